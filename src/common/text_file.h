@@ -1,0 +1,20 @@
+#pragma once
+
+#include "result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvik {
+
+// Writes lines as a CP932 text file with CR LF line ends, replacing the file atomically:
+// the text goes to a temporary file beside it, which is renamed over the old one only when
+// every byte was written. A failure (full disk, no right to write) leaves the old file as it
+// was and comes back as an Error. On success the answer is how many characters CP932 could
+// not hold and were written as "?".
+Result<int> writeTextFileAtomically(const QString& path, const QStringList& lines);
+
+// Reads a CP932 text file into lines; CR LF, LF and a final line without an end all count.
+Result<QStringList> readTextFileLines(const QString& path);
+
+}  // namespace tolvik
