@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/query_ptn.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace tolvik::db {
+class Workspace;
+class Database;
+}  // namespace tolvik::db
+
+namespace tolvik {
+
+// The program-wide state: one instance lives for the whole run and every subsystem reads
+// and writes it. Created with every text empty, every number 0 and every object unset.
+// Flags that mirror a check box hold 1 (set) or 0 (clear).
+struct AppState {
+    QString DbName;
+    QString CsvFile;
+    int16_t SqlDisp = 0;
+    int16_t HeaderOn = 0;
+    int16_t CancelReq = 0;
+    int32_t MaxCount = 0;
+    QString ConverterPath;
+    QString ExcelFile;
+    QString SheetName;
+    int16_t StartRow = 0;
+    int16_t StartCol = 0;
+    int16_t ExcelMaxRows = 0;
+    int16_t ClearToMax = 0;
+    QString ExcelCommand;
+    QueryPtn Query;
+    QString PickField;
+    QString PickResult;
+    QString LastSql;
+    QString CondComment;
+    QString WorkFolder;
+    int16_t CondFileMode = 0;
+    int16_t DbSelMode = 0;
+    int16_t Connected = 0;
+    // Owned by the connection module; null until it takes them.
+    std::shared_ptr<db::Workspace> Workspace;
+    std::shared_ptr<db::Database> Database;
+};
+
+}  // namespace tolvik

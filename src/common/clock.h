@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+
+namespace tolvik {
+
+// Today's date. Date parameters and anything else that depends on the day of the run ask
+// this seam, so that tests fix the day.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    QDate today() const override { return QDate::currentDate(); }
+};
+
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(QDate day) : day_(day) {}
+    QDate today() const override { return day_; }
+
+private:
+    QDate day_;
+};
+
+}  // namespace tolvik
