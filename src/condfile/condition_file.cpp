@@ -1,0 +1,239 @@
+#include "condfile/condition_file.h"
+
+#include "common/blanks.h"
+#include "common/codepage.h"
+#include "common/text_file.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace tolvik::condfile {
+
+namespace {
+
+// Markers are compared exactly: ASCII brackets, full-width letters where shown.
+const QString kStart = QStringLiteral("[TOLVIK START]");
+const QString kEnd = QStringLiteral("[TOLVIK END]");
+const QString kComment = QStringLiteral("[コメント]");
+const QString kDbName = QStringLiteral("[ＭＤＢ名]");
+const QString kCsvFile = QStringLiteral("[ＣＳＶファイル名]");
+const QString kExcelFile = QStringLiteral("[ＥＸＣＥＬファイル名]");
+const QString kTable = QStringLiteral("[テーブル名]");
+const QString kItems = QStringLiteral("[項目情報]");
+const QString kKeys = QStringLiteral("[キー情報]");
+const QString kSearches = QStringLiteral("[検索情報]");
+const QString kSqlDisp = QStringLiteral("[ＳＱＬ表示]");
+const QString kHeaderOn = QStringLiteral("[ヘッダー表示]");
+const QString kSheet = QStringLiteral("[シート番号]");
+const QString kStartCol = QStringLiteral("[カラム番号]");
+const QString kStartRow = QStringLiteral("[行番号]");
+const QString kMaxRows = QStringLiteral("[最大レコード数]");
+const QString kClear = QStringLiteral("[クリア有無]");
+
+// The window has five sort rows and three condition rows, so a list read from a file keeps
+// at most that many entries; a hand-edited file's surplus entries are read past and dropped.
+constexpr qsizetype kMaxKeys = 5;
+constexpr qsizetype kMaxSearches = 3;
+
+QString countLine(qsizetype count) {
+    return u' ' + QString::number(count);
+}
+
+QString integerLine(int16_t value) {
+    return value >= 0 ? u' ' + QString::number(value) + u' ' : QString::number(value) + u' ';
+}
+
+// A 16-bit integer in decimal, blanks around it allowed; anything else does not convert.
+std::optional<int16_t> parseInteger(QStringView line) {
+    const QStringView text = trimBlanks(line);
+    qsizetype pos = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) ++pos;
+    if (pos == text.size()) return std::nullopt;
+    int32_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::numeric_limits<int16_t>::max() + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return static_cast<int16_t>(value);
+}
+
+// Lines end at a CR or a CR LF pair; a lone LF belongs to the line. Text after the last
+// line end is a last line of its own.
+class LineReader {
+public:
+    explicit LineReader(QByteArrayView bytes) : bytes_(bytes) {}
+
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+
+    // The next line, decoded from CP932; empty at the end.
+    std::optional<QString> next() {
+        if (atEnd()) return std::nullopt;
+        qsizetype end = bytes_.indexOf('\r', pos_);
+        if (end < 0) end = bytes_.size();
+        const QByteArrayView line = bytes_.sliced(pos_, end - pos_);
+        pos_ = end + 1;
+        if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+        return CodePage::cp932().decode(line);
+    }
+
+private:
+    QByteArrayView bytes_;
+    qsizetype pos_ = 0;
+};
+
+// Reads a list section: its count line, then up to that many entries of `linesPerEntry`
+// lines each, taken as data unseen (a line reading like a marker is still data). The count
+// only bounds the loop and never sizes anything: the list ends where the file ends, and an
+// entry cut short keeps its remaining members empty. A count that does not convert, or is
+// negative, gives an empty list.
+bool opensWithStartMarker(QByteArrayView bytes) {
+    return LineReader(bytes).next() == kStart;
+}
+
+template <class Entry, class Fill>
+QList<Entry> readList(LineReader& lines, qsizetype keep, Fill fill) {
+    QList<Entry> list;
+    const std::optional<QString> countText = lines.next();
+    const std::optional<int16_t> count = countText ? parseInteger(*countText) : std::nullopt;
+    if (!count || *count < 0) return list;
+    for (int16_t i = 0; i < *count && !lines.atEnd(); ++i) {
+        Entry entry;
+        fill(lines, entry);
+        if (list.size() < keep) list.append(std::move(entry));
+    }
+    return list;
+}
+
+void readInteger(LineReader& lines, int16_t& member) {
+    if (const std::optional<QString> line = lines.next())
+        if (const std::optional<int16_t> value = parseInteger(*line)) member = *value;
+}
+
+void readText(LineReader& lines, QString& member) {
+    if (std::optional<QString> line = lines.next()) member = std::move(*line);
+}
+
+}  // namespace
+
+QStringList conditionFileLines(const AppState& state) {
+    const QueryPtn& query = state.Query;
+    QStringList lines;
+    lines << kStart << kComment << state.CondComment << kDbName << state.DbName << kCsvFile
+          << state.CsvFile << kExcelFile << state.ExcelFile << kTable << query.TableName;
+    lines << kItems << countLine(query.Items.size());
+    for (const ItemInfo& item : query.Items) lines << item.ItemText;
+    lines << kKeys << countLine(query.Keys.size());
+    for (const KeyInfo& key : query.Keys) lines << key.FieldName << integerLine(key.SortOrder);
+    lines << kSearches << countLine(query.Searches.size());
+    for (const SearchInfo& search : query.Searches)
+        lines << search.FieldName << integerLine(search.Pattern) << search.Key1 << search.Key2
+              << integerLine(search.Connector);
+    lines << kSqlDisp << integerLine(state.SqlDisp) << kHeaderOn << integerLine(state.HeaderOn)
+          << kSheet << state.SheetName << kStartCol << integerLine(state.StartCol) << kStartRow
+          << integerLine(state.StartRow) << kMaxRows << integerLine(state.ExcelMaxRows) << kClear
+          << integerLine(state.ClearToMax) << kEnd;
+    return lines;
+}
+
+Result<int> writeConditionFile(const QString& path, const AppState& state) {
+    return writeTextFileAtomically(path, conditionFileLines(state));
+}
+
+Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes) {
+    if (!opensWithStartMarker(bytes))
+        return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません")};
+
+    LineReader lines(bytes);
+    lines.next();
+    ConditionFileContent content;
+    const auto text = [&lines](std::optional<QString>& field) {
+        if (std::optional<QString> line = lines.next()) field = std::move(line);
+    };
+    const auto integer = [&lines](std::optional<int16_t>& field) {
+        if (const std::optional<QString> line = lines.next())
+            if (const std::optional<int16_t> value = parseInteger(*line)) field = value;
+    };
+
+    while (const std::optional<QString> line = lines.next()) {
+        const QString& marker = *line;
+        if (marker == kEnd) break;
+        if (marker == kComment) text(content.comment);
+        else if (marker == kDbName) text(content.dbName);
+        else if (marker == kCsvFile) text(content.csvFile);
+        else if (marker == kExcelFile) text(content.excelFile);
+        else if (marker == kTable) text(content.tableName);
+        else if (marker == kSheet) text(content.sheetName);
+        else if (marker == kSqlDisp) integer(content.sqlDisp);
+        else if (marker == kHeaderOn) integer(content.headerOn);
+        else if (marker == kStartCol) integer(content.startCol);
+        else if (marker == kStartRow) integer(content.startRow);
+        else if (marker == kMaxRows) integer(content.excelMaxRows);
+        else if (marker == kClear) integer(content.clearToMax);
+        else if (marker == kItems)
+            content.items = readList<ItemInfo>(lines, std::numeric_limits<qsizetype>::max(),
+                                               [](LineReader& in, ItemInfo& item) { readText(in, item.ItemText); });
+        else if (marker == kKeys)
+            content.keys = readList<KeyInfo>(lines, kMaxKeys, [](LineReader& in, KeyInfo& key) {
+                readText(in, key.FieldName);
+                readInteger(in, key.SortOrder);
+            });
+        else if (marker == kSearches)
+            content.searches = readList<SearchInfo>(lines, kMaxSearches, [](LineReader& in, SearchInfo& search) {
+                readText(in, search.FieldName);
+                readInteger(in, search.Pattern);
+                readText(in, search.Key1);
+                readText(in, search.Key2);
+                readInteger(in, search.Connector);
+            });
+        // Any other line is skipped.
+    }
+    return content;
+}
+
+void applyConditionFile(const ConditionFileContent& content, AppState& state) {
+    const auto apply = [](const auto& from, auto& to) {
+        if (from) to = *from;
+    };
+    apply(content.comment, state.CondComment);
+    apply(content.dbName, state.DbName);
+    apply(content.csvFile, state.CsvFile);
+    apply(content.excelFile, state.ExcelFile);
+    apply(content.tableName, state.Query.TableName);
+    apply(content.items, state.Query.Items);
+    apply(content.keys, state.Query.Keys);
+    apply(content.searches, state.Query.Searches);
+    apply(content.sqlDisp, state.SqlDisp);
+    apply(content.headerOn, state.HeaderOn);
+    apply(content.sheetName, state.SheetName);
+    apply(content.startCol, state.StartCol);
+    apply(content.startRow, state.StartRow);
+    apply(content.excelMaxRows, state.ExcelMaxRows);
+    apply(content.clearToMax, state.ClearToMax);
+}
+
+Result<void> readConditionFile(const QString& path, AppState& state) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{kCannotOpen, QStringLiteral("条件ファイルを開けません: %1 (%2)").arg(path, file.errorString())};
+    // Look at the first line before reading everything, so that a large file of another
+    // kind is refused without being loaded.
+    if (!opensWithStartMarker(file.peek(kStart.size() + 1)))
+        return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません: %1").arg(path)};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Error{kCannotOpen, QStringLiteral("条件ファイルを読めません: %1 (%2)").arg(path, file.errorString())};
+    Result<ConditionFileContent> content = parseConditionFile(bytes);
+    if (!content.ok())
+        return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません: %1").arg(path)};
+    applyConditionFile(*content, state);
+    return {};
+}
+
+}  // namespace tolvik::condfile

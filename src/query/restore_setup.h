@@ -1,0 +1,42 @@
+#pragma once
+
+#include "query/query_setup.h"
+
+#include "app/app_state.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tolvik::query {
+
+// One field of a table or stored query, as the open database lists it.
+struct FieldEntry {
+    QString name;
+    int16_t type = 0;
+};
+
+// A stored set-up laid out on the window, and the field list "lstSel" that remains beside it.
+struct RestoredSetup {
+    QuerySetup setup;
+    QList<FieldEntry> unusedFields;
+};
+
+// Lays the stored set-up of `state` (Query, SqlDisp, HeaderOn, ExcelMaxRows) out on a
+// freshly filled window as loading a condition file does: items in order, sort keys and
+// conditions packed from row 0, each condition with its own stored connector.
+//
+// `tableFields` are the fields of the table that Query.TableName names, in the database's
+// order; the caller has found that entry in its table list. With them, an item whose field is
+// not (or no longer) free in the field list, and a key or condition whose field the table
+// lacks, is skipped, and every kept line and row carries its field's type code. Without them
+// (no database, as in tolvik-cli) everything stored is kept and types stay unknown.
+//
+// Empty when Query.TableName is empty: no table entry has empty text, so the window stays as
+// it was.
+std::optional<RestoredSetup> restoreSetup(const AppState& state,
+                                          const std::optional<QList<FieldEntry>>& tableFields);
+
+}  // namespace tolvik::query
