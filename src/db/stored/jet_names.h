@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvik::db {
+
+// A table, query, alias or column name as Access writes it in SQL: as it is when it is a plain
+// identifier, in brackets when it holds other characters, starts with a digit or is a reserved
+// word. A name that already carries brackets is left alone.
+QString sqlName(const QString& name);
+
+// A declared parameter's name as Access writes it in a PARAMETERS clause: a form reference stored
+// as "Forms!Orders!OrderID" becomes "[Forms]![Orders]![OrderID]"; any other name as sqlName.
+QString sqlParameterName(const QString& name);
+
+}  // namespace tolvik::db
