@@ -7,6 +7,15 @@
 
 namespace tolvik {
 
+Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{0, QStringLiteral("ファイルを作成できません: %1 (%2)").arg(path, file.errorString())};
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Error{0, QStringLiteral("ファイルを書き込めません: %1 (%2)").arg(path, file.errorString())};
+    return {};
+}
+
 Result<int> writeTextFileAtomically(const QString& path, const QStringList& lines) {
     QString text;
     for (const QString& line : lines) {
@@ -14,12 +23,8 @@ Result<int> writeTextFileAtomically(const QString& path, const QStringList& line
         text += QStringLiteral("\r\n");
     }
     EncodedText encoded = CodePage::cp932().encode(text);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{0, QStringLiteral("ファイルを作成できません: %1 (%2)").arg(path, file.errorString())};
-    if (file.write(encoded.bytes) != encoded.bytes.size() || !file.commit())
-        return Error{0, QStringLiteral("ファイルを書き込めません: %1 (%2)").arg(path, file.errorString())};
+    if (Result<void> written = writeFileAtomically(path, encoded.bytes); !written)
+        return written.error();
     return encoded.replaced;
 }
 

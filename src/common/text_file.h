@@ -2,10 +2,16 @@
 
 #include "result.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace tolvik {
+
+// Replaces the file with the bytes atomically: they go to a temporary file beside it, which
+// is renamed over the old one only when every byte was written. A failure (full disk, no
+// right to write) leaves the old file as it was and comes back as an Error.
+Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Writes lines as a CP932 text file with CR LF line ends, replacing the file atomically:
 // the text goes to a temporary file beside it, which is renamed over the old one only when
