@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "common/blanks.h"
 #include "common/ini_file.h"
 #include "common/number_text.h"
 
@@ -70,12 +71,6 @@ QString countText(int32_t count) {
     return count < 0 ? QString::number(count) : QLatin1Char(' ') + QString::number(count);
 }
 
-QString trimmedSpaces(QString text) {
-    while (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
-    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-    return text;
-}
-
 struct Setting {
     QString section;
     QString key;
@@ -129,12 +124,12 @@ Result<void> saveSettings(const AppState& state, const QString& programFolder) {
     if (!state.ConverterPath.isEmpty()) {
         settings.insert(settings.end(), {
             {kConverterSection, QStringLiteral("Ｅｘｃｅｌファイル"), state.ExcelFile},
-            {kConverterSection, QStringLiteral("シート番号"), trimmedSpaces(state.SheetName)},
+            {kConverterSection, QStringLiteral("シート番号"), trimBlanks(state.SheetName).toString()},
             {kConverterSection, QStringLiteral("カラム位置"), QString::number(state.StartCol)},
             {kConverterSection, QStringLiteral("行位置"), QString::number(state.StartRow)},
             {kConverterSection, QStringLiteral("最大レコード数"), QString::number(state.ExcelMaxRows)},
             {kConverterSection, QStringLiteral("クリア有無"), QString::number(state.ClearToMax)},
-            {kConverterSection, QStringLiteral("Ｅｘｃｅｌ"), trimmedSpaces(state.ExcelCommand)},
+            {kConverterSection, QStringLiteral("Ｅｘｃｅｌ"), trimBlanks(state.ExcelCommand).toString()},
         });
     }
     // A value the file cannot hold is left out, and the others are still written.
