@@ -14,6 +14,10 @@ class Database;
 
 namespace tolvik {
 
+// The code page of CSV files (settings key "ＣＳＶ文字コード"): Shift-JIS, which Excel in
+// Japan reads, or UTF-8 with a byte order mark for spreadsheets that expect Unicode.
+enum class CsvEncoding { ShiftJis, Utf8 };
+
 // The program-wide state: one instance lives for the whole run and every subsystem reads
 // and writes it. Created with every text empty, every number 0 and every object unset.
 // Flags that mirror a check box hold 1 (set) or 0 (clear).
@@ -32,6 +36,7 @@ struct AppState {
     int16_t ExcelMaxRows = 0;
     int16_t ClearToMax = 0;
     QString ExcelCommand;
+    CsvEncoding CsvCharset = CsvEncoding::ShiftJis;
     QueryPtn Query;
     QString PickField;
     QString PickResult;

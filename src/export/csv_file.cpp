@@ -1,0 +1,76 @@
+#include "csv_file.h"
+
+#include "common/codepage.h"
+
+namespace tolvik::exporting {
+
+namespace {
+
+constexpr qsizetype kFlushAt = 256 * 1024;
+
+bool isAscii(QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+bool CsvFile::open(const QString& path, CsvEncoding encoding) {
+    encoding_ = encoding;
+    valuesReplaced_ = 0;
+    failed_ = false;
+    buffer_.clear();
+    buffer_.reserve(kFlushAt + 64 * 1024);
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    if (encoding_ == CsvEncoding::Utf8) buffer_.append("\xEF\xBB\xBF");
+    return true;
+}
+
+bool CsvFile::writeLine(QStringView line, std::span<const qsizetype> valueStarts) {
+    if (failed_) return false;
+    if (isAscii(line)) {
+        const auto start = buffer_.size();
+        buffer_.resize(start + line.size());
+        char* out = buffer_.data() + start;
+        for (QChar c : line) *out++ = static_cast<char>(c.unicode());
+    } else if (encoding_ == CsvEncoding::Utf8) {
+        buffer_.append(line.toUtf8());
+    } else {
+        encodeShiftJis(line, valueStarts);
+    }
+    buffer_.append("\r\n", 2);
+    return buffer_.size() < kFlushAt || flush();
+}
+
+void CsvFile::encodeShiftJis(QStringView line, std::span<const qsizetype> valueStarts) {
+    auto& cp932 = CodePage::cp932();
+    const EncodedText encoded = cp932.encode(line);
+    buffer_.append(encoded.bytes);
+    if (encoded.replaced == 0) return;
+    // Rare: find out which values the replaced characters were in.
+    for (std::size_t i = 0; i < valueStarts.size(); ++i) {
+        const qsizetype begin = valueStarts[i];
+        const qsizetype end = i + 1 < valueStarts.size() ? valueStarts[i + 1] : line.size();
+        if (cp932.encode(line.mid(begin, end - begin)).replaced > 0) ++valuesReplaced_;
+    }
+}
+
+bool CsvFile::flush() {
+    if (failed_) return false;
+    if (file_.write(buffer_) != buffer_.size()) failed_ = true;
+    buffer_.clear();
+    return !failed_;
+}
+
+bool CsvFile::close() {
+    if (!file_.isOpen()) return !failed_;
+    flush();
+    file_.close();
+    if (file_.error() != QFileDevice::NoError) failed_ = true;
+    return !failed_;
+}
+
+}  // namespace tolvik::exporting

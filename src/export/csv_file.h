@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/app_state.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+namespace tolvik::exporting {
+
+// The CSV file being written: lines in the configured code page, CR LF after each, through a
+// large buffer so that a million rows take few system calls. The first failed write or close
+// (full disk, removed medium) is remembered; from then on nothing more is written.
+class CsvFile {
+public:
+    // Creates or empties the file; false when it cannot be opened. A UTF-8 file starts with
+    // a byte order mark so that spreadsheets recognise the code page.
+    bool open(const QString& path, CsvEncoding encoding);
+
+    // Writes one line. valueStarts holds where each value begins in the line, so that a line
+    // with characters Shift-JIS cannot hold can tell how many values they were in. False once
+    // a write has failed.
+    bool writeLine(QStringView line, std::span<const qsizetype> valueStarts);
+
+    // Writes what is buffered and closes; false when this or any earlier write failed.
+    bool close();
+
+    // Values in which at least one character was written as "?" because the code page has
+    // no such character.
+    int valuesWithReplacedCharacters() const { return valuesReplaced_; }
+
+private:
+    void encodeShiftJis(QStringView line, std::span<const qsizetype> valueStarts);
+    bool flush();
+
+    QFile file_;
+    CsvEncoding encoding_ = CsvEncoding::ShiftJis;
+    QByteArray buffer_;
+    int valuesReplaced_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace tolvik::exporting

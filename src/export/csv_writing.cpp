@@ -1,0 +1,153 @@
+#include "csv_writing.h"
+
+#include "export/csv_file.h"
+#include "export/value_text.h"
+
+#include <vector>
+
+namespace tolvik::exporting {
+
+namespace {
+
+enum class QuoteChoice { NotAsked, Replace, Keep };
+
+void tell(Prompter& prompter, const QString& text) {
+    prompter.show(text, PromptButtons::Ok, PromptIcon::None);
+}
+
+// Builds the data lines of one run; remembers the answer to the double-quote question.
+class LineBuilder {
+public:
+    LineBuilder(const QList<bool>& quoted, DoubleQuoteQuestion& question)
+        : quoted_(quoted), question_(question) {
+        starts_.reserve(static_cast<std::size_t>(quoted.size()));
+    }
+
+    void buildHeader(ResultRows& rows) {
+        begin();
+        for (int i = 0; i < rows.fieldCount(); ++i) {
+            separate(i);
+            line_.append(rows.fieldName(i));
+        }
+    }
+
+    void buildRecord(ResultRows& rows) {
+        static const db::Value null;
+        begin();
+        const int fields = rows.fieldCount();
+        for (int i = 0; i < quoted_.size(); ++i) {
+            separate(i);
+            const db::Value& value = i < fields ? rows.value(i) : null;
+            if (!quoted_[i]) {
+                appendValueText(line_, value);
+                continue;
+            }
+            line_.append(QLatin1Char('"'));
+            appendQuotedText(value);
+            line_.append(QLatin1Char('"'));
+        }
+    }
+
+    const QString& line() const { return line_; }
+    const std::vector<qsizetype>& valueStarts() const { return starts_; }
+
+private:
+    void begin() {
+        line_.clear();
+        starts_.clear();
+    }
+
+    void separate(int position) {
+        if (position > 0) line_.append(QLatin1Char(','));
+        starts_.push_back(line_.size());
+    }
+
+    // Asked at most once a run, before the first such value is written. No means the value
+    // keeps its double quotes, not doubled: that is the file format users' macros expect.
+    void appendQuotedText(const db::Value& value) {
+        const qsizetype start = line_.size();
+        appendValueText(line_, value);
+        if (choice_ == QuoteChoice::Keep) return;
+        const qsizetype quote = line_.indexOf(QLatin1Char('"'), start);
+        if (quote < 0) return;
+        if (choice_ == QuoteChoice::NotAsked)
+            choice_ = question_.replaceWithApostrophes(line_.mid(start)) ? QuoteChoice::Replace
+                                                                         : QuoteChoice::Keep;
+        if (choice_ != QuoteChoice::Replace) return;
+        for (qsizetype i = quote; i < line_.size(); ++i)
+            if (line_[i] == QLatin1Char('"')) line_[i] = QLatin1Char('\'');
+    }
+
+    const QList<bool>& quoted_;
+    DoubleQuoteQuestion& question_;
+    QuoteChoice choice_ = QuoteChoice::NotAsked;
+    QString line_;
+    std::vector<qsizetype> starts_;
+};
+
+}  // namespace
+
+ExportResult writeCsv(ResultRows& rows, const QList<bool>& quoted, const QString& csvPath,
+                      AppState& state, const ExportSeams& seams) {
+    rows.moveLast();
+    const int64_t total = rows.recordCount();
+    if (total == 0) {
+        tell(seams.prompter, QStringLiteral("該当データが１件も存在しません"));
+        rows.close();
+        return ExportResult::NotWritten;
+    }
+
+    seams.progress.open(total);
+    rows.moveFirst();
+    seams.progress.processPendingEvents();
+    state.CancelReq = 0;
+
+    CsvFile file;
+    if (!file.open(csvPath, state.CsvCharset)) {
+        seams.progress.close();
+        tell(seams.prompter, QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
+        rows.close();
+        return ExportResult::NotWritten;
+    }
+
+    seams.screenSaver.setActive(false);
+    LineBuilder builder(quoted, seams.quoteQuestion);
+    bool written = true;
+    if (state.HeaderOn == 1) {
+        builder.buildHeader(rows);
+        written = file.writeLine(builder.line(), builder.valueStarts());
+    }
+    int64_t count = 0;
+    while (written) {
+        seams.progress.processPendingEvents();
+        if (rows.eof() || state.CancelReq == 1) break;
+        builder.buildRecord(rows);
+        written = file.writeLine(builder.line(), builder.valueStarts());
+        ++count;
+        seams.progress.setCount(count);
+        if (state.MaxCount != 0 && count >= state.MaxCount) break;
+        rows.moveNext();
+    }
+
+    written = file.close() && written;
+    rows.close();
+    seams.progress.close();
+    seams.screenSaver.setActive(true);
+
+    // A full disk or a removed medium must not pass for a finished file.
+    if (!written) {
+        tell(seams.prompter,
+             QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n"
+                            "ファイルの内容は不完全です。"));
+        return ExportResult::NotWritten;
+    }
+    if (file.valuesWithReplacedCharacters() > 0) {
+        tell(seams.prompter,
+             QStringLiteral("ＣＳＶファイルの文字コードで表せない文字を含む値が %1 件ありました。\n"
+                            "それらの文字は「?」として出力しました。")
+                 .arg(file.valuesWithReplacedCharacters()));
+    }
+    return state.CancelReq == 1 ? ExportResult::Cancelled : ExportResult::Written;
+}
+
+}  // namespace tolvik::exporting

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "export/export_seams.h"
+#include "export/result_rows.h"
+
+#include "common/prompter.h"
+
+#include <QList>
+#include <QString>
+
+namespace tolvik::exporting {
+
+// What a run reports to and asks of its user.
+struct ExportSeams {
+    Prompter& prompter;
+    SqlPreview& preview;
+    ExportProgress& progress;
+    DoubleQuoteQuestion& quoteQuestion;
+    ScreenSaver& screenSaver;
+};
+
+// The second half of a run, from the opened statement on: count, progress, file, header,
+// rows, close. quoted holds, for each output line in order, whether its values go between
+// double quotes. The file is created only when the statement gave records.
+ExportResult writeCsv(ResultRows& rows, const QList<bool>& quoted, const QString& csvPath,
+                      AppState& state, const ExportSeams& seams);
+
+}  // namespace tolvik::exporting

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/app_state.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvik::exporting {
+
+// The SQL preview: shown modally with AppState's LastSql; its cancel button sets CancelReq to
+// 1. The window's implementation also switches the mouse pointer to normal and back.
+class SqlPreview {
+public:
+    virtual ~SqlPreview() = default;
+    virtual void show(AppState& state) = 0;
+};
+
+// The progress window of a run: lines written against the total of the result.
+class ExportProgress {
+public:
+    virtual ~ExportProgress() = default;
+    // Shown with the total and a count of 0.
+    virtual void open(int64_t total) = 0;
+    virtual void setCount(int64_t count) = 0;
+    // Lets pending events be handled: called before every row, this is where a click on
+    // the cancel button arrives (it sets AppState's CancelReq to 1).
+    virtual void processPendingEvents() = 0;
+    // Out of the way while a question is asked, with the mouse pointer normal; then back.
+    virtual void hideForQuestion() = 0;
+    virtual void showAfterQuestion() = 0;
+    virtual void close() = 0;
+};
+
+// The question asked, once a run, when a quoted value holds a double quote character:
+// true to write apostrophes in its place in this and every later quoted value of the run.
+class DoubleQuoteQuestion {
+public:
+    virtual ~DoubleQuoteQuestion() = default;
+    virtual bool replaceWithApostrophes(const QString& valueText) = 0;
+};
+
+// The desktop's screen saver, kept off while rows are written.
+class ScreenSaver {
+public:
+    virtual ~ScreenSaver() = default;
+    virtual void setActive(bool active) = 0;
+};
+
+// The three results of a run.
+enum class ExportResult : int16_t {
+    NotWritten = -1,  // refused, cancelled at the preview, failed, or no record matched
+    Written = 0,      // to the end of the result or up to the maximum count
+    Cancelled = 9,    // cancelled while writing; the file holds the lines written so far
+};
+
+}  // namespace tolvik::exporting

@@ -1,0 +1,208 @@
+#include "export/csv_writing.h"
+#include "export/prompted_quote_question.h"
+
+#include "export_fakes.h"
+#include "support/scripted_prompter.h"
+
+#include "common/codepage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvik::exporting {
+namespace {
+
+using test::RecordingProgress;
+using test::RecordingScreenSaver;
+using test::ScriptedPreview;
+using test::TableRows;
+using tolvik::test::ScriptedPrompter;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+QStringList linesOf(const QByteArray& bytes) {
+    QStringList lines = CodePage::cp932().decode(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+std::vector<std::vector<db::Value>> numberedRecords(int count) {
+    std::vector<std::vector<db::Value>> records;
+    for (int i = 1; i <= count; ++i) records.push_back({int32_t{i}});
+    return records;
+}
+
+class WriteCsvTest : public testing::Test {
+protected:
+    ExportResult run(TableRows& rows, const QList<bool>& quoted) {
+        return writeCsv(rows, quoted, path, state, seams);
+    }
+    QStringList writtenLines() const { return linesOf(readAll(path)); }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("出力 ファイル.csv"));
+    AppState state;
+    ScriptedPrompter prompter;
+    ScriptedPreview preview;
+    RecordingProgress progress{state};
+    PromptedQuoteQuestion question{prompter, progress};
+    RecordingScreenSaver screenSaver;
+    ExportSeams seams{prompter, preview, progress, question, screenSaver};
+};
+
+TEST_F(WriteCsvTest, WritesTheExampleLineWithHeader) {
+    state.HeaderOn = 1;
+    TableRows rows({QStringLiteral("得意先"), QStringLiteral("数量"), QStringLiteral("件数")},
+                   {{QStringLiteral("山田商事"), int32_t{12}, int32_t{3}}});
+    EXPECT_EQ(run(rows, {true, false, false}), ExportResult::Written);
+    EXPECT_EQ(readAll(path), CodePage::cp932().encode(QStringLiteral("得意先,数量,件数\r\n\"山田商事\",12,3\r\n")).bytes);
+    EXPECT_TRUE(rows.closed);
+    EXPECT_FALSE(progress.isOpen);
+    EXPECT_EQ(screenSaver.switches, (QList<bool>{false, true}));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_F(WriteCsvTest, WithoutHeaderTheFirstLineIsTheFirstRecord) {
+    TableRows rows({QStringLiteral("n")}, numberedRecords(2));
+    EXPECT_EQ(run(rows, {false}), ExportResult::Written);
+    EXPECT_EQ(writtenLines(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST_F(WriteCsvTest, StopsAtTheMaximumCountWhileTheTotalShowsTheWholeResult) {
+    state.MaxCount = 16383;
+    TableRows rows({QStringLiteral("n")}, numberedRecords(20000));
+    EXPECT_EQ(run(rows, {false}), ExportResult::Written);
+    const QStringList lines = writtenLines();
+    ASSERT_EQ(lines.size(), 16383);
+    EXPECT_EQ(lines.last(), QStringLiteral("16383"));
+    EXPECT_EQ(progress.count, 16383);
+    EXPECT_EQ(progress.total, 20000);
+}
+
+TEST_F(WriteCsvTest, MaximumCountZeroWritesEveryRecord) {
+    TableRows rows({QStringLiteral("n")}, numberedRecords(300));
+    EXPECT_EQ(run(rows, {false}), ExportResult::Written);
+    EXPECT_EQ(writtenLines().size(), 300);
+}
+
+TEST_F(WriteCsvTest, QuotesOnlyWhereTheColumnSaysAndWritesNullAsNothingOrEmptyQuotes) {
+    TableRows rows({QStringLiteral("yes"), QStringLiteral("int"), QStringLiteral("long"),
+                    QStringLiteral("cur"), QStringLiteral("dbl"), QStringLiteral("text"),
+                    QStringLiteral("maxdate")},
+                   {{true, int16_t{7}, int32_t{8}, db::Currency{15000}, 2.5, QStringLiteral("a"),
+                     db::DateTime{45000}},
+                    {false, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{},
+                     std::monostate{}, std::monostate{}}});
+    EXPECT_EQ(run(rows, {true, true, false, false, false, true, false}), ExportResult::Written);
+    EXPECT_EQ(writtenLines(), (QStringList{QStringLiteral("\"True\",\"7\",8,1.5,2.5,\"a\",2023/03/15"),
+                                           QStringLiteral("\"False\",\"\",,,,\"\",")}));
+}
+
+TEST_F(WriteCsvTest, YesReplacesDoubleQuotesInThisAndEveryLaterValueAskingOnce) {
+    TableRows rows({QStringLiteral("t"), QStringLiteral("bare")},
+                   {{QStringLiteral("plain"), QStringLiteral("x\"y")},
+                    {QStringLiteral("5\"x"), QStringLiteral("b")},
+                    {QStringLiteral("\"a\"\""), QStringLiteral("c")}});
+    prompter.answers = {PromptAnswer::Yes};
+    EXPECT_EQ(run(rows, {true, false}), ExportResult::Written);
+    EXPECT_EQ(writtenLines(), (QStringList{QStringLiteral("\"plain\",x\"y"), QStringLiteral("\"5'x\",b"),
+                                           QStringLiteral("\"'a''\",c")}));
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text,
+              QStringLiteral("データ中に[\"]が含まれています。\n［’］に置き換えますか？\n5\"x"));
+    EXPECT_EQ(prompter.shown[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompter.shown[0].title, Prompter::applicationTitle());
+    EXPECT_EQ(progress.events, (QStringList{QStringLiteral("hide"), QStringLiteral("show")}));
+}
+
+TEST_F(WriteCsvTest, NoKeepsDoubleQuotesUndoubledAskingOnce) {
+    TableRows rows({QStringLiteral("t")}, {{QStringLiteral("5\"x")}, {QStringLiteral("\"")}});
+    prompter.answers = {PromptAnswer::No};
+    EXPECT_EQ(run(rows, {true}), ExportResult::Written);
+    EXPECT_EQ(writtenLines(), (QStringList{QStringLiteral("\"5\"x\""), QStringLiteral("\"\"\"")}));
+    EXPECT_EQ(prompter.shown.size(), 1);
+}
+
+TEST_F(WriteCsvTest, CancelAfterAHundredLinesKeepsThemAndClosesTheFile) {
+    state.HeaderOn = 1;
+    state.CancelReq = 1;  // left over from an earlier run: must not stop this one
+    progress.cancelAtCount = 100;
+    TableRows rows({QStringLiteral("n")}, numberedRecords(1000));
+    EXPECT_EQ(run(rows, {false}), ExportResult::Cancelled);
+    const QStringList lines = writtenLines();
+    ASSERT_EQ(lines.size(), 101);
+    EXPECT_EQ(lines.first(), QStringLiteral("n"));
+    EXPECT_EQ(lines.last(), QStringLiteral("100"));
+    EXPECT_TRUE(rows.closed);
+    EXPECT_EQ(screenSaver.switches, (QList<bool>{false, true}));
+}
+
+TEST_F(WriteCsvTest, NoRecordTellsSoAndLeavesAnExistingFileUntouched) {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content\r\n");
+    old.close();
+    TableRows rows({QStringLiteral("n")}, {});
+    EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
+    EXPECT_EQ(readAll(path), QByteArray("old content\r\n"));
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("該当データが１件も存在しません"));
+    EXPECT_EQ(progress.total, -1);
+    EXPECT_TRUE(rows.closed);
+    EXPECT_TRUE(screenSaver.switches.isEmpty());
+}
+
+TEST_F(WriteCsvTest, AFileThatCannotBeOpenedEndsTheRun) {
+    path = dir.path();  // a folder
+    TableRows rows({QStringLiteral("n")}, numberedRecords(3));
+    EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
+    EXPECT_FALSE(progress.isOpen);
+    EXPECT_TRUE(rows.closed);
+    EXPECT_TRUE(screenSaver.switches.isEmpty());
+}
+
+TEST_F(WriteCsvTest, AFullDiskIsReportedAsAnIncompleteFile) {
+    path = QStringLiteral("/dev/full");
+    if (!QFile::exists(path)) GTEST_SKIP() << "no /dev/full on this system";
+    TableRows rows({QStringLiteral("n")}, numberedRecords(200000));
+    EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text,
+              QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルの内容は不完全です。"));
+    EXPECT_LT(progress.count, 200000) << "writing goes on after the first failure";
+    EXPECT_EQ(screenSaver.switches, (QList<bool>{false, true}));
+}
+
+TEST_F(WriteCsvTest, CountsTheValuesWhoseCharactersShiftJisCannotHold) {
+    state.HeaderOn = 1;
+    TableRows rows({QStringLiteral("名前"), QStringLiteral("メモ")},
+                   {{QStringLiteral("髙橋①"), QStringLiteral("ok")},
+                    {QStringLiteral("a😀b"), QStringLiteral("Ω€")},
+                    {QStringLiteral("x"), QStringLiteral("😀😀")}});
+    EXPECT_EQ(run(rows, {true, true}), ExportResult::Written);
+    EXPECT_EQ(writtenLines(), (QStringList{QStringLiteral("名前,メモ"), QStringLiteral("\"髙橋①\",\"ok\""),
+                                           QStringLiteral("\"a?b\",\"Ω?\""), QStringLiteral("\"x\",\"??\"")}));
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral(" 3 件"))) << prompter.shown[0].text.toStdString();
+}
+
+TEST_F(WriteCsvTest, Utf8FilesStartWithAByteOrderMarkAndKeepEveryCharacter) {
+    state.CsvCharset = CsvEncoding::Utf8;
+    TableRows rows({QStringLiteral("t")}, {{QStringLiteral("a😀€髙")}});
+    EXPECT_EQ(run(rows, {true}), ExportResult::Written);
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF\"") + QStringLiteral("a😀€髙").toUtf8() + "\"\r\n");
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+}  // namespace
+}  // namespace tolvik::exporting

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "export/export_seams.h"
+#include "export/result_rows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tolvik::exporting::test {
+
+// A snapshot held in memory.
+class TableRows final : public ResultRows {
+public:
+    TableRows(QStringList names, std::vector<std::vector<db::Value>> records)
+        : names_(std::move(names)), records_(std::move(records)) {}
+
+    void moveLast() override { counted_ = static_cast<int64_t>(records_.size()); }
+    int64_t recordCount() const override { return counted_; }
+    void moveFirst() override { at_ = 0; }
+    bool eof() const override { return at_ >= records_.size(); }
+    void moveNext() override { ++at_; }
+    int fieldCount() const override { return static_cast<int>(names_.size()); }
+    QString fieldName(int position) const override { return names_[position]; }
+    const db::Value& value(int position) override { return records_[at_][position]; }
+    void close() override { closed = true; }
+
+    bool closed = false;
+
+private:
+    QStringList names_;
+    std::vector<std::vector<db::Value>> records_;
+    std::size_t at_ = 0;
+    int64_t counted_ = 0;
+};
+
+// Records what the progress window would show; cancels like its button after a given count.
+class RecordingProgress final : public ExportProgress {
+public:
+    explicit RecordingProgress(AppState& state) : state_(state) {}
+
+    void open(int64_t shownTotal) override {
+        total = shownTotal;
+        isOpen = true;
+    }
+    void setCount(int64_t shownCount) override { count = shownCount; }
+    void processPendingEvents() override {
+        ++eventPasses;
+        if (cancelAtCount >= 0 && count >= cancelAtCount) state_.CancelReq = 1;
+    }
+    void hideForQuestion() override { events.append(QStringLiteral("hide")); }
+    void showAfterQuestion() override { events.append(QStringLiteral("show")); }
+    void close() override { isOpen = false; }
+
+    int64_t cancelAtCount = -1;
+    int64_t total = -1;
+    int64_t count = 0;
+    int eventPasses = 0;
+    bool isOpen = false;
+    QStringList events;
+
+private:
+    AppState& state_;
+};
+
+class RecordingScreenSaver final : public ScreenSaver {
+public:
+    void setActive(bool active) override { switches.append(active); }
+    QList<bool> switches;
+};
+
+// A preview that cancels or goes on as told, keeping the statement it was shown.
+class ScriptedPreview final : public SqlPreview {
+public:
+    void show(AppState& state) override {
+        shownSql = state.LastSql;
+        state.LastSql.clear();
+        if (cancel) state.CancelReq = 1;
+    }
+    bool cancel = false;
+    QString shownSql;
+};
+
+}  // namespace tolvik::exporting::test

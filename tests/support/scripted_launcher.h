@@ -1,0 +1,59 @@
+#pragma once
+
+#include "export/launcher.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tolvik::test {
+
+// A Launcher for tests: records every start as "what: program arguments..." and answers as
+// told; a watched program reports finished after a given number of looks.
+class ScriptedLauncher final : public exporting::Launcher {
+public:
+    QStringList calls;
+    bool startSucceeds = true;
+    bool defaultApplicationSucceeds = true;
+    bool textEditorSucceeds = true;
+    int looksUntilFinished = 1;  // -1: cannot be started
+    int looks = 0;
+    exporting::Association association{33, QStringLiteral("/usr/bin/office")};
+    QString lookedUp;
+
+    bool start(const QString& program, const QStringList& arguments) override {
+        calls << QStringList{QStringLiteral("start:"), program, arguments.join(QLatin1Char('|'))}.join(QLatin1Char(' '));
+        return startSucceeds;
+    }
+
+    std::unique_ptr<exporting::RunningProgram> startWatched(const QString& program,
+                                                            const QStringList& arguments) override {
+        calls << QStringList{QStringLiteral("watch:"), program, arguments.join(QLatin1Char('|'))}.join(QLatin1Char(' '));
+        if (looksUntilFinished < 0) return nullptr;
+        return std::make_unique<Watched>(*this);
+    }
+
+    bool openWithDefaultApplication(const QString& document) override {
+        calls << QStringLiteral("default: ") + document;
+        return defaultApplicationSucceeds;
+    }
+
+    bool openInTextEditor(const QString& file) override {
+        calls << QStringLiteral("editor: ") + file;
+        return textEditorSucceeds;
+    }
+
+    exporting::Association findAssociation(const QString& document) override {
+        lookedUp = document;
+        return association;
+    }
+
+private:
+    struct Watched final : exporting::RunningProgram {
+        explicit Watched(ScriptedLauncher& owner) : owner(owner) {}
+        bool finished() override { return ++owner.looks >= owner.looksUntilFinished; }
+        ScriptedLauncher& owner;
+    };
+};
+
+}  // namespace tolvik::test
