@@ -21,6 +21,9 @@ const QString kConverterKey = QStringLiteral("Ｅｘｃｅｌ連携");
 const QString kConverterFileName = QStringLiteral("XLBRIDGE.EXE");
 const QString kOn = QStringLiteral("ON");
 const QString kOff = QStringLiteral("OFF");
+const QString kCsvEncodingKey = QStringLiteral("ＣＳＶ文字コード");
+const QString kShiftJis = QStringLiteral("SJIS");
+const QString kUtf8 = QStringLiteral("UTF-8");
 
 QString joinPath(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
 
@@ -64,6 +67,12 @@ QString converterPathFrom(const QString& answer, const QString& programFolder, c
     return path;
 }
 
+// "UTF-8" in any case chooses UTF-8; anything else, a missing key too, keeps Shift-JIS.
+CsvEncoding csvEncodingFrom(const QString& answer) {
+    return trimBlanks(answer).compare(kUtf8, Qt::CaseInsensitive) == 0 ? CsvEncoding::Utf8
+                                                                        : CsvEncoding::ShiftJis;
+}
+
 QString flagText(int16_t flag) { return flag != 0 ? kOn : kOff; }
 
 // One blank in front of a count that is not negative, as the minus sign's place.
@@ -98,6 +107,7 @@ void loadSettings(AppState& state, const QString& programFolder) {
     state.MaxCount = countFrom(environment(u"最大件数"));
     state.HeaderOn = flagFrom(environment(u"ヘッダー表示"));
     state.WorkFolder = withFinalSeparator(textOr(environment(u"作業フォルダ"), programFolder));
+    state.CsvCharset = csvEncodingFrom(environment(kCsvEncodingKey));
     state.ConverterPath = converterPathFrom(converter(kConverterKey), programFolder, path);
     state.ExcelFile = textOr(converter(u"Ｅｘｃｅｌファイル"), {});
     state.ExcelCommand = textOr(converter(u"Ｅｘｃｅｌ"), {});
@@ -121,6 +131,11 @@ Result<void> saveSettings(const AppState& state, const QString& programFolder) {
         {kEnvironmentSection, QStringLiteral("ＳＱＬ表示"), flagText(state.SqlDisp)},
         {kEnvironmentSection, QStringLiteral("ヘッダー表示"), flagText(state.HeaderOn)},
     };
+    // The CSV code page is a later addition: a file that never chose it stays as it was.
+    if (state.CsvCharset == CsvEncoding::Utf8 || file->read(kEnvironmentSection, kCsvEncodingKey) != kIniError) {
+        settings.push_back({kEnvironmentSection, kCsvEncodingKey,
+                            state.CsvCharset == CsvEncoding::Utf8 ? kUtf8 : kShiftJis});
+    }
     if (!state.ConverterPath.isEmpty()) {
         settings.insert(settings.end(), {
             {kConverterSection, QStringLiteral("Ｅｘｃｅｌファイル"), state.ExcelFile},

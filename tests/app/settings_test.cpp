@@ -127,6 +127,9 @@ const auto kExcelMaxRows = [](const AppState& s) { return number(s.ExcelMaxRows)
 const auto kClearToMax = [](const AppState& s) { return number(s.ClearToMax); };
 const auto kSheetName = [](const AppState& s) { return s.SheetName; };
 const auto kExcelCommand = [](const AppState& s) { return s.ExcelCommand; };
+const auto kCsvCharset = [](const AppState& s) {
+    return s.CsvCharset == CsvEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("SJIS");
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsLoad,
@@ -163,6 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"max_rows", kLink, QStringLiteral("最大レコード数"), QStringLiteral("500"), kExcelMaxRows, QStringLiteral("500")},
         LoadCase{"clear", kLink, QStringLiteral("クリア有無"), QStringLiteral("1"), kClearToMax, QStringLiteral("1")},
         LoadCase{"sheet_name", kLink, QStringLiteral("シート番号"), QStringLiteral("売上"), kSheetName, QStringLiteral("売上")},
+        LoadCase{"csv_utf8", kEnv, QStringLiteral("ＣＳＶ文字コード"), QStringLiteral("UTF-8"), kCsvCharset, QStringLiteral("UTF-8")},
+        LoadCase{"csv_utf8_lower_case", kEnv, QStringLiteral("ＣＳＶ文字コード"), QStringLiteral("utf-8"), kCsvCharset, QStringLiteral("UTF-8")},
+        LoadCase{"csv_sjis", kEnv, QStringLiteral("ＣＳＶ文字コード"), QStringLiteral("SJIS"), kCsvCharset, QStringLiteral("SJIS")},
+        LoadCase{"csv_unknown", kEnv, QStringLiteral("ＣＳＶ文字コード"), QStringLiteral("EUC-JP"), kCsvCharset, QStringLiteral("SJIS")},
+        LoadCase{"csv_missing", kEnv, QStringLiteral("ＤＢ情報"), QStringLiteral("a.mdb"), kCsvCharset, QStringLiteral("SJIS")},
         LoadCase{"excel_command_untrimmed", kLink, QStringLiteral("Ｅｘｃｅｌ"), QStringLiteral(" gnumeric "), kExcelCommand, QStringLiteral(" gnumeric ")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -226,6 +234,21 @@ TEST_F(Settings, SaveWithoutConverterLeavesItsSectionUntouched) {
               cp932(QStringLiteral("; by hand\r\n") + link +
                     QStringLiteral("[環境設定]\r\nＤＢ情報=\r\nＣＳＶファイル=\r\n作業フォルダ=") + folder() +
                     QStringLiteral("/\r\n最大件数= 0\r\nＳＱＬ表示=OFF\r\nヘッダー表示=OFF\r\n")));
+}
+
+TEST_F(Settings, SaveWritesTheCsvCodePageOnlyWhenChosen) {
+    AppState s;
+    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    EXPECT_FALSE(settingsBytes().contains(cp932(QStringLiteral("ＣＳＶ文字コード"))));
+
+    s.CsvCharset = CsvEncoding::Utf8;
+    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    EXPECT_TRUE(settingsBytes().endsWith(cp932(QStringLiteral("ヘッダー表示=OFF\r\nＣＳＶ文字コード=UTF-8\r\n"))));
+    EXPECT_EQ(load().CsvCharset, CsvEncoding::Utf8);
+
+    s.CsvCharset = CsvEncoding::ShiftJis;
+    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    EXPECT_TRUE(settingsBytes().endsWith(cp932(QStringLiteral("ＣＳＶ文字コード=SJIS\r\n"))));
 }
 
 TEST_F(Settings, SavedSettingsReadBackUnchanged) {
