@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/result.h"
+#include "jet/data_pages.h"
+#include "jet/format.h"
+
+#include <memory>
+#include <vector>
+
+namespace mkmdb::jet {
+
+// The long value pages of one table's Memo and OLE object columns, one page stream per column
+// (each column has its own usage map). A value is referenced from its row by 12 bytes:
+// length with a kind flag in the top byte, a row pointer, and 4 unused bytes.
+class LongValues {
+public:
+    LongValues(PageFile& file, size_t columnCount);
+
+    // Appends the reference (and, for a short value, the value itself) to `field`.
+    tolvik::Result<void> store(size_t column, const ByteBuffer& data, ByteBuffer& field);
+    tolvik::Result<void> finish();
+    const std::vector<uint32_t>& pages(size_t column) const { return streams_[column]->pages(); }
+
+    // Values up to this size stay in the row, as Access keeps short memos.
+    static constexpr size_t kInlineLimit = 64;
+
+private:
+    std::vector<std::unique_ptr<DataPageStream>> streams_;
+};
+
+}  // namespace mkmdb::jet
