@@ -1,0 +1,33 @@
+#include "command.h"
+#include "db/database.h"
+
+#include <cstdio>
+
+namespace {
+
+bool isSystemName(const QString& name) { return name.startsWith(QLatin1String("MSYS"), Qt::CaseInsensitive); }
+
+void printError(const tolvik::Error& error) {
+    std::fprintf(stderr, "%d: %s\n", error.number, error.message.toUtf8().constData());
+}
+
+// Tables, then stored queries marked " *", one a line; the engine's system objects carry a
+// trailing tab and "system" so that scripts can drop them.
+int listTables(const QStringList& args) {
+    if (args.size() != 1) return 2;
+    const auto database = tolvik::db::Database::open(args[0]);
+    if (!database) {
+        printError(database.error());
+        return 1;
+    }
+    auto print = [](const QString& line, bool system) {
+        std::printf("%s%s\n", line.toUtf8().constData(), system ? "\tsystem" : "");
+    };
+    for (const QString& table : (*database)->tableNames()) print(table, isSystemName(table));
+    for (const QString& query : (*database)->queryNames()) print(query + QStringLiteral(" *"), isSystemName(query));
+    return 0;
+}
+
+tolvik::cli::CommandRegistration reg({"tables", "DB", listTables});
+
+}  // namespace

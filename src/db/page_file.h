@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvik::db {
+
+// Whole pages of a database file, read with bounds checked: a page past the end of the file
+// is an error, never a short or stale buffer.
+class PageFile {
+public:
+    PageFile() = default;
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    // Adopts an open descriptor of a file of `size` bytes made of pages of `pageSize` bytes.
+    void adopt(int fd, int64_t size, int pageSize);
+
+    int pageSize() const { return pageSize_; }
+    uint32_t pageCount() const { return pageCount_; }
+    bool contains(uint32_t page) const { return page < pageCount_; }
+
+    // Reads page `page` into `out` (pageSize() bytes); false when it is outside the file or
+    // cannot be read.
+    bool read(uint32_t page, unsigned char* out) const;
+
+private:
+    int fd_ = -1;
+    int pageSize_ = 0;
+    uint32_t pageCount_ = 0;
+};
+
+}  // namespace tolvik::db
