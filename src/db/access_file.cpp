@@ -125,13 +125,37 @@ void AccessFile::useCodePage(MdbHandle* handle) const {
 // leads; a damaged chain would have it read outside the file or in circles.
 bool AccessFile::tableDefinitionSound(uint32_t firstPage) const {
     std::vector<unsigned char> page(static_cast<size_t>(pages_.pageSize()));
+    uint32_t usageMap = 0;
     QSet<uint32_t> seen;
     for (uint32_t at = firstPage; at != 0;) {
         if (seen.contains(at) || !pages_.read(at, page.data())) return false;
         if (page[0] != kTableDefinitionPage) return false;
+        if (at == firstPage)
+            usageMap = qFromLittleEndian<uint32_t>(page.data() + (header_.isJet3() ? 35 : 55));
         seen.insert(at);
         at = qFromLittleEndian<uint32_t>(page.data() + 4);
     }
+    return usageMapSound(usageMap);
+}
+
+// libmdb walks a table's page usage map without bounds checks: a map shorter than its own
+// header makes it read past its buffer, and a map page outside the file makes it exit.
+bool AccessFile::usageMapSound(uint32_t pageRow) const {
+    constexpr unsigned char kInlineMap = 0;
+    constexpr unsigned char kPagedMap = 1;
+    std::vector<unsigned char> page;
+    int start = 0, end = 0;
+    if (!pages_.findRow(pageRow, page, start, end) || end - start < 1) return false;
+    const unsigned char* map = page.data() + start;
+    const int size = end - start;
+    if (map[0] == kInlineMap) return size >= 5;
+    if (map[0] == kPagedMap) {
+        for (int at = 1; at + 4 <= size; at += 4) {
+            const uint32_t mapPage = qFromLittleEndian<uint32_t>(map + at);
+            if (mapPage != 0 && !pages_.contains(mapPage)) return false;
+        }
+    }
+    // Of any other kind libmdb reads every page of the file in turn, which is safe.
     return true;
 }
 

@@ -58,6 +58,7 @@ private:
     Result<void> load(const QString& path, const OpenOptions& options);
     void useCodePage(MdbHandle* handle) const;
     bool tableDefinitionSound(uint32_t firstPage) const;
+    bool usageMapSound(uint32_t pageRow) const;
 
     QString path_;
     FileHeader header_;

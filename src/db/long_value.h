@@ -10,6 +10,6 @@ namespace tolvik::db {
 // followed by the bytes themselves, or points to one row or a chain of rows on long value
 // pages. A reference that leads outside the file or into a loop ends the value where the
 // damage begins.
-QByteArray readLongValue(const PageFile& pages, bool jet3, const unsigned char* field, int size);
+QByteArray readLongValue(const PageFile& pages, const unsigned char* field, int size);
 
 }  // namespace tolvik::db

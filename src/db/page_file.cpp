@@ -1,5 +1,7 @@
 #include "page_file.h"
 
+#include <QtEndian>
+
 #include <unistd.h>
 
 namespace tolvik::db {
@@ -24,6 +26,21 @@ bool PageFile::read(uint32_t page, unsigned char* out) const {
         done += got;
     }
     return true;
+}
+
+bool PageFile::findRow(uint32_t pageRow, std::vector<unsigned char>& page, int& start, int& end) const {
+    constexpr unsigned char kDataPage = 0x01;
+    constexpr int kOffsetMask = 0x1fff;
+    const uint32_t pageNumber = pageRow >> 8;
+    const int row = static_cast<int>(pageRow & 0xff);
+    page.resize(static_cast<size_t>(pageSize_));
+    if (pageNumber == 0 || !read(pageNumber, page.data()) || page[0] != kDataPage) return false;
+    const int rowCountOffset = pageSize_ == 2048 ? 0x08 : 0x0c;
+    const int rows = qFromLittleEndian<uint16_t>(page.data() + rowCountOffset);
+    if (row >= rows || rowCountOffset + 2 + 2 * (row + 1) > pageSize_) return false;
+    start = qFromLittleEndian<uint16_t>(page.data() + rowCountOffset + 2 + 2 * row) & kOffsetMask;
+    end = row == 0 ? pageSize_ : qFromLittleEndian<uint16_t>(page.data() + rowCountOffset + 2 * row) & kOffsetMask;
+    return start <= end && end <= pageSize_;
 }
 
 }  // namespace tolvik::db

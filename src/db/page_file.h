@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
+#include <vector>
 
 namespace tolvik::db {
 
@@ -25,6 +24,11 @@ public:
     // Reads page `page` into `out` (pageSize() bytes); false when it is outside the file or
     // cannot be read.
     bool read(uint32_t page, unsigned char* out) const;
+
+    // Reads the page of a row reference (row number in the low byte, page above it) into
+    // `page` and finds the row's bytes [start, end); false when the page is not a data page
+    // inside the file or has no such row.
+    bool findRow(uint32_t pageRow, std::vector<unsigned char>& page, int& start, int& end) const;
 
 private:
     int fd_ = -1;

@@ -140,11 +140,11 @@ Value TableReader::decode(int column) const {
     case dbDate: if (fits(8)) return DateTime{qFromLittleEndian<double>(b)}; break;
     case dbText: return file_->decodeText(b, size);
     case dbMemo: {
-        const QByteArray bytes = readLongValue(file_->pages(), file_->header().isJet3(), b, size);
+        const QByteArray bytes = readLongValue(file_->pages(), b, size);
         return file_->decodeText(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                  static_cast<int>(bytes.size()));
     }
-    case dbLongBinary: return readLongValue(file_->pages(), file_->header().isJet3(), b, size);
+    case dbLongBinary: return readLongValue(file_->pages(), b, size);
     case kReplicationId: if (fits(16)) return guidText(b); break;
     case kDecimal: if (fits(17)) return decimalValue(b, cursor_->scales[static_cast<size_t>(column)]); break;
     case kComplex: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;
