@@ -1,0 +1,99 @@
+// Streams every row of a 1,000,000-row table through the row reader, reading every value, and
+// runs mdb-export over the same table into /dev/null in the same run.
+//
+//   build/tests/bench/reader_bench [ROWS]
+#include "db/database.h"
+#include "db/table_reader.h"
+
+#include "mkmdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace tolvik::db;
+
+namespace {
+
+const char* const kTable = "売上";
+
+bool writeFixture(const QString& path, uint64_t rows) {
+    mkmdb::Database description;
+    description
+        .addTable(kTable, {{"番号", mkmdb::dbLong},
+                           {"得意先", mkmdb::dbText, 40},
+                           {"数量", mkmdb::dbInteger},
+                           {"単価", mkmdb::dbCurrency},
+                           {"比率", mkmdb::dbDouble},
+                           {"日付", mkmdb::dbDate},
+                           {"済", mkmdb::dbBoolean}})
+        .generateRows(rows, [](uint64_t i, mkmdb::Row& row) {
+            row[0] = static_cast<int64_t>(i);
+            row[1] = i % 3 == 0 ? "株式会社 山田商店 " + std::to_string(i % 1000) : "Customer " + std::to_string(i % 5000);
+            row[2] = static_cast<int64_t>(i % 1000);
+            row[3] = mkmdb::currency(static_cast<int64_t>(i % 10000), 2500);
+            row[4] = static_cast<double>(i) / 7.0;
+            row[5] = mkmdb::dateTime(2000 + static_cast<int>(i % 25), 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28));
+            row[6] = i % 2 == 0;
+        });
+    const auto written = description.write(path.toStdString());
+    if (!written) std::fprintf(stderr, "mkmdb: %s\n", written.error().message.toUtf8().constData());
+    return written.ok();
+}
+
+double readAll(const QString& path, uint64_t& rows) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto database = Database::open(path);
+    if (!database) return -1;
+    auto reader = (*database)->openTable(QString::fromUtf8(kTable));
+    if (!reader) return -1;
+    TableReader& table = **reader;
+    rows = 0;
+    qint64 checksum = 0;
+    for (;;) {
+        const auto more = table.next();
+        if (!more || !*more) break;
+        for (int column = 0; column < table.columnCount(); ++column)
+            checksum += static_cast<qint64>(table.value(column).index());
+        ++rows;
+    }
+    std::printf("  (checksum %lld)\n", static_cast<long long>(checksum));
+    return timer.elapsed() / 1000.0;
+}
+
+double mdbExport(const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("mdb-export"), {path, QString::fromUtf8(kTable)});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) return -1;
+    return timer.elapsed() / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!writeFixture(path, rows)) return 1;
+    std::printf("fixture: %llu rows written by mkmdb in %.2f s\n", static_cast<unsigned long long>(rows),
+                timer.elapsed() / 1000.0);
+
+    uint64_t read = 0;
+    const double reader = readAll(path, read);
+    const double exporter = mdbExport(path);
+    std::printf("row reader, every value of %llu rows: %.2f s\n", static_cast<unsigned long long>(read), reader);
+    std::printf("mdb-export of the same table to /dev/null: %.2f s\n", exporter);
+    if (reader < 0 || exporter < 0 || read != rows) return 1;
+    std::printf("reader / mdb-export: %.2f\n", reader / exporter);
+    return 0;
+}
