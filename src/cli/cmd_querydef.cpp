@@ -1,0 +1,28 @@
+#include "command.h"
+#include "db/database.h"
+#include "db/stored/stored_query.h"
+
+#include <cstdio>
+
+namespace {
+
+// The SQL of a stored query as rebuilt from the query catalog, with plain line ends.
+int printQueryDef(const QStringList& args) {
+    if (args.size() != 2) return 2;
+    const auto database = tolvik::db::Database::open(args[0]);
+    const auto query = database ? tolvik::db::storedQuery(**database, args[1]) : database.error();
+    if (!query) {
+        std::fprintf(stderr, "%d: %s\n", query.error().number,
+                     query.error().message.toUtf8().constData());
+        return 1;
+    }
+    QString sql = query->sql;
+    sql.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (!sql.endsWith(QLatin1Char('\n'))) sql += QLatin1Char('\n');
+    std::fputs(sql.toUtf8().constData(), stdout);
+    return 0;
+}
+
+tolvik::cli::CommandRegistration reg({"querydef", "DB QUERY", printQueryDef});
+
+}  // namespace
