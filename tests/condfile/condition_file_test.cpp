@@ -1,0 +1,377 @@
+#include "condfile/condition_file.h"
+
+#include "common/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace tolvik::condfile;
+
+QByteArray cp932Lines(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+    return tolvik::CodePage::cp932().encode(text).bytes;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+tolvik::AppState fullState() {
+    tolvik::AppState state;
+    state.CondComment = QStringLiteral("[ＭＤＢ名]");  // a comment equal to a marker
+    state.DbName = QStringLiteral(" C:\\データ\\販売,管理.mdb");
+    state.CsvFile = QStringLiteral("\"引用\",符号.csv");
+    state.ExcelFile = QStringLiteral("  先頭の空白.xls");
+    state.Query.TableName = QStringLiteral("受注 *");
+    state.Query.Items = {{QStringLiteral("得意先")}, {QStringLiteral("件数:カウント<受注番号>")},
+                         {QStringLiteral("[TOLVIK END]")}, {QString()}};
+    state.Query.Keys = {{QStringLiteral("得意先"), 1}, {QString(), 0}, {QStringLiteral("[キー情報]"), -1}};
+    state.Query.Searches = {
+        {QStringLiteral("受注日"), 6, QStringLiteral("#%%TODAY-1M%%#"), QStringLiteral("#%%TODAY%%#"), 1},
+        {QStringLiteral("得意先"), 7, QStringLiteral(" '*商事,\"株\"*' "), QStringLiteral("[検索情報]"), 0},
+        {QStringLiteral("[TOLVIK START]"), -32768, QString(), QStringLiteral(" 3 "), 32767}};
+    state.SqlDisp = 1;
+    state.HeaderOn = 0;
+    state.SheetName = QStringLiteral("売上 シート");
+    state.StartCol = 3;
+    state.StartRow = -2;
+    state.ExcelMaxRows = 16383;
+    state.ClearToMax = 1;
+    return state;
+}
+
+void expectSameFields(const tolvik::AppState& a, const tolvik::AppState& b) {
+    EXPECT_EQ(a.CondComment, b.CondComment);
+    EXPECT_EQ(a.DbName, b.DbName);
+    EXPECT_EQ(a.CsvFile, b.CsvFile);
+    EXPECT_EQ(a.ExcelFile, b.ExcelFile);
+    EXPECT_EQ(a.Query.TableName, b.Query.TableName);
+    ASSERT_EQ(a.Query.Items.size(), b.Query.Items.size());
+    for (qsizetype i = 0; i < a.Query.Items.size(); ++i) EXPECT_EQ(a.Query.Items[i].ItemText, b.Query.Items[i].ItemText);
+    ASSERT_EQ(a.Query.Keys.size(), b.Query.Keys.size());
+    for (qsizetype i = 0; i < a.Query.Keys.size(); ++i) {
+        EXPECT_EQ(a.Query.Keys[i].FieldName, b.Query.Keys[i].FieldName);
+        EXPECT_EQ(a.Query.Keys[i].SortOrder, b.Query.Keys[i].SortOrder);
+    }
+    ASSERT_EQ(a.Query.Searches.size(), b.Query.Searches.size());
+    for (qsizetype i = 0; i < a.Query.Searches.size(); ++i) {
+        const tolvik::SearchInfo& x = a.Query.Searches[i];
+        const tolvik::SearchInfo& y = b.Query.Searches[i];
+        EXPECT_EQ(x.FieldName, y.FieldName);
+        EXPECT_EQ(x.Pattern, y.Pattern);
+        EXPECT_EQ(x.Key1, y.Key1);
+        EXPECT_EQ(x.Key2, y.Key2);
+        EXPECT_EQ(x.Connector, y.Connector);
+    }
+    EXPECT_EQ(a.SqlDisp, b.SqlDisp);
+    EXPECT_EQ(a.HeaderOn, b.HeaderOn);
+    EXPECT_EQ(a.SheetName, b.SheetName);
+    EXPECT_EQ(a.StartCol, b.StartCol);
+    EXPECT_EQ(a.StartRow, b.StartRow);
+    EXPECT_EQ(a.ExcelMaxRows, b.ExcelMaxRows);
+    EXPECT_EQ(a.ClearToMax, b.ClearToMax);
+}
+
+TEST(ConditionFileWriter, WritesTheExactBytes) {
+    tolvik::AppState state;
+    state.CondComment = QStringLiteral("月次");
+    state.DbName = QStringLiteral("/d/a.mdb");
+    state.Query.TableName = QStringLiteral("受注");
+    state.Query.Items = {{QStringLiteral("得意先")}};
+    state.Query.Keys = {{QStringLiteral("得意先"), 1}};
+    state.Query.Searches = {{QStringLiteral("金額"), 2, QStringLiteral("100"), QString(), 0}};
+    state.SqlDisp = 1;
+    state.StartRow = -1;
+    state.StartCol = 12;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tkd"));
+    const auto written = writeConditionFile(path, state);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, 0);
+    const QByteArray expected = cp932Lines({
+        QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]"), QStringLiteral("月次"),
+        QStringLiteral("[ＭＤＢ名]"), QStringLiteral("/d/a.mdb"), QStringLiteral("[ＣＳＶファイル名]"), QString(),
+        QStringLiteral("[ＥＸＣＥＬファイル名]"), QString(), QStringLiteral("[テーブル名]"), QStringLiteral("受注"),
+        QStringLiteral("[項目情報]"), QStringLiteral(" 1"), QStringLiteral("得意先"), QStringLiteral("[キー情報]"),
+        QStringLiteral(" 1"), QStringLiteral("得意先"), QStringLiteral(" 1 "), QStringLiteral("[検索情報]"),
+        QStringLiteral(" 1"), QStringLiteral("金額"), QStringLiteral(" 2 "), QStringLiteral("100"), QString(),
+        QStringLiteral(" 0 "), QStringLiteral("[ＳＱＬ表示]"), QStringLiteral(" 1 "), QStringLiteral("[ヘッダー表示]"),
+        QStringLiteral(" 0 "), QStringLiteral("[シート番号]"), QString(), QStringLiteral("[カラム番号]"),
+        QStringLiteral(" 12 "), QStringLiteral("[行番号]"), QStringLiteral("-1 "), QStringLiteral("[最大レコード数]"),
+        QStringLiteral(" 0 "), QStringLiteral("[クリア有無]"), QStringLiteral(" 0 "), QStringLiteral("[TOLVIK END]"),
+    });
+    EXPECT_EQ(fileBytes(path), expected);
+    // The marker's bytes themselves: full-width letters in Shift-JIS, ASCII brackets.
+    EXPECT_TRUE(fileBytes(path).contains(QByteArray("[\x82\x6c\x82\x63\x82\x61\x96\xbc]\r\n")));
+}
+
+TEST(ConditionFileWriter, EmptyListsWriteZeroCounts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tkd"));
+    tolvik::AppState state = fullState();
+    state.Query.Items.clear();
+    state.Query.Keys.clear();
+    state.Query.Searches.clear();
+    ASSERT_TRUE(writeConditionFile(path, state).ok());
+    const QByteArray bytes = fileBytes(path);
+    for (const char16_t* marker : {u"[項目情報]", u"[キー情報]", u"[検索情報]"}) {
+        const QByteArray section = tolvik::CodePage::cp932().encode(QString::fromUtf16(marker)).bytes + "\r\n 0\r\n[";
+        EXPECT_TRUE(bytes.contains(section)) << QString::fromUtf16(marker).toStdString();
+    }
+    tolvik::AppState read = fullState();
+    ASSERT_TRUE(readConditionFile(path, read).ok());
+    EXPECT_TRUE(read.Query.Items.isEmpty());
+    EXPECT_TRUE(read.Query.Keys.isEmpty());
+    EXPECT_TRUE(read.Query.Searches.isEmpty());
+}
+
+TEST(ConditionFile, RoundTripRestoresEveryField) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("条件.tkd"));
+    const tolvik::AppState written = fullState();
+    ASSERT_TRUE(writeConditionFile(path, written).ok());
+    tolvik::AppState read;
+    read.MaxCount = 77;  // not part of the file
+    ASSERT_TRUE(readConditionFile(path, read).ok());
+    expectSameFields(read, written);
+    EXPECT_EQ(read.MaxCount, 77);
+}
+
+TEST(ConditionFileWriter, CountsCharactersCp932CannotHold) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tkd"));
+    tolvik::AppState state;
+    state.CondComment = QStringLiteral("Ä😀");
+    const auto written = writeConditionFile(path, state);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, 2);
+}
+
+TEST(ConditionFileWriter, FailedWriteKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder/a.tkd"));
+    const auto failed = writeConditionFile(missing, fullState());
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.error().message.isEmpty());
+
+}
+
+// A disk that fills up during the save: the file size limit makes the write fail part-way
+// (for any user, root included), and the previous file must come through untouched.
+TEST(ConditionFileWriter, WriteFailingPartWayKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tkd"));
+    ASSERT_TRUE(writeConditionFile(path, fullState()).ok());
+    const QByteArray before = fileBytes(path);
+
+    tolvik::AppState large = fullState();
+    large.CondComment = QString(100000, QChar(u'長'));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto written = writeConditionFile(path, large);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.tkd")});
+}
+
+TEST(ConditionFileReader, FailuresChangeNothing) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> bytes;  // empty: no file
+        int number;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, kCannotOpen},
+        {"empty", QByteArray(), kNotConditionFile},
+        {"end marker first", QByteArray("[TOLVIK END]\r\n[TOLVIK START]\r\n"), kNotConditionFile},
+        {"blank after marker", QByteArray("[TOLVIK START] \r\n"), kNotConditionFile},
+        {"leading blank", QByteArray(" [TOLVIK START]\r\n"), kNotConditionFile},
+        {"lower case", QByteArray("[tolvik start]\r\n"), kNotConditionFile},
+        {"LF only", QByteArray("[TOLVIK START]\n[コメント]\nx\n"), kNotConditionFile},
+        {"byte order mark", QByteArray("\xef\xbb\xbf[TOLVIK START]\r\n"), kNotConditionFile},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("f%1.tkd").arg(n++));
+        if (c.bytes) writeBytes(path, *c.bytes);
+        tolvik::AppState state = fullState();
+        const auto read = readConditionFile(path, state);
+        ASSERT_FALSE(read.ok()) << c.name;
+        EXPECT_EQ(read.error().number, c.number) << c.name;
+        expectSameFields(state, fullState());
+    }
+    // A folder cannot be read as a file.
+    tolvik::AppState state = fullState();
+    EXPECT_FALSE(readConditionFile(dir.path(), state).ok());
+}
+
+// Reads `lines` (joined with CR LF) into a copy of fullState() and returns it.
+tolvik::AppState readLines(const QStringList& lines, const QByteArray& lineEnd = "\r\n") {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += tolvik::CodePage::cp932().encode(line).bytes + lineEnd;
+    auto content = parseConditionFile(bytes);
+    tolvik::AppState state = fullState();
+    EXPECT_TRUE(content.ok());
+    if (content.ok()) applyConditionFile(*content, state);
+    return state;
+}
+
+TEST(ConditionFileReader, OnlyTheStartMarkerChangesNothing) {
+    expectSameFields(readLines({QStringLiteral("[TOLVIK START]")}), fullState());
+    expectSameFields(readLines({QStringLiteral("[TOLVIK START]")}, ""), fullState());
+}
+
+TEST(ConditionFileReader, MissingSectionsKeepTheirFields) {
+    const tolvik::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]"),
+                                              QStringLiteral("新しい"), QStringLiteral("[TOLVIK END]")});
+    tolvik::AppState expected = fullState();
+    expected.CondComment = QStringLiteral("新しい");
+    expectSameFields(state, expected);
+}
+
+TEST(ConditionFileReader, SectionsInAnyOrderLaterWins) {
+    const tolvik::AppState state = readLines({
+        QStringLiteral("[TOLVIK START]"), QStringLiteral("[行番号]"), QStringLiteral("5"),
+        QStringLiteral("[項目情報]"), QStringLiteral(" 1"), QStringLiteral("a"), QStringLiteral("[行番号]"),
+        QStringLiteral("  -7  "), QStringLiteral("[項目情報]"), QStringLiteral("2"), QStringLiteral("b"),
+        QStringLiteral("c"),
+    });
+    EXPECT_EQ(state.StartRow, -7);
+    ASSERT_EQ(state.Query.Items.size(), 2);
+    EXPECT_EQ(state.Query.Items[0].ItemText, QStringLiteral("b"));
+    EXPECT_EQ(state.Query.Items[1].ItemText, QStringLiteral("c"));
+}
+
+TEST(ConditionFileReader, NearMarkersAreSkipped) {
+    const tolvik::AppState state = readLines({
+        QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント] "), QStringLiteral("x"),
+        QStringLiteral("[MDB名]"), QStringLiteral("y"), QStringLiteral("[sql表示]"), QStringLiteral(" 0 "),
+        QStringLiteral("何か"), QStringLiteral(""),
+    });
+    expectSameFields(state, fullState());
+}
+
+TEST(ConditionFileReader, IntegerLines) {
+    struct Case {
+        const char16_t* line;
+        int16_t expected;  // fullState()'s StartCol is 3: unchanged when the line does not convert
+    };
+    const Case cases[] = {
+        {u" 12 ", 12},  {u"12", 12},      {u"-12 ", -12}, {u"+4", 4},     {u"32767", 32767}, {u"-32768", -32768},
+        {u"32768", 3},  {u"-32769", 3},   {u"", 3},       {u"  ", 3},     {u"1 2", 3},       {u"1.0", 3},
+        {u"abc", 3},    {u"１２", 3},     {u"-", 3},      {u"0x10", 3},   {u"99999999999", 3}, {u"\t5", 3},
+    };
+    for (const Case& c : cases) {
+        const tolvik::AppState state = readLines(
+            {QStringLiteral("[TOLVIK START]"), QStringLiteral("[カラム番号]"), QString::fromUtf16(c.line)});
+        EXPECT_EQ(state.StartCol, c.expected) << QString::fromUtf16(c.line).toStdString();
+    }
+}
+
+TEST(ConditionFileReader, LineEnds) {
+    QByteArray bytes = "[TOLVIK START]\r[";
+    bytes += tolvik::CodePage::cp932().encode(u"テーブル名").bytes;
+    bytes += "]\r\na\nb\r\r\n[TOLVIK END]\rtrailing";
+    auto content = parseConditionFile(bytes);
+    ASSERT_TRUE(content.ok());
+    EXPECT_EQ(content->tableName, QStringLiteral("a\nb"));
+}
+
+TEST(ConditionFileReader, MarkerEndsAtFileEnd) {
+    const tolvik::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]")});
+    EXPECT_EQ(state.CondComment, fullState().CondComment);
+    const tolvik::AppState empty =
+        readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]"), QString()});
+    EXPECT_EQ(empty.CondComment, QString());
+}
+
+TEST(ConditionFileReader, ListCounts) {
+    struct Case {
+        const char* name;
+        QStringList lines;  // after "[TOLVIK START]"
+        QList<QString> fields;  // the search field names read
+        QList<int16_t> connectors;
+        std::function<void(const tolvik::AppState&)> more = [](const tolvik::AppState&) {};
+    };
+    const QString marker = QStringLiteral("[検索情報]");
+    const QStringList group = {QStringLiteral("f"), QStringLiteral(" 1 "), QStringLiteral("k1"),
+                               QStringLiteral("k2"), QStringLiteral(" 1 ")};
+    const Case cases[] = {
+        {"negative count", QStringList{marker, QStringLiteral("-1"), QStringLiteral("f")}, {}, {}},
+        {"count not a number", QStringList{marker, QStringLiteral("x"), QStringLiteral("f")}, {}, {}},
+        {"count beyond 16 bits", QStringList{marker, QStringLiteral("70000")} + group, {}, {}},
+        {"count beyond the lines", QStringList{marker, QStringLiteral("32767")} + group + group, {"f", "f"}, {1, 1}},
+        {"entry cut short",
+         QStringList{marker, QStringLiteral("2")} + group + QStringList{QStringLiteral("g"), QStringLiteral("2")},
+         {"f", "g"},
+         {1, 0},
+         [](const tolvik::AppState& state) {
+             EXPECT_EQ(state.Query.Searches[1].Pattern, 2);
+             EXPECT_EQ(state.Query.Searches[1].Key1, QString());
+             EXPECT_EQ(state.Query.Searches[1].Key2, QString());
+         }},
+        {"count at file end", {marker}, {}, {}},
+        {"more than three",
+         QStringList{marker, QStringLiteral("4")} + group + group + group +
+             QStringList{QStringLiteral("4th"), QStringLiteral("0"), QString(), QString(), QStringLiteral("0"),
+                         QStringLiteral("[コメント]"), QStringLiteral("after")},
+         {"f", "f", "f"},
+         {1, 1, 1},
+         [](const tolvik::AppState& state) { EXPECT_EQ(state.CondComment, QStringLiteral("after")); }},
+        {"entry lines are data",
+         QStringList{marker, QStringLiteral("1"), QStringLiteral("[TOLVIK END]"), QStringLiteral("[コメント]"), QStringLiteral("x"),
+          QStringLiteral("y"), QStringLiteral("0")},
+         {"[TOLVIK END]"},
+         {0},
+         [](const tolvik::AppState& state) { EXPECT_EQ(state.CondComment, fullState().CondComment); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tolvik::AppState state = readLines(QStringList{QStringLiteral("[TOLVIK START]")} + c.lines);
+        ASSERT_EQ(state.Query.Searches.size(), c.fields.size());
+        for (qsizetype i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(state.Query.Searches[i].FieldName, c.fields[i]);
+            EXPECT_EQ(state.Query.Searches[i].Connector, c.connectors[i]);
+        }
+        c.more(state);
+    }
+}
+
+TEST(ConditionFileReader, KeepsTheFirstFiveKeys) {
+    QStringList lines = {QStringLiteral("[TOLVIK START]"), QStringLiteral("[キー情報]"), QStringLiteral(" 7")};
+    for (int i = 0; i < 7; ++i) lines << QStringLiteral("k%1").arg(i) << QStringLiteral(" 1 ");
+    lines << QStringLiteral("[シート番号]") << QStringLiteral("S");
+    const tolvik::AppState state = readLines(lines);
+    ASSERT_EQ(state.Query.Keys.size(), 5);
+    EXPECT_EQ(state.Query.Keys[4].FieldName, QStringLiteral("k4"));
+    EXPECT_EQ(state.SheetName, QStringLiteral("S"));
+}
+
+}  // namespace
