@@ -1,7 +1,7 @@
 #include "condfile/condition_file.h"
 
-#include "common/blanks.h"
 #include "common/codepage.h"
+#include "common/number_text.h"
 #include "common/text_file.h"
 
 #include <QFile>
@@ -44,24 +44,11 @@ QString integerLine(int16_t value) {
     return value >= 0 ? u' ' + QString::number(value) + u' ' : QString::number(value) + u' ';
 }
 
-// A 16-bit integer in decimal, blanks around it allowed; anything else does not convert.
+// A value line converts when the whole line, blanks around it allowed, is one number that
+// rounds to a 16-bit integer; otherwise its field keeps its value.
 std::optional<int16_t> parseInteger(QStringView line) {
-    const QStringView text = trimBlanks(line);
-    qsizetype pos = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) ++pos;
-    if (pos == text.size()) return std::nullopt;
-    int32_t value = 0;
-    for (; pos < text.size(); ++pos) {
-        const QChar c = text[pos];
-        if (c < u'0' || c > u'9') return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > std::numeric_limits<int16_t>::max() + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-        return std::nullopt;
-    return static_cast<int16_t>(value);
+    const std::optional<double> number = wholeNumber(line);
+    return number ? roundToInt16(*number) : std::nullopt;
 }
 
 // Lines end at a CR or a CR LF pair; a lone LF belongs to the line. Text after the last

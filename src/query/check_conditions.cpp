@@ -3,8 +3,7 @@
 #include "query/output_item.h"
 
 #include "common/blanks.h"
-
-#include <limits>
+#include "common/number_text.h"
 
 namespace tolvik::query {
 
@@ -17,10 +16,6 @@ const QString kNotNumber = QStringLiteral("数字を入力してください");
 const QString kDateNotEnclosed = QStringLiteral("日付データは＃で括ってください");
 const QString kTextNotEnclosed = QStringLiteral("テキストデータは’で括ってください");
 const QString kNoMaximum = QStringLiteral("最大取得件数をセットしてください");
-
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 bool isNull(QStringView key) {
     return key.compare(u"NULL", Qt::CaseInsensitive) == 0;
@@ -71,16 +66,10 @@ std::optional<CheckFailure> checkRow(const ConditionRow& row, int index) {
     return std::nullopt;
 }
 
-// The number the maximum-count box holds. The box takes digits only; anything after them is
-// ignored, and a text that does not start with a digit counts as 0 (no limit).
+// The number the maximum-count box holds. The box takes digits only; a text that does not
+// start with a number counts as 0 (no limit).
 int32_t maximumOf(QStringView text) {
-    const QStringView digits = trimBlanks(text);
-    int64_t value = 0;
-    for (QChar c : digits) {
-        if (!isAsciiDigit(c)) break;
-        value = std::min<int64_t>(value * 10 + (c.unicode() - u'0'), std::numeric_limits<int32_t>::max());
-    }
-    return static_cast<int32_t>(value);
+    return roundToInt32(leadingNumber(text)).value_or(0);
 }
 
 }  // namespace
@@ -90,24 +79,7 @@ QString FocusTarget::objectName() const {
 }
 
 bool isNumberLiteral(QStringView text) {
-    qsizetype pos = 0;
-    const qsizetype size = text.size();
-    if (pos < size && (text[pos] == u'+' || text[pos] == u'-')) ++pos;
-    qsizetype mantissaDigits = 0;
-    while (pos < size && isAsciiDigit(text[pos])) ++pos, ++mantissaDigits;
-    if (pos < size && text[pos] == u'.') {
-        ++pos;
-        while (pos < size && isAsciiDigit(text[pos])) ++pos, ++mantissaDigits;
-    }
-    if (mantissaDigits == 0) return false;
-    if (pos < size && (text[pos] == u'E' || text[pos] == u'e')) {
-        ++pos;
-        if (pos < size && (text[pos] == u'+' || text[pos] == u'-')) ++pos;
-        qsizetype exponentDigits = 0;
-        while (pos < size && isAsciiDigit(text[pos])) ++pos, ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    return pos == size;
+    return wholeNumber(text).has_value();
 }
 
 ConditionCheck checkConditions(const QuerySetup& setup) {

@@ -43,9 +43,10 @@ ConditionCheck checkConditions(const QuerySetup& setup);
 
 // Whether a key counts as a number for a numeric field: what the engine accepts as a numeric
 // literal, i.e. an optional sign, digits with at most one decimal point (".5" and "5." too),
-// and an optional exponent "E"/"e" with optional sign and digits ("1.5e-3"). Nothing else:
-// no blanks inside, no grouping commas, currency signs, full-width digits or hexadecimal,
-// since the engine would not read them as one number.
+// and an optional exponent "E"/"e" with optional sign and digits ("1.5e-3"). Beyond that only
+// blanks and tabs around it, which the engine skips. Nothing else: no blanks inside, no
+// grouping commas, currency signs, full-width digits or hexadecimal, since the engine would
+// not read them as one number.
 bool isNumberLiteral(QStringView text);
 
 }  // namespace tolvik::query

@@ -151,7 +151,7 @@ TEST(CheckConditions, MaximumCount) {
     };
     const Case cases[] = {
         {true, u"16383", 16383}, {true, u"0", 0},         {true, u" 20 ", 20},      {true, u"99999", 99999},
-        {true, u"12ab", 12},     {true, u"abc", 0},       {false, u"", std::nullopt}, {false, u"500", std::nullopt},
+        {true, u"12ab", 12},     {true, u"abc", 0},        {true, u"-5", -5},       {false, u"", std::nullopt}, {false, u"500", std::nullopt},
     };
     for (const Case& c : cases) {
         QuerySetup setup = makeSetup(u"T", {u"a"});
@@ -174,7 +174,7 @@ TEST(IsNumberLiteral, WhatTheEngineReadsAsOneNumber) {
         {u".5", true},     {u"5.", true},     {u"-.5", true},     {u"1e3", true},    {u"1E+3", true},
         {u"1.5e-3", true}, {u".5E10", true},  {u"", false},       {u"-", false},     {u".", false},
         {u"+.", false},    {u"e3", false},    {u"1e", false},     {u"1e+", false},   {u"1.2.3", false},
-        {u"12abc", false}, {u"1 2", false},   {u" 12", false},    {u"1,000", false}, {u"￥100", false},
+        {u"12abc", false}, {u"1 2", false},   {u" 12", true},    {u"\t12 ", true},    {u"1,000", false}, {u"￥100", false},
         {u"$1", false},    {u"１２", false},  {u"&H1F", false},   {u"1d3", false},   {u"--1", false},
         {u"1e3.5", false}, {u"NULL", false},  {u"0x10", false},
     };
