@@ -30,6 +30,8 @@ struct SqlCase {
     const char16_t* expected;
 };
 
+void PrintTo(const SqlCase& c, std::ostream* os) { *os << c.name; }
+
 class BuildSqlCases : public testing::TestWithParam<SqlCase> {};
 
 TEST_P(BuildSqlCases, Builds) {

@@ -33,6 +33,8 @@ struct CheckCase {
     FocusTarget focus;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
 class CheckConditionsCases : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckConditionsCases, FirstFailureOrPass) {

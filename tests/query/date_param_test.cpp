@@ -10,6 +10,10 @@ struct DateCase {
     const char16_t* expected;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.today.toString(Qt::ISODate).toStdString() << ' ' << QString::fromUtf16(c.key).toStdString();
+}
+
 class ExpandDateParam : public testing::TestWithParam<DateCase> {};
 
 TEST_P(ExpandDateParam, ReplacesTheFirstWellFormedToken) {

@@ -17,6 +17,8 @@ struct ItemCase {
     const char16_t* fieldOfItem;  // the field the restore and the "<" buttons find
 };
 
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << QString::fromUtf16(c.text).toStdString(); }
+
 class OutputItemParts : public testing::TestWithParam<ItemCase> {};
 
 TEST_P(OutputItemParts, TakesTheTextApart) {
