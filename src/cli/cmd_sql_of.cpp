@@ -14,6 +14,13 @@
 
 namespace {
 
+constexpr const char* kUsage = "FILE.tkd [--today YYYY-MM-DD]";
+
+int usage() {
+    std::fprintf(stderr, "usage: tolvik-cli sql-of %s\n", kUsage);
+    return 2;
+}
+
 void printLine(FILE* stream, const QString& text) {
     std::fputs(text.toUtf8().constData(), stream);
     std::fputc('\n', stream);
@@ -35,10 +42,10 @@ int sqlOf(const QStringList& args) {
         } else if (path.isEmpty() && !args[i].startsWith(QStringLiteral("--"))) {
             path = args[i];
         } else {
-            return 2;
+            return usage();
         }
     }
-    if (path.isEmpty()) return 2;
+    if (path.isEmpty()) return usage();
 
     tolvik::AppState state;
     if (const auto read = tolvik::condfile::readConditionFile(path, state); !read.ok()) {
@@ -56,6 +63,6 @@ int sqlOf(const QStringList& args) {
     return 0;
 }
 
-const tolvik::cli::CommandRegistration reg({"sql-of", "FILE.tkd [--today YYYY-MM-DD]", sqlOf});
+const tolvik::cli::CommandRegistration reg({"sql-of", kUsage, sqlOf});
 
 }  // namespace

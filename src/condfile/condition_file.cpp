@@ -75,15 +75,15 @@ private:
     qsizetype pos_ = 0;
 };
 
-// Reads a list section: its count line, then up to that many entries of `linesPerEntry`
-// lines each, taken as data unseen (a line reading like a marker is still data). The count
-// only bounds the loop and never sizes anything: the list ends where the file ends, and an
-// entry cut short keeps its remaining members empty. A count that does not convert, or is
-// negative, gives an empty list.
 bool opensWithStartMarker(QByteArrayView bytes) {
     return LineReader(bytes).next() == kStart;
 }
 
+// Reads a list section: its count line, then up to that many entries, each filled by `fill`
+// from its lines taken as data unseen (a line reading like a marker is still data). The count
+// only bounds the loop and never sizes anything: the list ends where the file ends, and an
+// entry cut short keeps its remaining members empty. A count that does not convert, or is
+// negative, gives an empty list. Only the first `keep` entries are kept.
 template <class Entry, class Fill>
 QList<Entry> readList(LineReader& lines, qsizetype keep, Fill fill) {
     QList<Entry> list;
@@ -98,13 +98,17 @@ QList<Entry> readList(LineReader& lines, qsizetype keep, Fill fill) {
     return list;
 }
 
-void readInteger(LineReader& lines, int16_t& member) {
-    if (const std::optional<QString> line = lines.next())
-        if (const std::optional<int16_t> value = parseInteger(*line)) member = *value;
+// The value line after a marker, or an entry's member. At the end of the file, and for a
+// number that does not convert, the target keeps its value.
+template <class Target>
+void readText(LineReader& lines, Target& target) {
+    if (std::optional<QString> line = lines.next()) target = std::move(*line);
 }
 
-void readText(LineReader& lines, QString& member) {
-    if (std::optional<QString> line = lines.next()) member = std::move(*line);
+template <class Target>
+void readInteger(LineReader& lines, Target& target) {
+    if (const std::optional<QString> line = lines.next())
+        if (const std::optional<int16_t> value = parseInteger(*line)) target = *value;
 }
 
 }  // namespace
@@ -140,29 +144,22 @@ Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes) {
     LineReader lines(bytes);
     lines.next();
     ConditionFileContent content;
-    const auto text = [&lines](std::optional<QString>& field) {
-        if (std::optional<QString> line = lines.next()) field = std::move(line);
-    };
-    const auto integer = [&lines](std::optional<int16_t>& field) {
-        if (const std::optional<QString> line = lines.next())
-            if (const std::optional<int16_t> value = parseInteger(*line)) field = value;
-    };
 
     while (const std::optional<QString> line = lines.next()) {
         const QString& marker = *line;
         if (marker == kEnd) break;
-        if (marker == kComment) text(content.comment);
-        else if (marker == kDbName) text(content.dbName);
-        else if (marker == kCsvFile) text(content.csvFile);
-        else if (marker == kExcelFile) text(content.excelFile);
-        else if (marker == kTable) text(content.tableName);
-        else if (marker == kSheet) text(content.sheetName);
-        else if (marker == kSqlDisp) integer(content.sqlDisp);
-        else if (marker == kHeaderOn) integer(content.headerOn);
-        else if (marker == kStartCol) integer(content.startCol);
-        else if (marker == kStartRow) integer(content.startRow);
-        else if (marker == kMaxRows) integer(content.excelMaxRows);
-        else if (marker == kClear) integer(content.clearToMax);
+        if (marker == kComment) readText(lines, content.comment);
+        else if (marker == kDbName) readText(lines, content.dbName);
+        else if (marker == kCsvFile) readText(lines, content.csvFile);
+        else if (marker == kExcelFile) readText(lines, content.excelFile);
+        else if (marker == kTable) readText(lines, content.tableName);
+        else if (marker == kSheet) readText(lines, content.sheetName);
+        else if (marker == kSqlDisp) readInteger(lines, content.sqlDisp);
+        else if (marker == kHeaderOn) readInteger(lines, content.headerOn);
+        else if (marker == kStartCol) readInteger(lines, content.startCol);
+        else if (marker == kStartRow) readInteger(lines, content.startRow);
+        else if (marker == kMaxRows) readInteger(lines, content.excelMaxRows);
+        else if (marker == kClear) readInteger(lines, content.clearToMax);
         else if (marker == kItems)
             content.items = readList<ItemInfo>(lines, std::numeric_limits<qsizetype>::max(),
                                                [](LineReader& in, ItemInfo& item) { readText(in, item.ItemText); });

@@ -65,7 +65,9 @@ void appendCondition(QString& sql, const ConditionRow& row, const Clock& clock) 
 
 }  // namespace
 
-QString buildSql(const QuerySetup& setup, const Clock& clock) {
+QString buildSql(const QuerySetup& setup, const Clock& systemClock) {
+    // One day for the whole statement, even when it is built across midnight.
+    const FixedClock clock(systemClock.today());
     QString sql = QStringLiteral("SELECT ");
     bool anyExtended = false;
     for (qsizetype i = 0; i < setup.outputs.size(); ++i) {

@@ -1,7 +1,5 @@
 #include "query/check_conditions.h"
 
-#include "query/output_item.h"
-
 #include "common/blanks.h"
 #include "common/number_text.h"
 

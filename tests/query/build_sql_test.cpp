@@ -24,6 +24,23 @@ TEST(BuildSql, WorkedExample) {
                              "ORDER BY 得意先 ASC"));
 }
 
+// A clock whose day moves on each time it is asked, as a run across midnight would see.
+class AdvancingClock final : public tolvik::Clock {
+public:
+    QDate today() const override { return QDate(2024, 3, 5).addDays(calls_++); }
+
+private:
+    mutable int calls_ = 0;
+};
+
+TEST(BuildSql, OneDayForTheWholeStatement) {
+    QuerySetup setup = makeSetup(u"T", {u"a"});
+    setup.conditions[0] = condition(u"d", Pattern::Range, u"#%%TODAY%%#", u"#%%TODAY%%#");
+    setup.conditions[1] = condition(u"e", Pattern::Equal, u"#%%TODAY%%#");
+    EXPECT_EQ(buildSql(setup, AdvancingClock()),
+              QStringLiteral("SELECT a  FROM T WHERE d BETWEEN #2024/03/05# AND #2024/03/05# AND e = #2024/03/05#"));
+}
+
 struct SqlCase {
     const char* name;
     std::function<QuerySetup()> setup;
