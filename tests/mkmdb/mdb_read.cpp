@@ -56,6 +56,7 @@ std::optional<ReadTable> readTable(const std::string& path, const std::string& n
     if (!mdb)
         return std::nullopt;
     constexpr size_t kBindSize = 1 << 20;
+    constexpr size_t kShortBindSize = 4096;
     mdb_set_bind_size(mdb.get(), kBindSize);
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     std::vector<char> tableName(name.begin(), name.end());
@@ -67,10 +68,12 @@ std::optional<ReadTable> readTable(const std::string& path, const std::string& n
     mdb_rewind_table(table);
     ReadTable result;
     const unsigned count = table->num_cols;
-    std::vector<std::vector<char>> buffers(count, std::vector<char>(kBindSize));
+    std::vector<std::vector<char>> buffers(count);
     std::vector<int> lengths(count);
     for (unsigned i = 0; i < count; ++i) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        const bool longValue = col->col_type == MDB_MEMO || col->col_type == MDB_OLE;
+        buffers[i].resize(longValue ? kBindSize : kShortBindSize);
         result.columns.push_back(ReadColumn{col->name, col->col_type, col->col_size});
         mdb_bind_column(table, int(i + 1), buffers[i].data(), &lengths[i]);
     }

@@ -181,7 +181,12 @@ struct SelectQuery {
         std::string expression;
         bool descending = false;
     };
+    struct Parameter {
+        std::string name;
+        TypeCode type = dbText;
+    };
 
+    std::vector<Parameter> parameters;
     std::vector<Source> sources;
     std::vector<Output> columns;
     std::vector<Join> joins;
