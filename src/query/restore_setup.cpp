@@ -1,12 +1,12 @@
 #include "query/restore_setup.h"
 
 #include "query/output_item.h"
+#include "query/table_entry.h"
 
 namespace tolvik::query {
 
 namespace {
 
-const QString kQueryMark = QStringLiteral(" *");
 const QString kNoField = QStringLiteral("（なし）");
 
 // Whether a row's field combo has an entry of that name, and the entry's type. Without a
@@ -44,8 +44,7 @@ std::optional<RestoredSetup> restoreSetup(const AppState& state,
 
     RestoredSetup restored;
     QuerySetup& setup = restored.setup;
-    setup.tableName = query.TableName.endsWith(kQueryMark) ? query.TableName.chopped(kQueryMark.size())
-                                                            : query.TableName;
+    setup.tableName = parseTableEntry(query.TableName).name;
 
     // Each item takes its field out of the field list, searched from the end; an item whose
     // field is already taken (or gone) is dropped, so no field is output twice by accident.
@@ -56,19 +55,24 @@ std::optional<RestoredSetup> restoreSetup(const AppState& state,
             continue;
         }
         const QString field = fieldOfItem(info.ItemText);
-        for (qsizetype i = restored.unusedFields.size() - 1; i >= 0; --i) {
-            if (restored.unusedFields[i].name != field) continue;
-            setup.outputs.append(OutputLine{info.ItemText, restored.unusedFields[i].type});
-            restored.unusedFields.removeAt(i);
-            break;
+        qsizetype line = restored.unusedFields.size() - 1;
+        while (line >= 0 && restored.unusedFields[line].name != field) --line;
+        if (line < 0) {
+            restored.skippedItems.append(info.ItemText);
+            continue;
         }
+        setup.outputs.append(OutputLine{info.ItemText, restored.unusedFields[line].type});
+        restored.unusedFields.removeAt(line);
     }
 
     // The window has five sort rows and three condition rows; a hand-edited file's surplus
     // entries have no row and are left out here as well as by the reader.
     for (qsizetype k = 0; k < query.Keys.size() && k < kSortRows; ++k) {
         const KeyInfo& key = query.Keys[k];
-        if (!findField(tableFields, key.FieldName).found) continue;
+        if (!findField(tableFields, key.FieldName).found) {
+            restored.skippedSortFields.append(key.FieldName);
+            continue;
+        }
         SortRow& row = setup.sorts[k];
         row.set = true;
         row.field = key.FieldName;
@@ -78,7 +82,10 @@ std::optional<RestoredSetup> restoreSetup(const AppState& state,
     for (qsizetype k = 0; k < query.Searches.size() && k < kConditionRows; ++k) {
         const SearchInfo& search = query.Searches[k];
         const FieldMatch match = findField(tableFields, search.FieldName);
-        if (!match.found) continue;
+        if (!match.found) {
+            restored.skippedConditionFields.append(search.FieldName);
+            continue;
+        }
         ConditionRow& row = setup.conditions[k];
         row.set = true;
         row.field = search.FieldName;

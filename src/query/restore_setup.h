@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,12 @@ struct FieldEntry {
 struct RestoredSetup {
     QuerySetup setup;
     QList<FieldEntry> unusedFields;
+    // What was left out because the table lacks its field (or, for an item, the field was
+    // already taken by an earlier item), in stored order: item texts, sort key and condition
+    // field names. The window says nothing about them; tolvik-cli reports them.
+    QStringList skippedItems;
+    QStringList skippedSortFields;
+    QStringList skippedConditionFields;
 };
 
 // Lays the stored set-up of `state` (Query, SqlDisp, HeaderOn, ExcelMaxRows) out on a

@@ -1,4 +1,5 @@
 #include "query/restore_setup.h"
+#include "query/table_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ TEST(RestoreSetup, WithoutDatabaseKeepsEverythingPackedFromRowZero) {
     EXPECT_FALSE(row1.key2Enabled);
     EXPECT_EQ(row1.connector, Connector::And);
     EXPECT_FALSE(setup.conditions[2].set);
+    EXPECT_EQ(restored->skippedSortFields, QStringList{QString()});
+    EXPECT_TRUE(restored->skippedItems.isEmpty());
 
     EXPECT_TRUE(setup.showSql);
     EXPECT_FALSE(setup.writeHeader);
@@ -89,6 +92,10 @@ TEST(RestoreSetup, WithFieldsTakesTypesAndSkipsWhatTheTableLacks) {
     EXPECT_TRUE(setup.conditions[1].set);
     EXPECT_EQ(setup.conditions[1].fieldType, 8);
     EXPECT_EQ(setup.conditions[2].fieldType, 10);
+
+    EXPECT_EQ(restored->skippedItems, (QStringList{QStringLiteral("消えた項目"), QStringLiteral("受注番号")}));
+    EXPECT_EQ(restored->skippedSortFields, QStringList{QString()});
+    EXPECT_EQ(restored->skippedConditionFields, QStringList{QStringLiteral("消えた項目")});
 }
 
 TEST(RestoreSetup, QueryMarkAndFlags) {
@@ -113,6 +120,17 @@ TEST(RestoreSetup, QueryMarkAndFlags) {
         EXPECT_EQ(restored->setup.tableName, QString::fromUtf16(c.fromName));
         EXPECT_EQ(restored->setup.limitCount, c.limit);
         EXPECT_EQ(restored->setup.maxText, QString::fromUtf16(c.maxText));
+    }
+}
+
+TEST(TableEntry, QueryMark) {
+    const std::tuple<const char16_t*, const char16_t*, bool> cases[] = {
+        {u"受注", u"受注", false}, {u"受注 *", u"受注", true}, {u"受注*", u"受注*", false}, {u" *", u"", true}};
+    for (const auto& [text, name, isQuery] : cases) {
+        const TableEntry entry = parseTableEntry(QString::fromUtf16(text));
+        EXPECT_EQ(entry.name, QString::fromUtf16(name));
+        EXPECT_EQ(entry.isQuery, isQuery);
+        EXPECT_EQ(tableEntryText(entry), QString::fromUtf16(text));
     }
 }
 
