@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tolvik::db::jet {
+
+// The engine's date functions over day counts. An interval is one of yyyy q m y d w ww h n s;
+// an unknown interval gives nothing, which the caller reports.
+std::optional<double> dateAdd(const QString& interval, double number, double days);
+std::optional<double> dateDiff(const QString& interval, double from, double to, int firstDayOfWeek);
+std::optional<double> datePartOf(const QString& interval, double days, int firstDayOfWeek);
+std::optional<double> dateSerial(double year, double month, double day);
+double timeSerial(double hour, double minute, double second);
+// 1 = Sunday, unless firstDayOfWeek (1 Sunday .. 7 Saturday) says otherwise.
+int weekday(double days, int firstDayOfWeek);
+
+}  // namespace tolvik::db::jet

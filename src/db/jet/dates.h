@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace tolvik::db::jet {
+
+// The engine keeps a date as a day count from 1899-12-30 whose fraction is the time of day.
+// Before that day the count is negative and the fraction still counts forward from midnight
+// (-1.25 is 1899-12-29 06:00), as the engine does.
+double toDays(QDate date, QTime time = QTime(0, 0));
+double toDays(const QDateTime& moment);
+QDate dateOf(double days);
+QTime timeOf(double days);
+// Whole days and the time fraction of a count, so that both halves can be taken apart and put
+// back together without the sign rule getting lost.
+double datePart(double days);
+double timeFraction(double days);
+double fromParts(double wholeDays, double fraction);
+
+// The text inside #...#: y/m/d, m/d/y (a month above 12 swaps day and month), y-m-d, d-Mon-y,
+// Mon d, y, each with an optional time (h:mm[:ss] [AM|PM]), or a time alone.
+std::optional<double> parseDateLiteral(const QString& text);
+
+// A date typed as text in a function argument or compared with a date: the literal forms plus
+// the Japanese ones (2024年3月5日).
+std::optional<double> parseDateText(const QString& text);
+
+// The system's short date form, with the time when it is not midnight, or the time alone when
+// the day part is zero: 2024/03/05, 2024/03/05 9:05:00, 9:05:00.
+QString dateToText(double days);
+
+}  // namespace tolvik::db::jet

@@ -1,0 +1,58 @@
+#include "db/sqlite/text_fold.h"
+
+#include <QChar>
+
+namespace tolvik::db::sqlite {
+
+namespace {
+
+char32_t fold(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Decodes one code point at p (p < end) and advances p.
+char32_t decode(const unsigned char*& p, const unsigned char* end) {
+    const unsigned char c = *p++;
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
+    if (extra == 0) return c;
+    const unsigned char* start = p;
+    for (; extra > 0; --extra) {
+        if (p >= end || (*p & 0xC0) != 0x80) {
+            p = start;
+            return c;
+        }
+        cp = (cp << 6) | (*p++ & 0x3F);
+    }
+    return cp;
+}
+
+}  // namespace
+
+void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out) {
+    out.clear();
+    const unsigned char* p = text;
+    const unsigned char* end = text + bytes;
+    while (p < end) out.push_back(fold(decode(p, end)));
+}
+
+int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, size_t bn) {
+    const unsigned char* pa = a;
+    const unsigned char* pb = b;
+    const unsigned char* ea = a + an;
+    const unsigned char* eb = b + bn;
+    while (pa < ea && pb < eb) {
+        const char32_t ca = decode(pa, ea);
+        const char32_t cb = decode(pb, eb);
+        if (ca == cb) continue;
+        const char32_t fa = fold(ca), fb = fold(cb);
+        if (fa != fb) return fa < fb ? -1 : 1;
+    }
+    if (pa < ea) return 1;
+    if (pb < eb) return -1;
+    return 0;
+}
+
+}  // namespace tolvik::db::sqlite
