@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/value.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,24 +27,18 @@ inline constexpr int kPatternCount = 8;
 enum class SortOrder : int16_t { Ascending = 0, Descending = 1 };  // "昇順", "降順"
 enum class Connector : int16_t { And = 0, Or = 1 };
 
-// Field type codes of the database engine that the condition checks tell apart.
-inline constexpr int16_t kTypeByte = 2;
-inline constexpr int16_t kTypeDouble = 7;
-inline constexpr int16_t kTypeDate = 8;
-inline constexpr int16_t kTypeText = 10;
-
 // One line of the output list with the type code of its field. The type is empty when the
 // set-up was made without the database (tolvik-cli); nothing type-dependent is done then.
 struct OutputLine {
     QString text;
-    std::optional<int16_t> fieldType;
+    std::optional<db::TypeCode> fieldType;
 };
 
 // One search condition row of the main window.
 struct ConditionRow {
     bool set = false;  // a field other than "（なし）" is chosen
     QString field;     // the chosen entry's text, untrimmed
-    std::optional<int16_t> fieldType;  // empty: not known (no database)
+    std::optional<db::TypeCode> fieldType;  // empty: not known (no database)
     Pattern pattern = Pattern::Equal;
     QString key1;  // exactly as typed
     QString key2;  // exactly as typed

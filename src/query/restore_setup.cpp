@@ -14,7 +14,7 @@ const QString kNoField = QStringLiteral("（なし）");
 // with no type.
 struct FieldMatch {
     bool found = false;
-    std::optional<int16_t> type;
+    std::optional<db::TypeCode> type;
 };
 
 FieldMatch findField(const std::optional<QList<FieldEntry>>& fields, const QString& name) {
