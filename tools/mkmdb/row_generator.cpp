@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDate>
+
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -107,15 +110,40 @@ void setDefaults(ColumnSpec& s, const Column& column)
     s.alphabet = codePoints("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
 }
 
+// "today", "today-730", "today+7": a day counted from the day the rows are made, so that a
+// sample database always holds recent dates.
+std::optional<double> relativeDay(std::string_view text)
+{
+    constexpr std::string_view kToday = "today";
+    if (text.substr(0, kToday.size()) != kToday)
+        return std::nullopt;
+    text.remove_prefix(kToday.size());
+    int offset = 0;
+    if (!text.empty()) {
+        const bool minus = text.front() == '-';
+        if (!minus && text.front() != '+')
+            return std::nullopt;
+        text.remove_prefix(1);
+        if (auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), offset);
+            error != std::errc() || end != text.data() + text.size())
+            return std::nullopt;
+        offset = minus ? -offset : offset;
+    }
+    const QDate day = QDate::currentDate().addDays(offset);
+    return dateTime(day.year(), day.month(), day.day()).days;
+}
+
 tolvik::Result<double> rangeEnd(const json& j, TypeCode type)
 {
     if (type == dbDate && j.is_string()) {
         if (auto d = parseDateTime(j.get<std::string>()))
             return d->days;
+        if (auto d = relativeDay(j.get<std::string>()))
+            return *d;
     } else if (j.is_number()) {
         return j.get<double>();
     }
-    return invalid("\"min\" and \"max\" must be numbers (dates: \"yyyy-mm-dd\")");
+    return invalid("\"min\" and \"max\" must be numbers (dates: \"yyyy-mm-dd\" or \"today-N\")");
 }
 
 tolvik::Result<ColumnSpec> parseColumnSpec(const json& j, const Column& column)

@@ -19,7 +19,8 @@ struct GeneratedRows {
 //   "sequence": 1                 1, 2, 3, ... (numbers)
 //   "value": V                    always V
 //   "values": [V, ...]            one of these, picked at random
-//   "min": A, "max": B            uniform in [A, B] (numbers, Currency, dates as text)
+//   "min": A, "max": B            uniform in [A, B] (numbers, Currency; dates as
+//                                 "yyyy-mm-dd" or "today-N" days before the day of writing)
 //   "length": N or [A, B]         text, memo and bytes of that many characters or bytes
 //   "alphabet": "あいう..."       characters to make text from
 // Columns not named get random values of their type.
