@@ -134,7 +134,14 @@ QStringList conditionFileLines(const AppState& state) {
 }
 
 Result<int> writeConditionFile(const QString& path, const AppState& state) {
-    return writeTextFileAtomically(path, conditionFileLines(state));
+    const QStringList lines = conditionFileLines(state);
+    // A CR inside a value would end its line early and shift every later value onto the
+    // wrong field when the file is read back, so such a set-up is refused instead.
+    for (const QString& line : lines) {
+        if (const qsizetype cr = line.indexOf(u'\r'); cr >= 0)
+            return Error{0, QStringLiteral("改行を含む値は条件ファイルに保存できません: %1").arg(line.left(cr))};
+    }
+    return writeTextFileAtomically(path, lines);
 }
 
 Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes) {

@@ -45,6 +45,7 @@ QStringList conditionFileLines(const AppState& state);
 // Writes conditionFileLines() in CP932 with CR LF line ends, replacing an existing file only once the new one is
 // complete, so that a failed save never destroys the previous file. Answers how many
 // characters CP932 could not hold and were written as "?", or the error of a failed write.
+// A value holding a CR, which would end its line early, is refused and nothing is written.
 Result<int> writeConditionFile(const QString& path, const AppState& state);
 
 // Reads a condition file's bytes. Fails with kNotConditionFile when the first line is not the

@@ -166,6 +166,26 @@ TEST(ConditionFileWriter, CountsCharactersCp932CannotHold) {
     EXPECT_EQ(*written, 2);
 }
 
+TEST(ConditionFileWriter, RefusesValuesThatWouldBreakTheirLine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tkd"));
+    ASSERT_TRUE(writeConditionFile(path, fullState()).ok());
+    const QByteArray before = fileBytes(path);
+
+    tolvik::AppState broken = fullState();
+    broken.Query.Searches[0].Key1 = QStringLiteral("'a\r\nb'");
+    EXPECT_FALSE(writeConditionFile(path, broken).ok());
+    EXPECT_EQ(fileBytes(path), before);
+
+    // A lone LF stays inside its line, so it is written and read back unchanged.
+    tolvik::AppState withLf = fullState();
+    withLf.CondComment = QStringLiteral("一行目\n二行目");
+    ASSERT_TRUE(writeConditionFile(path, withLf).ok());
+    tolvik::AppState read;
+    ASSERT_TRUE(readConditionFile(path, read).ok());
+    expectSameFields(read, withLf);
+}
+
 TEST(ConditionFileWriter, FailedWriteKeepsThePreviousFile) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no-such-folder/a.tkd"));
