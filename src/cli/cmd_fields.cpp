@@ -7,7 +7,10 @@ namespace {
 
 // Each field of a table, in column order: its name, a tab and its type code.
 int listFields(const QStringList& args) {
-    if (args.size() != 2) return 2;
+    if (args.size() != 2) {
+        std::fputs("usage: tolvik-cli fields DB TABLE\n", stderr);
+        return 2;
+    }
     const auto database = tolvik::db::Database::open(args[0]);
     const auto fields = database ? (*database)->fields(args[1]) : database.error();
     if (!fields) {

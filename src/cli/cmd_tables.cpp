@@ -14,7 +14,10 @@ void printError(const tolvik::Error& error) {
 // Tables, then stored queries marked " *", one a line; the engine's system objects carry a
 // trailing tab and "system" so that scripts can drop them.
 int listTables(const QStringList& args) {
-    if (args.size() != 1) return 2;
+    if (args.size() != 1) {
+        std::fputs("usage: tolvik-cli tables DB\n", stderr);
+        return 2;
+    }
     const auto database = tolvik::db::Database::open(args[0]);
     if (!database) {
         printError(database.error());

@@ -39,6 +39,20 @@ TEST(DatabaseOpen, RefusesWhatIsNotAReadableDatabase) {
     }
 }
 
+TEST(DatabaseOpen, RefusesAFileItCannotRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("locked.mdb"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, '\0'));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+    if (file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not bind this user";
+    const auto opened = Database::open(path);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().number, errCannotOpenFile);
+}
+
 TEST(DatabaseOpen, RefusesAPasswordProtectedDatabase) {
     if (!QFile::exists(testFile("passwordV2000.mdb"))) GTEST_SKIP() << "shared test data not present";
     const auto opened = Database::open(testFile("passwordV2000.mdb"));
