@@ -1,18 +1,26 @@
 #include "command.h"
 #include "db/database.h"
+#include "db/stored/query_fields.h"
 
 #include <cstdio>
 
 namespace {
 
-// Each field of a table, in column order: its name, a tab and its type code.
+// A table's fields, or a stored query's when no table has the name.
+tolvik::Result<QList<tolvik::db::FieldDef>> fieldsOf(const tolvik::db::Database& database, const QString& name) {
+    if (database.tableIndex(name) < 0 && database.queryIndex(name) >= 0)
+        return tolvik::db::storedQueryFields(database, name);
+    return database.fields(name);
+}
+
+// Each field of a table or stored query, in column order: its name, a tab and its type code.
 int listFields(const QStringList& args) {
     if (args.size() != 2) {
         std::fputs("usage: tolvik-cli fields DB TABLE\n", stderr);
         return 2;
     }
     const auto database = tolvik::db::Database::open(args[0]);
-    const auto fields = database ? (*database)->fields(args[1]) : database.error();
+    const auto fields = database ? fieldsOf(**database, args[1]) : database.error();
     if (!fields) {
         std::fprintf(stderr, "%d: %s\n", fields.error().number, fields.error().message.toUtf8().constData());
         return 1;
@@ -21,6 +29,6 @@ int listFields(const QStringList& args) {
     return 0;
 }
 
-tolvik::cli::CommandRegistration reg({"fields", "DB TABLE", listFields});
+tolvik::cli::CommandRegistration reg({"fields", "DB TABLE|QUERY", listFields});
 
 }  // namespace

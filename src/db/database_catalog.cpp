@@ -1,5 +1,6 @@
 #include "db/database_catalog.h"
 
+#include "db/stored/crosstab.h"
 #include "db/table_reader.h"
 
 namespace tolvik::db {
@@ -31,7 +32,15 @@ std::optional<jet::TableDef> DatabaseCatalog::table(const QString& name) {
 
 Result<std::optional<StoredQuery>> DatabaseCatalog::storedQuery(const QString& name) {
     if (database_.queryIndex(name) < 0) return std::optional<StoredQuery>();
-    return Error{3078, QStringLiteral("クエリ '%1' の SQL はまだ読み取れません。").arg(name)};
+    auto query = db::storedQuery(database_, name);
+    if (!query) return query.error();
+    // A crosstab is read through the plain select that gives its rows.
+    if (query->kind == QueryKind::Crosstab) {
+        auto rows = crosstabRowsSelect(query->name, query->sql, *this);
+        if (!rows) return rows.error();
+        query->sql = *rows;
+    }
+    return std::optional<StoredQuery>(std::move(*query));
 }
 
 Result<std::unique_ptr<jet::RowCursor>> DatabaseCatalog::rows(const QString& table) {

@@ -155,7 +155,11 @@ Result<QList<FieldDef>> describe(const Database& database, const QString& sql) {
 }
 
 Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql) {
-    auto b = bound(catalog, sql, {});
+    auto statement = jet::parse(sql);
+    if (!statement.ok()) return statement.error();
+    jet::BindOptions options;
+    options.parametersAsNull = true;
+    auto b = jet::bind(*statement, catalog, options);
     if (!b.ok()) return b.error();
     return fieldsOf(*b);
 }

@@ -68,7 +68,7 @@ public:
         for (const QString& p : st.declaredParameters) addParameter(p);
         if (st.transform) throw Failure{error(kInvalidOperation, QStringLiteral("クロス集計クエリはまだ実行できません。"))};
         Part part = bindQuery(*st.query, nullptr, true);
-        if (!parameters_.isEmpty()) throw Failure{tooFewParameters(parameters_)};
+        if (!parameters_.isEmpty() && !options_.parametersAsNull) throw Failure{tooFewParameters(parameters_)};
         BoundStatement out;
         out.sql = ctes_.isEmpty() ? part.sql : QStringLiteral("WITH %1 %2").arg(ctes_.join(QStringLiteral(", ")), part.sql);
         out.columns = part.columns;

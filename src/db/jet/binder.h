@@ -22,6 +22,9 @@ struct BindOptions {
     // Date(), Now() and Time() are fixed when the statement is bound, so that a snapshot
     // read twice gives the same rows.
     double now = 0;
+    // Names that are parameters stand for Null instead of failing with 3061: the fields of a
+    // query (QueryDef.Fields) are known without the parameters' values.
+    bool parametersAsNull = false;
 };
 
 // Resolves the names of a parsed statement against the catalog (tables, stored queries read

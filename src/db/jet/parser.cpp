@@ -52,6 +52,9 @@ public:
             clause_ = Clause::Expression;
             exprStart_ = peek().begin;
             st.transform->value = expr();
+            // Access names the value ("TRANSFORM Sum(x) AS Total"); the name labels nothing
+            // in the result, whose value columns are named after the column headings.
+            if (acceptWord("AS")) aliasName(Clause::Expression);
             st.query = query();
             expectWord("PIVOT", Clause::Expression);
             exprStart_ = peek().begin;
@@ -132,7 +135,14 @@ private:
         do {
             const Token& name = next();
             if (name.kind != Token::Word && name.kind != Token::Name) fail(Clause::Expression);
-            st.declaredParameters.append(name.text);
+            // A form reference ([Forms]![Orders]![OrderID]) is declared by its whole text, the
+            // way the statement refers to it.
+            int end = name.end;
+            while (peek().isSymbol("!") && (peek(1).kind == Token::Name || peek(1).kind == Token::Word)) {
+                next();
+                end = next().end;
+            }
+            st.declaredParameters.append(end == name.end ? name.text : text_.mid(name.begin, end - name.begin));
             // The type: one or more words, with an optional size in parentheses (Text (255)).
             while (peek().kind == Token::Word) next();
             if (acceptSymbol("(")) {
