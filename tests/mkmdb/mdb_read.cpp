@@ -50,6 +50,20 @@ std::optional<std::vector<std::string>> readTableNames(const std::string& path, 
     return names;
 }
 
+std::optional<std::vector<std::string>> readQueryNames(const std::string& path)
+{
+    Handle mdb = open(path);
+    if (!mdb)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_QUERY)
+            names.emplace_back(entry->object_name);
+    }
+    return names;
+}
+
 std::optional<ReadTable> readTable(const std::string& path, const std::string& name)
 {
     Handle mdb = open(path);

@@ -26,6 +26,8 @@ struct ReadTable {
 // User tables, or every table with `withSystem`; nullopt when the file does not open.
 std::optional<std::vector<std::string>> readTableNames(const std::string& path,
                                                         bool withSystem = false);
+// Names of the stored queries in the catalog.
+std::optional<std::vector<std::string>> readQueryNames(const std::string& path);
 // Dates come as "yyyy-mm-dd hh:mm:ss".
 std::optional<ReadTable> readTable(const std::string& path, const std::string& name);
 
