@@ -2,6 +2,9 @@
 
 #include "db/errors.h"
 #include "db/jet_text.h"
+#include "db/long_value.h"
+#include "db/property_check.h"
+#include "db/table_cursor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +12,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +98,7 @@ Result<void> AccessFile::load(const QString& path, const OpenOptions& options) {
     handle_.reset(mdb_open(native.constData(), MDB_NOFLAGS));
     if (!handle_) return unrecognisedFormat(path);
     useCodePage(handle_.get());
+    if (!catalogPropertiesSound()) return unrecognisedFormat(path);
     if (!mdb_read_catalog(handle_.get(), MDB_ANY)) return unrecognisedFormat(path);
 
     for (guint i = 0; i < handle_->num_catalog; ++i) {
@@ -157,6 +162,39 @@ bool AccessFile::usageMapSound(uint32_t pageRow) const {
     }
     // Of any other kind libmdb reads every page of the file in turn, which is safe.
     return true;
+}
+
+// libmdb parses the property block of every catalog row while it reads the catalog, trusting
+// every length in it; the blocks are read and checked here first.
+bool AccessFile::catalogPropertiesSound() const {
+    MdbHandlePtr handle = cloneHandle();
+    MdbCatalogEntry catalog{};
+    catalog.mdb = handle.get();
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = kCatalogDefinitionPage;
+    std::strcpy(catalog.object_name, "MSysObjects");
+    MdbTableDefPtr table(mdb_read_table(&catalog));
+    if (!table || !mdb_read_columns(table.get())) return false;
+    int properties = -1;
+    for (guint i = 0; i < table->num_cols; ++i)
+        if (g_ascii_strcasecmp(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i))->name, "LvProp") == 0)
+            properties = static_cast<int>(i);
+    if (properties < 0) return true;
+
+    TableCursor rows(std::move(handle), std::move(table));
+    for (;;) {
+        switch (rows.advance(pages_)) {
+        case TableCursor::Step::End: return true;
+        case TableCursor::Step::Damaged: return false;
+        case TableCursor::Step::Row: break;
+        }
+        const MdbField& field = rows.field(properties);
+        if (field.is_null) continue;
+        const unsigned char* bytes = rows.bytes(properties);
+        if (!bytes) return false;
+        const auto block = longValueRows(pages_, bytes, field.siz);
+        if (!block || !propertiesSound(*block)) return false;
+    }
 }
 
 qsizetype AccessFile::tableIndex(QStringView name) const { return tablesByKey_.value(nameKey(name), -1); }

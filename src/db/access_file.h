@@ -59,6 +59,7 @@ private:
     void useCodePage(MdbHandle* handle) const;
     bool tableDefinitionSound(uint32_t firstPage) const;
     bool usageMapSound(uint32_t pageRow) const;
+    bool catalogPropertiesSound() const;
 
     QString path_;
     FileHeader header_;

@@ -40,18 +40,11 @@ Result<QList<FieldDef>> Database::fields(const QString& table) const {
 Result<std::unique_ptr<TableReader>> Database::openTable(const QString& table) const {
     const qsizetype index = file_->tableIndex(table);
     if (index < 0) return noSuchTable(table);
-    auto cursor = std::make_unique<TableCursor>();
-    cursor->handle = file_->cloneHandle();
-    auto definition = file_->readTable(index, cursor->handle.get());
+    MdbHandlePtr handle = file_->cloneHandle();
+    auto definition = file_->readTable(index, handle.get());
     if (!definition) return definition.error();
-    cursor->table = std::move(*definition);
-    MdbTableDef& def = *cursor->table;
-    mdb_rewind_table(&def);
-    cursor->cracked.resize(def.num_cols);
-    cursor->scales.resize(def.num_cols);
-    for (guint i = 0; i < def.num_cols; ++i)
-        cursor->scales[i] = static_cast<MdbColumn*>(g_ptr_array_index(def.columns, i))->col_scale;
-    QList<FieldDef> fields = file_->fieldDefs(def);
+    QList<FieldDef> fields = file_->fieldDefs(**definition);
+    auto cursor = std::make_unique<TableCursor>(std::move(handle), std::move(*definition));
     return std::unique_ptr<TableReader>(
         new TableReader(file_, file_->tableNames()[index], std::move(cursor), std::move(fields)));
 }

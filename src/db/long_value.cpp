@@ -17,33 +17,36 @@ constexpr uint32_t kLengthMask = 0x3fffffff;
 
 }  // namespace
 
-QByteArray readLongValue(const PageFile& pages, const unsigned char* field, int size) {
-    if (size < kReferenceSize) return {};
-    const uint32_t word = qFromLittleEndian<uint32_t>(field);
-    const qsizetype length = word & kLengthMask;
-    if (word & kInline)
-        return QByteArray(reinterpret_cast<const char*>(field + kReferenceSize),
-                          std::min<qsizetype>(length, size - kReferenceSize));
+std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned char* field, int size) {
+    if (size < kReferenceSize) return QByteArray();
+    const uint32_t flags = qFromLittleEndian<uint32_t>(field);
+    if (flags & kInline)
+        return QByteArray(reinterpret_cast<const char*>(field + kReferenceSize), size - kReferenceSize);
 
-    std::vector<unsigned char> page(static_cast<size_t>(pages.pageSize()));
+    std::vector<unsigned char> page;
     uint32_t pageRow = qFromLittleEndian<uint32_t>(field + 4);
     int start = 0, end = 0;
-    if (word & kSingleRow) {
-        if (!pages.findRow(pageRow, page, start, end)) return {};
-        return QByteArray(reinterpret_cast<const char*>(page.data() + start),
-                          std::min<qsizetype>(length, end - start));
+    if (flags & kSingleRow) {
+        if (!pages.findRow(pageRow, page, start, end)) return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(page.data() + start), end - start);
     }
-    // A chain: each row starts with the reference of the next one.
     QByteArray value;
     QSet<uint32_t> visited;
-    while (pageRow != 0 && value.size() < length && !visited.contains(pageRow)) {
+    while (pageRow != 0) {
+        if (visited.contains(pageRow)) return std::nullopt;
         visited.insert(pageRow);
-        if (!pages.findRow(pageRow, page, start, end) || end - start < 4) break;
+        if (!pages.findRow(pageRow, page, start, end) || end - start < 4) return std::nullopt;
         pageRow = qFromLittleEndian<uint32_t>(page.data() + start);
         value.append(reinterpret_cast<const char*>(page.data() + start + 4), end - start - 4);
     }
-    value.truncate(std::min(value.size(), length));
     return value;
+}
+
+QByteArray readLongValue(const PageFile& pages, const unsigned char* field, int size) {
+    std::optional<QByteArray> rows = longValueRows(pages, field, size);
+    if (!rows) return {};
+    if (size >= kReferenceSize) rows->truncate(std::min<qsizetype>(rows->size(), qFromLittleEndian<uint32_t>(field) & kLengthMask));
+    return std::move(*rows);
 }
 
 }  // namespace tolvik::db

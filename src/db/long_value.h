@@ -4,12 +4,19 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace tolvik::db {
 
-// The bytes of a Memo or OLE value given its field in the row: a 12-byte reference that is
-// followed by the bytes themselves, or points to one row or a chain of rows on long value
-// pages. A reference that leads outside the file or into a loop ends the value where the
-// damage begins.
+// A Memo or OLE field holds a 12-byte reference: its length and flags, then either the bytes
+// themselves (inline) or the row on a long value page that holds them, or the first of a chain
+// of rows each of which starts with the reference of the next.
+
+// Every byte of the rows the reference leads to, whatever length it claims (which is what
+// libmdb reads), or nothing when a row is missing or the chain runs in a loop.
+std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned char* field, int size);
+
+// The value: those bytes cut to the length the reference gives; empty when they cannot be read.
 QByteArray readLongValue(const PageFile& pages, const unsigned char* field, int size);
 
 }  // namespace tolvik::db

@@ -17,8 +17,6 @@ namespace {
 constexpr TypeCode kReplicationId = MDB_REPID;
 constexpr TypeCode kDecimal = MDB_NUMERIC;
 constexpr TypeCode kComplex = MDB_COMPLEX;
-constexpr int kDeletedRow = 0x4000;
-constexpr int kOffsetMask = 0x1fff;
 
 QString guidText(const unsigned char* b) {
     return QStringLiteral("{%1-%2-%3-%4-%5}")
@@ -48,8 +46,12 @@ TableReader::TableReader(std::shared_ptr<AccessFile> file, QString table,
       table_(std::move(table)),
       cursor_(std::move(cursor)),
       fields_(std::move(fields)),
+      scales_(static_cast<size_t>(fields_.size())),
       values_(static_cast<size_t>(fields_.size())),
-      decoded_(static_cast<size_t>(fields_.size()), false) {}
+      decoded_(static_cast<size_t>(fields_.size()), false) {
+    for (guint i = 0; i < cursor_->table().num_cols && i < scales_.size(); ++i)
+        scales_[i] = static_cast<MdbColumn*>(g_ptr_array_index(cursor_->table().columns, i))->col_scale;
+}
 
 TableReader::~TableReader() = default;
 
@@ -61,51 +63,16 @@ int TableReader::columnCount() const { return static_cast<int>(fields_.size()); 
 
 Result<bool> TableReader::next() {
     std::fill(decoded_.begin(), decoded_.end(), false);
-    TableCursor& c = *cursor_;
-    if (c.finished) return false;
-    MdbHandle* mdb = c.handle.get();
-    MdbTableDef* table = c.table.get();
-    const int rowCountOffset = mdb->fmt->row_count_offset;
-
-    auto nextPage = [&]() -> Result<bool> {
-        if (mdb_read_next_dpg(table)) return true;
-        c.finished = true;
-        // libmdb ends a pass quietly when the page map points past the end of the file: a
-        // table that lost its pages is damaged, not short.
-        const gint32 wanted = mdb_map_find_next(mdb, table->usage_map, static_cast<unsigned>(table->map_sz),
-                                                table->cur_phys_pg);
-        if (wanted > 0 && !file_->pages().contains(static_cast<uint32_t>(wanted)))
-            return unrecognisedFormat(file_->path());
-        return false;
-    };
-
-    if (!c.started) {
-        c.started = true;
-        c.row = 0;
-        auto more = nextPage();
-        if (!more || !*more) return more;
+    switch (cursor_->advance(file_->pages())) {
+    case TableCursor::Step::Row: return true;
+    case TableCursor::Step::End: return false;
+    case TableCursor::Step::Damaged: break;
     }
-    for (;;) {
-        const unsigned rows = static_cast<unsigned>(mdb_get_int16(mdb->pg_buf, rowCountOffset));
-        if (c.row >= rows) {
-            c.row = 0;
-            auto more = nextPage();
-            if (!more || !*more) return more;
-            continue;
-        }
-        const int row = static_cast<int>(c.row++);
-        int start = 0;
-        size_t length = 0;
-        if (mdb_find_row(mdb, row, &start, &length) == -1 || length == 0) continue;
-        if (start & kDeletedRow) continue;
-        if (mdb_crack_row(table, start & kOffsetMask, length, c.cracked.data()) < 0) continue;
-        return true;
-    }
+    return unrecognisedFormat(file_->path());
 }
 
 bool TableReader::isNull(int column) const {
-    const MdbField& field = cursor_->cracked[static_cast<size_t>(column)];
-    return fields_[column].type != dbBoolean && field.is_null;
+    return fields_[column].type != dbBoolean && cursor_->field(column).is_null;
 }
 
 const Value& TableReader::value(int column) {
@@ -118,15 +85,13 @@ const Value& TableReader::value(int column) {
 }
 
 Value TableReader::decode(int column) const {
-    const MdbField& field = cursor_->cracked[static_cast<size_t>(column)];
+    const MdbField& field = cursor_->field(column);
     const TypeCode type = fields_[column].type;
     // A Yes/No value lives in the null mask: a set bit is Yes.
     if (type == dbBoolean) return !field.is_null;
     if (field.is_null) return std::monostate{};
-    const MdbHandle* mdb = cursor_->handle.get();
-    if (field.start < 0 || field.siz < 0 || field.start + field.siz > mdb->fmt->pg_size)
-        return std::monostate{};
-    const unsigned char* b = mdb->pg_buf + field.start;
+    const unsigned char* b = cursor_->bytes(column);
+    if (!b) return std::monostate{};
     const int size = field.siz;
     auto fits = [size](int needed) { return size >= needed; };
 
@@ -146,7 +111,7 @@ Value TableReader::decode(int column) const {
     }
     case dbLongBinary: return readLongValue(file_->pages(), b, size);
     case kReplicationId: if (fits(16)) return guidText(b); break;
-    case kDecimal: if (fits(17)) return decimalValue(b, cursor_->scales[static_cast<size_t>(column)]); break;
+    case kDecimal: if (fits(17)) return decimalValue(b, scales_[static_cast<size_t>(column)]); break;
     case kComplex: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;
     default: return QByteArray(reinterpret_cast<const char*>(b), size);
     }

@@ -10,7 +10,7 @@
 namespace tolvik::db {
 
 class AccessFile;
-struct TableCursor;
+class TableCursor;
 
 // Streams the rows of one table, one at a time, in the order they are stored. Nothing is read
 // ahead beyond the current page, and a value is only decoded when it is asked for, so a
@@ -44,6 +44,7 @@ private:
     QString table_;
     std::unique_ptr<TableCursor> cursor_;
     QList<FieldDef> fields_;
+    std::vector<int> scales_;  // of the Decimal columns
     std::vector<Value> values_;
     std::vector<bool> decoded_;
 };
