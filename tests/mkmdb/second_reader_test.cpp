@@ -1,0 +1,230 @@
+// A second reader, written apart from libmdb: the npm package mdb-reader (version 3). Two
+// independent readers agreeing on what they read is the best evidence here that the files are
+// laid out as Access lays them out. The package is installed into a scratch folder of the build
+// tree on first use; without npm, or when the install fails, the tests skip and say why.
+
+#include "mdb_read.h"
+#include "mkmdb.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cmath>
+
+namespace mkmdb {
+namespace {
+
+using nlohmann::json;
+using test::ReadValue;
+
+const QString kScratch = QStringLiteral(TOLVIK_BINARY_DIR "/tests/mkmdb/mdb-reader-3");
+const QString kSample = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
+
+// Prints every user table of a database as JSON: names, types, sizes and values, bytes as hex
+// and dates in ISO form.
+constexpr const char* kDumpScript = R"(import MDBReader from "mdb-reader";
+import { readFileSync } from "fs";
+const reader = new MDBReader(readFileSync(process.argv[2]));
+const value = (v) => Buffer.isBuffer(v) ? { hex: v.toString("hex") }
+    : v instanceof Date ? { date: v.toISOString() } : v;
+const tables = reader.getTableNames().map((name) => {
+    const table = reader.getTable(name);
+    return {
+        name,
+        columns: table.getColumns().map((c) => ({ name: c.name, type: c.type, size: c.size })),
+        rows: table.getData({ rowLimit: Infinity }).map((row) =>
+            table.getColumnNames().map((c) => value(row[c]))),
+    };
+});
+process.stdout.write(JSON.stringify(tables));
+)";
+
+struct Scratch {
+    std::string skipReason;  // empty: ready
+};
+
+Scratch prepareScratch()
+{
+    const QString node = QStandardPaths::findExecutable("node");
+    const QString npm = QStandardPaths::findExecutable("npm");
+    if (node.isEmpty() || npm.isEmpty())
+        return {"node or npm is not installed"};
+    QDir().mkpath(kScratch);
+    // Test processes run side by side: one installs while the others wait.
+    const int lock = ::open((kScratch + "/.lock").toLocal8Bit().constData(), O_CREAT | O_RDWR, 0644);
+    ::flock(lock, LOCK_EX);
+    Scratch scratch;
+    if (!QFile::exists(kScratch + "/node_modules/mdb-reader/package.json")) {
+        QProcess install;
+        install.setWorkingDirectory(kScratch);
+        install.start(npm, {"install", "--no-audit", "--no-fund", "--silent", "--prefix", kScratch,
+                            "mdb-reader@3"});
+        if (!install.waitForFinished(300000) || install.exitCode() != 0)
+            scratch.skipReason = "npm could not install mdb-reader@3: " +
+                                 install.readAllStandardError().left(500).toStdString();
+    }
+    QFile script(kScratch + "/dump.mjs");
+    if (scratch.skipReason.empty() && script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        script.write(kDumpScript);
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    return scratch;
+}
+
+json dump(const std::string& database)
+{
+    QProcess node;
+    node.start(QStandardPaths::findExecutable("node"),
+               {kScratch + "/dump.mjs", QString::fromStdString(database)});
+    node.waitForFinished(120000);
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    return json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+}
+
+int typeCode(const std::string& name)
+{
+    static const std::map<std::string, int> codes{
+        {"boolean", 1}, {"byte", 2},     {"integer", 3},  {"long", 4},
+        {"currency", 5}, {"float", 6},   {"double", 7},   {"datetime", 8},
+        {"binary", 9},  {"text", 10},    {"ole", 11},     {"memo", 12}};
+    const auto it = codes.find(name);
+    return it == codes.end() ? 0 : it->second;
+}
+
+class SecondReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Scratch scratch = prepareScratch();
+        if (!scratch.skipReason.empty())
+            GTEST_SKIP() << scratch.skipReason;
+    }
+};
+
+TEST_F(SecondReader, ReadsEveryTypeAsWritten)
+{
+    std::string longMemo;
+    for (int i = 0; i < 3000; ++i)
+        longMemo += "受注メモ";
+    Bytes longOle(15000);
+    for (size_t i = 0; i < longOle.size(); ++i)
+        longOle[i] = uint8_t(i % 251);
+    Database db;
+    auto& t = db.addTable("全型", {{"可否", dbBoolean}, {"バイト", dbByte}, {"整数", dbInteger},
+                                   {"長整数", dbLong}, {"通貨", dbCurrency}, {"単精度", dbSingle},
+                                   {"倍精度", dbDouble}, {"日付", dbDate}, {"バイナリ", dbBinary, 4},
+                                   {"テキスト", dbText, 30}, {"OLE", dbLongBinary}, {"メモ", dbMemo},
+                                   {"非圧縮", dbText, 10, false}});
+    t.addRow({true, 200, -1234, 123456789, currency(-1234, -5678), 3.25f, 0.1,
+              dateTime(2024, 2, 29, 13, 45, 30), Bytes{0, 1, 0xfe}, "日本語 text", Bytes{7, 8, 9},
+              "短いメモ", "plain"});
+    t.addRow({false, null, null, null, null, null, null, null, null, null, null, null, null});
+    t.addRow({true, 0, 0, 0, Currency{0}, 0.0f, 0.0, dateTime(1900, 1, 1), Bytes{}, "", longOle,
+              longMemo, "Müller"});
+    QTemporaryDir dir;
+    const auto file = dir.filePath("every.mdb").toStdString();
+    ASSERT_TRUE(db.write(file).ok());
+
+    const json tables = dump(file);
+    ASSERT_TRUE(tables.is_array() && tables.size() == 1) << tables.dump().substr(0, 300);
+    const json& table = tables[0];
+    EXPECT_EQ(table["name"], "全型");
+    std::vector<int> types;
+    for (const json& c : table["columns"])
+        types.push_back(typeCode(c["type"]));
+    EXPECT_EQ(types, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 10}));
+    EXPECT_EQ(table["columns"][9]["size"], 60);
+
+    auto hex = [](const Bytes& bytes) {
+        std::string out;
+        for (uint8_t b : bytes) {
+            static const char digits[] = "0123456789abcdef";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        return json{{"hex", out}};
+    };
+    const json expected = json::array({
+        json::array({true, 200, -1234, 123456789, "-1234.5678", 3.25, 0.1,
+                     json{{"date", "2024-02-29T13:45:30.000Z"}}, hex({0, 1, 0xfe}), "日本語 text",
+                     hex({7, 8, 9}), "短いメモ", "plain"}),
+        json::array({false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr}),
+        json::array({true, 0, 0, 0, "0.0000", 0, 0, json{{"date", "1900-01-01T00:00:00.000Z"}},
+                     hex({}), "", hex(longOle), longMemo, "Müller"}),
+    });
+    EXPECT_EQ(table["rows"], expected);
+}
+
+// What each reader makes of one value, brought to a common form.
+bool sameValue(const ReadValue& fromLibmdb, const json& fromMdbReader, int type)
+{
+    if (!fromLibmdb)
+        return fromMdbReader.is_null();
+    const std::string& text = *fromLibmdb;
+    switch (type) {
+    case 1:
+        return fromMdbReader == (text == "1");
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+        return fromMdbReader.is_number() && std::stod(text) == fromMdbReader.get<double>();
+    case 6:
+        return fromMdbReader.is_number() &&
+               std::fabs(std::stod(text) - fromMdbReader.get<double>()) <=
+                   1e-6 * std::fabs(std::stod(text));
+    case 8: {
+        if (!fromMdbReader.is_object())
+            return false;
+        const std::string iso = fromMdbReader.value("date", "");
+        return iso.size() >= 19 && iso.substr(0, 10) + " " + iso.substr(11, 8) == text;
+    }
+    case 9:
+    case 11:
+        return fromMdbReader.is_object() && fromMdbReader.value("hex", "") == text;
+    default:
+        return fromMdbReader == text;
+    }
+}
+
+TEST_F(SecondReader, AgreesWithLibmdbOnTheSampleDatabase)
+{
+    const json tables = dump(kSample.toStdString());
+    ASSERT_TRUE(tables.is_array());
+    std::vector<std::string> names;
+    for (const json& table : tables)
+        names.push_back(table["name"]);
+    EXPECT_EQ(names, test::readTableNames(kSample.toStdString()).value_or(std::vector<std::string>{}));
+    for (const json& table : tables) {
+        const auto read = test::readTable(kSample.toStdString(), table["name"]);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(table["columns"].size(), read->columns.size());
+        for (size_t c = 0; c < read->columns.size(); ++c) {
+            EXPECT_EQ(table["columns"][c]["name"], read->columns[c].name);
+            EXPECT_EQ(typeCode(table["columns"][c]["type"]), read->columns[c].type);
+        }
+        ASSERT_EQ(table["rows"].size(), read->rows.size());
+        for (size_t r = 0; r < read->rows.size(); ++r) {
+            for (size_t c = 0; c < read->columns.size(); ++c) {
+                EXPECT_TRUE(sameValue(read->rows[r][c], table["rows"][r][c], read->columns[c].type))
+                    << table["name"] << " row " << r + 1 << " column " << read->columns[c].name
+                    << ": libmdb " << read->rows[r][c].value_or("Null") << ", mdb-reader "
+                    << table["rows"][r][c].dump();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mkmdb
