@@ -38,10 +38,14 @@ protected:
         QByteArray bytes = original;
         setHeaderField(bytes, kCodePageOffset, header.codePage, codePage);
         setHeaderField(bytes, kSortOrderOffset, header.sortOrder, sortOrder);
-        // "abcdefg" of Table1 becomes "あいう" and "x" in Shift-JIS: seven bytes either way.
+        // Same-length Shift-JIS stands in for a value, a field name and a table name:
+        // "abcdefg" of Table1 becomes "あいうx", field "column89" of Table2 "日本語xy" and
+        // "Table4" "表四xx" (whose second byte of 表 is a backslash).
         const qsizetype at = bytes.indexOf("abcdefg");
         EXPECT_GT(at, 0);
         bytes.replace(at, 7, QByteArray("\x82\xa0\x82\xa2\x82\xa4x"));
+        bytes.replace("column89", QByteArray("\x93\xfa\x96\x7b\x8c\xeaxy"));
+        bytes.replace("Table4", QByteArray("\x95\x5c\x8e\x6cxx"));
         const QString path = dir.filePath(QStringLiteral("jet3.mdb"));
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -79,7 +83,7 @@ TEST_F(Jet3CodePage, IsChosenFromTheHeaderThenTheSortOrderThenTheFallback) {
     }
 }
 
-TEST_F(Jet3CodePage, TextIsDecodedInTheChosenCodePage) {
+TEST_F(Jet3CodePage, TextAndNamesAreDecodedInTheChosenCodePage) {
     const auto db = open(932, header.sortOrder);
     ASSERT_TRUE(db);
     auto rows = db->openTable(QStringLiteral("Table1"));
@@ -87,6 +91,10 @@ TEST_F(Jet3CodePage, TextIsDecodedInTheChosenCodePage) {
     QStringList values;
     while (*(*rows)->next()) values.append(std::get<QString>((*rows)->value(0)));
     EXPECT_EQ(values, QStringList({"a", QStringLiteral("あいうx")}));
+    EXPECT_GE(db->tableIndex(u"表四xx"), 0);
+    const auto fields = db->fields(QStringLiteral("Table2"));
+    ASSERT_TRUE(fields.ok());
+    EXPECT_EQ(fields->last().name, QStringLiteral("日本語xy"));
 }
 
 }  // namespace
