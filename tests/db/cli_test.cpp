@@ -30,7 +30,10 @@ protected:
         mkmdb::Database db;
         db.addTable("得意先", {{"番号", mkmdb::dbLong}, {"名前", mkmdb::dbText, 30}, {"登録日", mkmdb::dbDate}});
         db.addTable("Orders", {{"Id", mkmdb::dbLong}});
-        db.addQuery("得意先一覧", {{mkmdb::attr::kStart, 0}, {mkmdb::attr::kType, 0}, {mkmdb::attr::kEnd}});
+        mkmdb::SelectQuery query;
+        query.sources = {{"得意先", ""}};
+        query.columns = {{"*", ""}};
+        db.addQuery("得意先一覧", query);
         ASSERT_TRUE(db.write(path.toStdString()).ok());
     }
 

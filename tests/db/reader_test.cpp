@@ -182,15 +182,22 @@ TEST_F(ReaderTest, ReadersOfOneTableRunSideBySideOverManyPages) {
 TEST_F(ReaderTest, SystemTablesReadLikeAnyOther) {
     mkmdb::Database description;
     description.addTable("T", {{"n", mkmdb::dbLong}}).addRow({1});
-    description.addQuery("Q", {{mkmdb::attr::kStart, 0}, {mkmdb::attr::kType, 0}, {mkmdb::attr::kEnd}});
+    mkmdb::SelectQuery query;
+    query.sources = {{"T", ""}};
+    query.columns = {{"*", ""}};
+    description.addQuery("Q", query);
     const auto db = write(description);
     ASSERT_TRUE(db);
     EXPECT_EQ(db->queryNames(), QStringList({"Q"}));
     auto rows = reader(*db, QStringLiteral("MSysQueries"));
     ASSERT_TRUE(rows);
-    int count = 0;
-    while (advance(*rows)) ++count;
-    EXPECT_EQ(count, 3);
+    int name1 = -1;
+    for (int i = 0; i < rows->columnCount(); ++i)
+        if (rows->fields()[i].name == QStringLiteral("Name1")) name1 = i;
+    ASSERT_GE(name1, 0);
+    bool namesTheTable = false;
+    while (advance(*rows)) namesTheTable = namesTheTable || rows->value(name1) == Value(QStringLiteral("T"));
+    EXPECT_TRUE(namesTheTable);
 }
 
 }  // namespace
