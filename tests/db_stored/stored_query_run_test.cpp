@@ -111,6 +111,20 @@ TEST(StoredQueryRun, FieldsOfAParameterQueryAreKnownWithoutValues) {
     EXPECT_EQ((*fields)[2].type, dbCurrency);
 }
 
+TEST(StoredQueryRun, ColumnsOfOneNameFromTwoTablesAreNamedAfterTheirTables) {
+    const auto database = openTestDatabase("nwind.mdb");
+    if (!database) GTEST_SKIP() << "shared test databases are not present";
+    const auto fields = storedQueryFields(*database, QStringLiteral("Invoices"));
+    ASSERT_TRUE(fields.ok()) << fields.error().message.toStdString();
+    QStringList names;
+    for (const FieldDef& field : *fields) names << field.name;
+    EXPECT_EQ(names.size(), 26);
+    EXPECT_TRUE(names.contains(QStringLiteral("Customers.CompanyName")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Shippers.CompanyName")));
+    EXPECT_FALSE(names.contains(QStringLiteral("CompanyName")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Salesperson")));
+}
+
 TEST(StoredQueryRun, ACrosstabHasItsRowHeadingsThenOneColumnPerListedHeading) {
     const auto database = openTestDatabase("nwind.mdb");
     if (!database) GTEST_SKIP() << "shared test databases are not present";

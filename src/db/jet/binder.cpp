@@ -318,14 +318,16 @@ private:
     // Two result columns of one name taken from different tables are told apart by their
     // table, as the engine names them (Orders.OrderID, [Order Details].OrderID).
     static void nameDuplicates(std::vector<Item>& items) {
-        for (size_t i = 0; i < items.size(); ++i) {
-            bool duplicate = false;
+        // Every name is compared as it was before any is qualified, so that all the columns
+        // sharing a name get their table's name (Customers.CompanyName, Shippers.CompanyName).
+        std::vector<bool> duplicate(items.size(), false);
+        for (size_t i = 0; i < items.size(); ++i)
             for (size_t j = 0; j < items.size(); ++j)
                 if (i != j && same(items[i].name, items[j].name) && !items[j].qualifier.isEmpty() &&
                     !same(items[i].qualifier, items[j].qualifier))
-                    duplicate = true;
-            if (duplicate && !items[i].qualifier.isEmpty()) items[i].name = items[i].qualifier + u'.' + items[i].name;
-        }
+                    duplicate[i] = true;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (duplicate[i] && !items[i].qualifier.isEmpty()) items[i].name = items[i].qualifier + u'.' + items[i].name;
     }
 
     // ---- FROM
