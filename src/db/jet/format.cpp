@@ -25,8 +25,14 @@ QString grouped(const QString& digits) {
     return out;
 }
 
+// Format rounds half away from zero, unlike Round and CInt.
+double roundHalfAway(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(std::round(value * scale * 1e6) / 1e6) / scale;
+}
+
 QString fixed(double value, int decimals, bool group) {
-    const double rounded = roundHalfEven(std::fabs(value), decimals);
+    const double rounded = roundHalfAway(std::fabs(value), decimals);
     QString s = QString::number(rounded, 'f', decimals);
     QString intPart = s.section(u'.', 0, 0);
     const QString frac = s.section(u'.', 1);
@@ -198,7 +204,7 @@ QString numberSection(double value, const QString& f) {
             }
         }
     }
-    const double rounded = roundHalfEven(std::fabs(value), fracAll);
+    const double rounded = roundHalfAway(std::fabs(value), fracAll);
     QString digits = QString::number(rounded, 'f', fracAll);
     QString intDigits = digits.section(u'.', 0, 0);
     QString fracDigits = digits.section(u'.', 1);
@@ -207,9 +213,30 @@ QString numberSection(double value, const QString& f) {
     while (fracDigits.size() > fracZeros && fracDigits.endsWith(u'0')) fracDigits.chop(1);
     if (group) intDigits = grouped(intDigits);
 
+    // Integer digits fill their placeholders from the right, so that literals between them
+    // stay in place (000-0000); the leftmost placeholder takes whatever digits remain. With digit
+    // grouping the digits are written in one piece at the first placeholder.
+    int pointAt = int(pieces.size());
+    for (int i = 0; i < int(pieces.size()); ++i)
+        if (pieces[i].placeholder && pieces[i].c == u'.') {
+            pointAt = i;
+            break;
+        }
+    std::vector<QString> assigned(pieces.size());
+    std::vector<int> integerSlots;
+    for (int i = 0; i < pointAt; ++i)
+        if (pieces[i].placeholder && pieces[i].c != u',') integerSlots.push_back(i);
+    if (!integerSlots.empty()) {
+        if (group) {
+            assigned[size_t(integerSlots.front())] = intDigits;
+        } else {
+            qsizetype left = intDigits.size();
+            for (size_t k = integerSlots.size(); k-- > 1;)
+                if (left > 0) assigned[size_t(integerSlots[k])] = intDigits[--left];
+            assigned[size_t(integerSlots.front())] = intDigits.left(left);
+        }
+    }
     QString out;
-    bool numberWritten = false;
-    seenPoint = false;
     qsizetype fracAt = 0;
     for (int i = 0; i < int(pieces.size()); ++i) {
         const Piece& p = pieces[i];
@@ -220,21 +247,15 @@ QString numberSection(double value, const QString& f) {
             } else {
                 out += p.literal;
             }
-            continue;
-        }
-        if (p.c == u'.') {
-            if (!numberWritten) out += intDigits, numberWritten = true;
-            seenPoint = true;
+        } else if (i < pointAt) {
+            out += assigned[size_t(i)];
+        } else if (i == pointAt) {
             if (!fracDigits.isEmpty()) out += u'.';
-            continue;
-        }
-        if (p.c == u',') continue;
-        if (!seenPoint) {
-            if (!numberWritten) out += intDigits, numberWritten = true;
-        } else if (fracAt < fracDigits.size()) {
+        } else if (p.c != u',' && fracAt < fracDigits.size()) {
             out += fracDigits[fracAt++];
         }
     }
+    if (integerSlots.empty() && !intDigits.isEmpty()) out.prepend(intDigits);
     return out;
 }
 
@@ -282,7 +303,7 @@ QString formatNumber(double value, TypeCode type, const QString& format) {
     if (value < 0 && parts.size() > 1 && !parts[1].isEmpty()) return numberSection(-value, parts[1]);
     if (value == 0 && parts.size() > 2 && !parts[2].isEmpty()) return numberSection(0, parts[2]);
     const QString out = numberSection(std::fabs(value), parts[0]);
-    return value < 0 && roundHalfEven(std::fabs(value), 10) != 0 ? u'-' + out : out;
+    return value < 0 && roundHalfAway(std::fabs(value), 10) != 0 ? u'-' + out : out;
 }
 
 QString formatText(const QString& text, const QString& format) {

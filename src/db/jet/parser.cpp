@@ -166,9 +166,8 @@ private:
             expectWord("BY", Clause::OrderBy);
             do {
                 OrderItem item;
-                clause_ = Clause::Expression;
-                exprStart_ = peek().begin;
-                item.expr = expr();
+                if (peek().kind == Token::End || peek().isSymbol(",") || peek().isSymbol(";")) fail(Clause::OrderBy);
+                item.expr = clauseExpr();
                 if (acceptWord("DESC")) item.descending = true;
                 else acceptWord("ASC");
                 q->orderBy.push_back(std::move(item));
@@ -253,7 +252,21 @@ private:
     ExprPtr clauseExpr() {
         clause_ = Clause::Expression;
         exprStart_ = peek().begin;
-        return expr();
+        ExprPtr e = expr();
+        expectClauseEnd();
+        return e;
+    }
+
+    // Two operands with no operator between them ("a 1") are an error in the expression, not
+    // characters after the statement.
+    void expectClauseEnd() {
+        static const char* const kFollowers[] = {"FROM",  "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "WITH", "PIVOT", "AS",
+                                                 "INTO",  "INNER", "LEFT",  "RIGHT",  "JOIN",  "ON",    "ASC",  "DESC",  "SELECT"};
+        const Token& t = peek();
+        if (t.kind == Token::End || t.isSymbol(",") || t.isSymbol(";") || t.isSymbol(")")) return;
+        for (const char* w : kFollowers)
+            if (t.isWord(w)) return;
+        fail(Clause::Expression);
     }
 
     SelectItem selectItem() {
@@ -270,9 +283,8 @@ private:
             pos_ += 3;
             return item;
         }
-        exprStart_ = peek().begin;
-        clause_ = Clause::Expression;
-        item.expr = expr();
+        if (peek().kind == Token::End || peek().isWord("FROM") || peek().isSymbol(",")) fail(Clause::SelectList);
+        item.expr = clauseExpr();
         clause_ = Clause::SelectList;
         if (acceptWord("AS")) item.alias = aliasName(Clause::SelectList);
         return item;
@@ -617,7 +629,7 @@ private:
             }
             fail(Clause::Expression);
         case Token::End: fail(Clause::Expression);
-        case Token::Word:
+        case Token::Word: {
             if (t.isWord("NULL")) return next(), literal(t, Value{});
             if (t.isWord("TRUE") || t.isWord("YES") || t.isWord("ON")) return next(), literal(t, true);
             if (t.isWord("FALSE") || t.isWord("NO") || t.isWord("OFF")) return next(), literal(t, false);
@@ -630,10 +642,12 @@ private:
                 e->end = peek(-1).end;
                 return e;
             }
-            if (isReserved(t)) fail(Clause::Expression);
-            if (peek(1).isSymbol("(") || (peek(1).isSymbol("$") && peek(1).begin == t.end && peek(2).isSymbol("(")))
-                return call();
+            // Left, Right and Asc are functions as well as words of the language.
+            const bool isCall = peek(1).isSymbol("(") || (peek(1).isSymbol("$") && peek(1).begin == t.end && peek(2).isSymbol("("));
+            if (isReserved(t) && !(isCall && (t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("ASC")))) fail(Clause::Expression);
+            if (isCall) return call();
             return name();
+        }
         case Token::Name: return name();
         }
         fail(Clause::Expression);

@@ -2,12 +2,16 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace tolvik::db::sqlite {
 
 namespace {
 
 char32_t fold(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    // Kana and ideographs have no case; they are most of the non-ASCII text compared here.
+    if (c >= 0x3000 && c < 0xFF00) return c;
     return QChar::toCaseFolded(c);
 }
 
@@ -39,8 +43,15 @@ void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out) {
 }
 
 int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, size_t bn) {
-    const unsigned char* pa = a;
-    const unsigned char* pb = b;
+    // Equal bytes are equal text: skip them, back to the start of the character they end in,
+    // and compare case-folded characters only from the first difference on.
+    const size_t n = std::min(an, bn);
+    size_t same = 0;
+    while (same < n && a[same] == b[same]) ++same;
+    if (same == an && same == bn) return 0;
+    while (same > 0 && (a[same] & 0xC0) == 0x80) --same;
+    const unsigned char* pa = a + same;
+    const unsigned char* pb = b + same;
     const unsigned char* ea = a + an;
     const unsigned char* eb = b + bn;
     while (pa < ea && pb < eb) {

@@ -1,0 +1,270 @@
+// The SQL engine against its peers on one 1,000,000-row, 10-column table, in the same run:
+//   full export   every column through a snapshot (MoveLast, MoveFirst, every row to CSV text)
+//                 against mdb-export of the table to a file;
+//   filtered      a date range and a Like on text, against mdb-sql running the nearest
+//                 statement it accepts;
+//   grouped       GROUP BY two fields with Sum, Count and Max, against SQLite running the same
+//                 query on the same rows already loaded into an in-memory table.
+//
+//   build/tests/bench/engine_bench [ROWS] [--keep FILE.mdb]
+// With --keep the fixture is written to FILE.mdb once and reused by later runs.
+#include "db/database.h"
+#include "db/recordset.h"
+#include "export/value_text.h"
+
+#include "mkmdb.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace tolvik::db;
+
+namespace {
+
+const char* const kTable = "売上";
+const char* const kRegions[] = {"北海道", "東北", "関東", "中部", "近畿", "中国", "四国", "九州"};
+
+// Row i of the table, for mkmdb and for the SQLite peer alike.
+struct BenchRow {
+    int64_t number;
+    std::string customer;
+    std::string region;
+    int64_t quantity;
+    int64_t priceTenThousandths;
+    double ratio;
+    int year, month, day;
+    bool done;
+    std::string note;
+    int64_t kind;
+};
+
+BenchRow benchRow(uint64_t i) {
+    BenchRow r;
+    r.number = int64_t(i);
+    r.customer = i % 3 == 0 ? "株式会社 山田商店 " + std::to_string(i % 1000) : "Customer " + std::to_string(i % 5000);
+    r.region = kRegions[i % 8];
+    r.quantity = int64_t(i % 1000);
+    r.priceTenThousandths = int64_t(i % 100000) * 10000 + 2500;
+    r.ratio = double(i) / 7.0;
+    r.year = 2000 + int(i % 25);
+    r.month = 1 + int(i % 12);
+    r.day = 1 + int(i % 28);
+    r.done = i % 2 == 0;
+    r.note = "備考 " + std::to_string(i * 7919 % 100000);
+    r.kind = int64_t(i % 5);
+    return r;
+}
+
+bool writeFixture(const QString& path, uint64_t rows) {
+    mkmdb::Database description;
+    description
+        .addTable(kTable, {{"番号", mkmdb::dbLong},
+                           {"得意先", mkmdb::dbText, 40},
+                           {"地域", mkmdb::dbText, 10},
+                           {"数量", mkmdb::dbInteger},
+                           {"単価", mkmdb::dbCurrency},
+                           {"比率", mkmdb::dbDouble},
+                           {"日付", mkmdb::dbDate},
+                           {"済", mkmdb::dbBoolean},
+                           {"備考", mkmdb::dbText, 50},
+                           {"区分", mkmdb::dbByte}})
+        .generateRows(rows, [](uint64_t i, mkmdb::Row& row) {
+            const BenchRow r = benchRow(i);
+            row[0] = r.number;
+            row[1] = r.customer;
+            row[2] = r.region;
+            row[3] = r.quantity;
+            row[4] = mkmdb::Currency{r.priceTenThousandths};
+            row[5] = r.ratio;
+            row[6] = mkmdb::dateTime(r.year, r.month, r.day);
+            row[7] = r.done;
+            row[8] = r.note;
+            row[9] = r.kind;
+        });
+    const auto written = description.write(path.toStdString());
+    if (!written) std::fprintf(stderr, "mkmdb: %s\n", written.error().message.toUtf8().constData());
+    return written.ok();
+}
+
+double seconds(const std::function<bool()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!work()) return -1;
+    return timer.elapsed() / 1000.0;
+}
+
+// What the export run does with a snapshot: count it, go back, write every value as text.
+bool exportSnapshot(const Database& db, const QString& sql, const QString& out, qint64& rows) {
+    auto rs = Recordset::open(db, sql);
+    if (!rs) {
+        std::fprintf(stderr, "%d: %s\n", rs.error().number, qPrintable(rs.error().message));
+        return false;
+    }
+    Recordset& r = **rs;
+    (void)r.moveLast();
+    rows = r.recordCount();
+    if (rows > 0 && !r.moveFirst()) return false;
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QString line;
+    QByteArray buffer;
+    const int n = int(r.fields().size());
+    while (!r.eof()) {
+        line.clear();
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) line += u',';
+            tolvik::exporting::appendValueText(line, r.value(i));
+        }
+        line += u'\n';
+        buffer += line.toUtf8();
+        if (buffer.size() > (1 << 20)) {
+            file.write(buffer);
+            buffer.clear();
+        }
+        if (!r.moveNext()) return false;
+    }
+    file.write(buffer);
+    return true;
+}
+
+bool runProcess(const QString& program, const QStringList& args, const QString& out) {
+    QProcess process;
+    process.setStandardOutputFile(out);
+    process.start(program, args);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+qint64 lineCount(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    qint64 n = 0;
+    while (!f.atEnd()) {
+        const QByteArray chunk = f.read(1 << 20);
+        n += chunk.count('\n');
+    }
+    return n;
+}
+
+bool loadSqlite(sqlite3* db, uint64_t rows) {
+    sqlite3_exec(db,
+                 "CREATE TABLE t(番号 INTEGER, 得意先 TEXT, 地域 TEXT, 数量 INTEGER, 単価 REAL, 比率 REAL, 日付 REAL, 済 INTEGER, "
+                 "備考 TEXT, 区分 INTEGER)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+    for (uint64_t i = 0; i < rows; ++i) {
+        const BenchRow r = benchRow(i);
+        sqlite3_bind_int64(insert, 1, r.number);
+        sqlite3_bind_text(insert, 2, r.customer.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, r.region.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 4, r.quantity);
+        sqlite3_bind_double(insert, 5, double(r.priceTenThousandths) / 10000.0);
+        sqlite3_bind_double(insert, 6, r.ratio);
+        sqlite3_bind_double(insert, 7, mkmdb::dateTime(r.year, r.month, r.day).days);
+        sqlite3_bind_int(insert, 8, r.done ? -1 : 0);
+        sqlite3_bind_text(insert, 9, r.note.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 10, r.kind);
+        if (sqlite3_step(insert) != SQLITE_DONE) return false;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool sqliteGroups(sqlite3* db, const char* sql, qint64& groups) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return false;
+    groups = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) ++groups;
+    sqlite3_finalize(s);
+    return true;
+}
+
+bool engineGroups(const Database& db, const QString& sql, qint64& groups) {
+    auto rs = Recordset::open(db, sql);
+    if (!rs) return false;
+    groups = 0;
+    for (; !(*rs)->eof(); (void)(*rs)->moveNext()) ++groups;
+    return true;
+}
+
+void report(const char* what, double ours, double peer, const char* peerName) {
+    std::printf("%-14s engine %6.2f s   %-22s %6.2f s   ratio %.2f\n", what, ours, peerName, peer, peer > 0 ? ours / peer : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString path;
+    if (const qsizetype keep = args.indexOf(QStringLiteral("--keep")); keep >= 0 && keep + 1 < args.size()) {
+        path = args[keep + 1];
+        args.remove(keep, 2);
+    }
+    const uint64_t rows = args.isEmpty() ? 1000000 : args[0].toULongLong();
+    QTemporaryDir dir;
+    if (path.isEmpty()) path = dir.filePath(QStringLiteral("bench.mdb"));
+    if (!QFileInfo::exists(path)) {
+        const double written = seconds([&] { return writeFixture(path, rows); });
+        if (written < 0) return 1;
+        std::printf("fixture: %llu rows written by mkmdb in %.2f s\n", static_cast<unsigned long long>(rows), written);
+    }
+    const auto database = Database::open(path);
+    if (!database) return 1;
+    const Database& db = **database;
+    const QString table = QString::fromUtf8(kTable);
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+
+    qint64 exported = 0;
+    const double full = seconds([&] { return exportSnapshot(db, QStringLiteral("SELECT * FROM %1").arg(table), out, exported); });
+    const double mdbExport = seconds([&] { return runProcess(QStringLiteral("mdb-export"), {path, table}, out); });
+    report("full export", full, mdbExport, "mdb-export");
+    std::printf("  rows: engine %lld, mdb-export %lld (with its header)\n", static_cast<long long>(exported),
+                static_cast<long long>(lineCount(out)));
+
+    qint64 filteredRows = 0;
+    const QString filter =
+        QStringLiteral("SELECT * FROM %1 WHERE 日付 BETWEEN #2010/01/01# AND #2014/12/31# AND 得意先 LIKE '*商店 1*'").arg(table);
+    const double filtered = seconds([&] { return exportSnapshot(db, filter, out, filteredRows); });
+    // mdb-sql knows neither # dates nor * wildcards: its nearest statement compares the date
+    // with text and uses %.
+    QFile sqlFile(dir.filePath(QStringLiteral("filter.sql")));
+    sqlFile.open(QIODevice::WriteOnly);
+    sqlFile.write(QStringLiteral("select * from %1 where 日付 >= '01/01/10 00:00:00' and 日付 <= '12/31/14 00:00:00' and 得意先 like '%%商店 1%%'\ngo\n")
+                      .arg(table)
+                      .toUtf8());
+    sqlFile.close();
+    const double mdbSql = seconds([&] {
+        return runProcess(QStringLiteral("mdb-sql"), {QStringLiteral("-P"), QStringLiteral("-F"), QStringLiteral("-i"), sqlFile.fileName(), path}, out);
+    });
+    report("filtered", filtered, mdbSql, "mdb-sql");
+    std::printf("  rows: engine %lld, mdb-sql %lld lines\n", static_cast<long long>(filteredRows), static_cast<long long>(lineCount(out)));
+
+    sqlite3* memory = nullptr;
+    sqlite3_open(":memory:", &memory);
+    const double loaded = seconds([&] { return loadSqlite(memory, rows); });
+    std::printf("(SQLite peer: %llu rows loaded into memory in %.2f s, not counted)\n", static_cast<unsigned long long>(rows), loaded);
+    qint64 ourGroups = 0, peerGroups = 0;
+    const double grouped = seconds([&] {
+        return engineGroups(db, QStringLiteral("SELECT 地域, 区分, SUM(単価) AS s, COUNT(*) AS n, MAX(日付) AS m FROM %1 GROUP BY 地域, 区分").arg(table),
+                            ourGroups);
+    });
+    const double sqlite = seconds([&] {
+        return sqliteGroups(memory, "SELECT 地域, 区分, SUM(単価), COUNT(*), MAX(日付) FROM t GROUP BY 地域, 区分", peerGroups);
+    });
+    sqlite3_close(memory);
+    report("grouped", grouped, sqlite, "SQLite in memory");
+    std::printf("  groups: engine %lld, SQLite %lld\n", static_cast<long long>(ourGroups), static_cast<long long>(peerGroups));
+    return 0;
+}
