@@ -16,7 +16,7 @@ tolvik::Result<QList<tolvik::db::FieldDef>> fieldsOf(const tolvik::db::Database&
 // Each field of a table or stored query, in column order: its name, a tab and its type code.
 int listFields(const QStringList& args) {
     if (args.size() != 2) {
-        std::fputs("usage: tolvik-cli fields DB TABLE\n", stderr);
+        std::fputs("usage: tolvik-cli fields DB TABLE|QUERY\n", stderr);
         return 2;
     }
     const auto database = tolvik::db::Database::open(args[0]);

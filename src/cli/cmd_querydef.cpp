@@ -8,7 +8,10 @@ namespace {
 
 // The SQL of a stored query as rebuilt from the query catalog, with plain line ends.
 int printQueryDef(const QStringList& args) {
-    if (args.size() != 2) return 2;
+    if (args.size() != 2) {
+        std::fputs("usage: tolvik-cli querydef DB QUERY\n", stderr);
+        return 2;
+    }
     const auto database = tolvik::db::Database::open(args[0]);
     const auto query = database ? tolvik::db::storedQuery(**database, args[1]) : database.error();
     if (!query) {

@@ -1,0 +1,70 @@
+// tolvik-cli querydef and fields on stored queries, run as a user's script runs them.
+#include "query_fixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli"), args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                  QString::fromUtf8(process.readAllStandardError())};
+}
+
+class StoredQueryCli : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("queries.mdb"));
+        ASSERT_TRUE(tolvik::test::writeQueryFixture(path));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(StoredQueryCli, QuerydefPrintsTheSqlWithPlainLineEnds) {
+    const CliRun run = runCli({QStringLiteral("querydef"), path, QStringLiteral("大口倍額")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("SELECT 大口.番号, [大口].[金額]*2 AS 倍額\nFROM 大口;\n"));
+}
+
+TEST_F(StoredQueryCli, FieldsListsAStoredQuerysColumns) {
+    const CliRun run = runCli({QStringLiteral("fields"), path, QStringLiteral("年別集計")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("得意先\t10\n2023\t5\n2024\t5\n"));
+}
+
+TEST_F(StoredQueryCli, FailuresGoToStandardErrorWithTheEngineNumber) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString errStart;
+    } cases[] = {
+        {{QStringLiteral("querydef"), path, QStringLiteral("無いクエリ")}, 1, QStringLiteral("3078: ")},
+        {{QStringLiteral("querydef"), path, QStringLiteral("売上明細")}, 1, QStringLiteral("3078: ")},
+        {{QStringLiteral("fields"), path, QStringLiteral("小口削除")}, 1, QStringLiteral("3219: ")},
+        {{QStringLiteral("fields"), path, QStringLiteral("循環A")}, 1, QStringLiteral("3071: ")},
+        {{QStringLiteral("querydef"), path}, 2, QStringLiteral("usage: ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
+    }
+}
+
+}  // namespace
