@@ -8,7 +8,8 @@ namespace tolvik::test {
 
 // A small sales database with stored queries over one another: 売上明細 → 大口 → 大口倍額 →
 // 大口合計, a cycle (循環A ⇄ 循環B), queries that read form controls ("[forms]" and
-// "[Forms]"), a declared parameter, a union, a crosstab and an action query.
+// "[Forms]"), a declared parameter, a union, a crosstab, a crosstab whose headings read
+// itself (交差循環 ⇄ 交差読み) and an action query.
 inline bool writeQueryFixture(const QString& path) {
     using mkmdb::QueryRow;
     namespace attr = mkmdb::attr;
@@ -72,6 +73,12 @@ inline bool writeQueryFixture(const QString& path) {
                  column("売上明細.年", std::nullopt, 1),
                  row(attr::kGroupBy, 2, std::nullopt, std::nullopt, "売上明細.得意先"),
                  row(attr::kGroupBy, 1, std::nullopt, std::nullopt, "売上明細.年")});
+    db.addQuery("交差循環",
+                {row(attr::kType, 6), input("交差読み"), column("交差読み.得意先", std::nullopt, 2),
+                 column("Count(*)", std::nullopt, 0), column("交差読み.年", std::nullopt, 1),
+                 row(attr::kGroupBy, 2, std::nullopt, std::nullopt, "交差読み.得意先"),
+                 row(attr::kGroupBy, 1, std::nullopt, std::nullopt, "交差読み.年")});
+    db.addQuery("交差読み", select({input("交差循環"), column("交差循環.*")}));
     db.addQuery("小口削除", {row(attr::kType, 5), input("売上明細"),
                              column("売上明細.*"), where("(((売上明細.金額)<100))")});
     return db.write(path.toStdString()).ok();

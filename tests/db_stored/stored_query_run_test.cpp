@@ -196,6 +196,7 @@ TEST_F(StoredQueryRunFixture, RefusesWhatCannotRun) {
         int number;
     };
     for (const Refusal& r : {Refusal{"循環A", jet::kTooComplex}, Refusal{"循環B", jet::kTooComplex},
+                             Refusal{"交差循環", jet::kTooComplex}, Refusal{"交差読み", jet::kTooComplex},
                              Refusal{"画面小文字", jet::kTooFewParameters},
                              Refusal{"画面大文字", jet::kTooFewParameters},
                              Refusal{"年指定", jet::kTooFewParameters},
