@@ -8,7 +8,7 @@ namespace tolvik::test {
 
 // A small sales database with stored queries over one another: 売上明細 → 大口 → 大口倍額 →
 // 大口合計, a cycle (循環A ⇄ 循環B), queries that read form controls ("[forms]" and
-// "[Forms]"), a declared parameter, a union, a crosstab, a crosstab whose headings read
+// "[Forms]"), declared parameters, a union, a crosstab, a crosstab whose headings read
 // itself (交差循環 ⇄ 交差読み) and an action query.
 inline bool writeQueryFixture(const QString& path) {
     using mkmdb::QueryRow;
@@ -59,6 +59,11 @@ inline bool writeQueryFixture(const QString& path) {
     db.addQuery("年指定", select({row(attr::kParameter, mkmdb::dbInteger, "対象年"),
                                   input("売上明細"), column("売上明細.番号"),
                                   where("(((売上明細.年)=[対象年]))")}));
+    db.addQuery("得意先指定", select({row(attr::kParameter, mkmdb::dbText, "得意先名"),
+                                      row(attr::kParameter, mkmdb::dbLong, "Forms!受注入力!番号"),
+                                      input("売上明細"), column("売上明細.金額"),
+                                      where("(((売上明細.得意先)=[得意先名]) AND "
+                                            "((売上明細.番号)>[Forms]![受注入力]![番号]))")}));
     db.addQuery("得意先一覧",
                 {row(attr::kType, 9), row(attr::kFlags, 3),
                  row(attr::kInput, std::nullopt, std::nullopt, "X7YZ_____1",

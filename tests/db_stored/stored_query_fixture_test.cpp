@@ -63,6 +63,11 @@ TEST_F(StoredQueryFixture, RebuildsEveryKind) {
               "SELECT 売上明細.番号\n"
               "FROM 売上明細\n"
               "WHERE (((売上明細.年)=[対象年]));\n");
+    EXPECT_EQ(sqlOf("得意先指定"),
+              "PARAMETERS 得意先名 Text ( 255 ), [Forms]![受注入力]![番号] Long;\n"
+              "SELECT 売上明細.金額\n"
+              "FROM 売上明細\n"
+              "WHERE (((売上明細.得意先)=[得意先名]) AND ((売上明細.番号)>[Forms]![受注入力]![番号]));\n");
     EXPECT_EQ(sqlOf("得意先一覧"),
               "SELECT 得意先 FROM 売上明細 WHERE 年=2023\n"
               "UNION SELECT 得意先 FROM 売上明細 WHERE 年=2024\n"

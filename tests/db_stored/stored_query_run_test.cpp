@@ -204,6 +204,12 @@ TEST_F(StoredQueryRunFixture, RefusesWhatCannotRun) {
         SCOPED_TRACE(r.query);
         EXPECT_EQ(errorOfQuery(*database, QString::fromUtf8(r.query)), r.number);
     }
+    // Declared parameters count once, also when the statement refers to them.
+    auto declared = Recordset::open(*database, QStringLiteral("SELECT * FROM 得意先指定"));
+    ASSERT_FALSE(declared.ok());
+    EXPECT_EQ(declared.error().number, jet::kTooFewParameters);
+    EXPECT_TRUE(declared.error().message.contains(QStringLiteral("2 を指定")))
+        << declared.error().message.toStdString();
     auto cycle = Recordset::open(*database, QStringLiteral("SELECT * FROM 循環A"));
     ASSERT_FALSE(cycle.ok());
     EXPECT_TRUE(cycle.error().message.contains(QStringLiteral("循環A")));
