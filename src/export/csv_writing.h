@@ -3,21 +3,10 @@
 #include "export/export_seams.h"
 #include "export/result_rows.h"
 
-#include "common/prompter.h"
-
 #include <QList>
 #include <QString>
 
 namespace tolvik::exporting {
-
-// What a run reports to and asks of its user.
-struct ExportSeams {
-    Prompter& prompter;
-    SqlPreview& preview;
-    ExportProgress& progress;
-    DoubleQuoteQuestion& quoteQuestion;
-    ScreenSaver& screenSaver;
-};
 
 // The second half of a run, from the opened statement on: count, progress, file, header,
 // rows, close. quoted holds, for each output line in order, whether its values go between

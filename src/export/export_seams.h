@@ -1,12 +1,22 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "common/prompter.h"
+#include "query/check_conditions.h"
 
 #include <QString>
 
 #include <cstdint>
 
 namespace tolvik::exporting {
+
+// The status line of the main window, where a refused set-up is reported with the focus
+// moved to the control to mend.
+class CheckFailureDisplay {
+public:
+    virtual ~CheckFailureDisplay() = default;
+    virtual void show(const query::CheckFailure& failure) = 0;
+};
 
 // The SQL preview: shown modally with AppState's LastSql; its cancel button sets CancelReq to
 // 1. The window's implementation also switches the mouse pointer to normal and back.
@@ -45,6 +55,16 @@ class ScreenSaver {
 public:
     virtual ~ScreenSaver() = default;
     virtual void setActive(bool active) = 0;
+};
+
+// What a run reports to and asks of its user.
+struct ExportSeams {
+    Prompter& prompter;
+    CheckFailureDisplay& checkFailure;
+    SqlPreview& preview;
+    ExportProgress& progress;
+    DoubleQuoteQuestion& quoteQuestion;
+    ScreenSaver& screenSaver;
 };
 
 // The three results of a run.

@@ -55,7 +55,8 @@ protected:
     RecordingProgress progress{state};
     PromptedQuoteQuestion question{prompter, progress};
     RecordingScreenSaver screenSaver;
-    ExportSeams seams{prompter, preview, progress, question, screenSaver};
+    test::RecordingCheckFailure checkFailure;
+    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver};
 };
 
 TEST_F(WriteCsvTest, WritesTheExampleLineWithHeader) {

@@ -71,6 +71,12 @@ public:
     QList<bool> switches;
 };
 
+class RecordingCheckFailure final : public CheckFailureDisplay {
+public:
+    void show(const query::CheckFailure& failure) override { shown.append(failure); }
+    QList<query::CheckFailure> shown;
+};
+
 // A preview that cancels or goes on as told, keeping the statement it was shown.
 class ScriptedPreview final : public SqlPreview {
 public:

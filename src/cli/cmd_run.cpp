@@ -1,0 +1,153 @@
+#include "command.h"
+#include "console_seams.h"
+#include "table_entries.h"
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "common/clock.h"
+#include "condfile/condition_file.h"
+#include "export/export_csv.h"
+#include "query/restore_setup.h"
+
+#include <QDate>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace tolvik;
+
+struct RunOptions {
+    QString conditionFile;
+    std::optional<QDate> today;
+    std::optional<QString> database;
+    std::optional<QString> csvFile;
+    bool replaceQuotes = false;
+};
+
+std::optional<RunOptions> parseOptions(const QStringList& args) {
+    RunOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--today") && hasValue) {
+            const QDate today = QDate::fromString(args[++i], QStringLiteral("yyyy-MM-dd"));
+            if (!today.isValid()) {
+                cli::printError(QStringLiteral("--today には YYYY-MM-DD の日付を指定してください: ") + args[i]);
+                return std::nullopt;
+            }
+            options.today = today;
+        } else if (arg == QLatin1String("--db") && hasValue) {
+            options.database = args[++i];
+        } else if (arg == QLatin1String("--csv") && hasValue) {
+            options.csvFile = args[++i];
+        } else if (arg == QLatin1String("--quotes") && hasValue) {
+            const QString answer = args[++i];
+            if (answer != QLatin1String("keep") && answer != QLatin1String("replace")) return std::nullopt;
+            options.replaceQuotes = answer == QLatin1String("replace");
+        } else if (options.conditionFile.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
+            options.conditionFile = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.conditionFile.isEmpty()) return std::nullopt;
+    return options;
+}
+
+void note(const QString& text) { cli::printError(QStringLiteral("注意: ") + text); }
+
+// Says what laying the stored set-up out on the chosen table left out, item by item.
+void noteSkipped(const QueryPtn& stored, const query::QuerySetup& setup) {
+    qsizetype kept = 0;
+    for (const ItemInfo& item : stored.Items) {
+        if (kept < setup.outputs.size() && setup.outputs[kept].text == item.ItemText) {
+            ++kept;
+            continue;
+        }
+        note(QStringLiteral("出力項目「%1」はテーブルにないため飛ばします").arg(item.ItemText));
+    }
+    for (qsizetype k = 0; k < stored.Keys.size() && k < query::kSortRows; ++k) {
+        if (!setup.sorts[k].set && !stored.Keys[k].FieldName.isEmpty())
+            note(QStringLiteral("ソートキー%1「%2」はテーブルにないため飛ばします").arg(k + 1).arg(stored.Keys[k].FieldName));
+    }
+    for (qsizetype k = 0; k < stored.Searches.size() && k < query::kConditionRows; ++k) {
+        if (!setup.conditions[k].set && !stored.Searches[k].FieldName.isEmpty())
+            note(QStringLiteral("検索条件%1「%2」はテーブルにないため飛ばします").arg(k + 1).arg(stored.Searches[k].FieldName));
+    }
+}
+
+// The set-up as the main window shows it after loading the file: an unknown table or query
+// leaves the window empty, which the checks then refuse.
+std::optional<query::QuerySetup> layOut(const AppState& state) {
+    const QString& entry = state.Query.TableName;
+    if (entry.isEmpty()) return query::QuerySetup();
+    if (!cli::tableEntries(*state.Database).contains(entry)) {
+        note(QStringLiteral("テーブルまたはクエリ「%1」がデータベースにないため、条件を使えません").arg(entry));
+        return query::QuerySetup();
+    }
+    Result<QList<query::FieldEntry>> fields = cli::fieldsOfEntry(*state.Database, entry);
+    if (!fields) {
+        cli::printError(fields.error().message);
+        return std::nullopt;
+    }
+    const auto restored = query::restoreSetup(state, *fields);
+    noteSkipped(state.Query, restored->setup);
+    return restored->setup;
+}
+
+int exitCode(exporting::ExportResult result) {
+    switch (result) {
+    case exporting::ExportResult::Written: return 0;
+    case exporting::ExportResult::Cancelled: return 9;
+    case exporting::ExportResult::NotWritten: return 1;
+    }
+    return 1;
+}
+
+int run(const QStringList& args) {
+    const std::optional<RunOptions> options = parseOptions(args);
+    if (!options) return 2;
+
+    AppState state;
+    loadSettings(state, programFolder());
+    if (const auto read = condfile::readConditionFile(options->conditionFile, state); !read.ok()) {
+        cli::printError(read.error().message);
+        return 1;
+    }
+    if (options->database) state.DbName = *options->database;
+    if (options->csvFile) state.CsvFile = *options->csvFile;
+
+    auto database = db::Database::open(state.DbName);
+    if (!database) {
+        cli::printError(database.error().message);
+        return 1;
+    }
+    state.Database = *database;
+
+    const std::optional<query::QuerySetup> setup = layOut(state);
+    if (!setup) return 1;
+
+    const std::unique_ptr<Clock> clock = options->today
+        ? std::unique_ptr<Clock>(std::make_unique<FixedClock>(*options->today))
+        : std::make_unique<SystemClock>();
+    cli::ConsolePrompter prompter;
+    cli::ConsoleCheckFailure checkFailure;
+    cli::ConsolePreview preview;
+    cli::ConsoleProgress progress(state);
+    cli::ConsoleQuoteQuestion quoteQuestion(options->replaceQuotes);
+    cli::NoScreenSaver screenSaver;
+    const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver};
+
+    cli::catchInterrupt();
+    // A file size limit must end the run with the incomplete-file message, not kill it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return exitCode(exporting::ExportCsv(*setup, state.CsvFile, state, *clock, seams));
+}
+
+const cli::CommandRegistration reg(
+    {"run", "FILE.tkd [--today YYYY-MM-DD] [--db PATH] [--csv PATH] [--quotes keep|replace]", run});
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "console_seams.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace tolvik::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
+constexpr int kBarWidth = 30;
+constexpr qint64 kRedrawMs = 100;
+
+}  // namespace
+
+void printError(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+void catchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool interruptRequested() { return interrupted != 0; }
+
+PromptAnswer ConsolePrompter::show(const QString& text, PromptButtons buttons, PromptIcon,
+                                   const QString&) {
+    printError(text);
+    switch (buttons) {
+    case PromptButtons::Ok:
+    case PromptButtons::OkCancel:
+        return PromptAnswer::Ok;
+    case PromptButtons::YesNo:
+    case PromptButtons::YesNoCancel:
+        return PromptAnswer::No;
+    }
+    return PromptAnswer::No;
+}
+
+void ConsolePreview::show(AppState& state) {
+    printError(QStringLiteral("SQL: ") + state.LastSql);
+    state.LastSql.clear();
+}
+
+ConsoleProgress::ConsoleProgress(AppState& state)
+    : state_(state), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+void ConsoleProgress::open(int64_t total) {
+    total_ = total;
+    count_ = 0;
+    draw();
+}
+
+void ConsoleProgress::setCount(int64_t count) {
+    count_ = count;
+    if (terminal_ && sinceDrawn_.hasExpired(kRedrawMs)) draw();
+}
+
+void ConsoleProgress::processPendingEvents() {
+    if (interruptRequested()) state_.CancelReq = 1;
+}
+
+void ConsoleProgress::hideForQuestion() {
+    if (terminal_) std::fputs("\r\033[K", stderr);
+}
+
+void ConsoleProgress::close() {
+    if (!terminal_) return;
+    draw();
+    std::fputc('\n', stderr);
+}
+
+void ConsoleProgress::draw() {
+    sinceDrawn_.start();
+    if (!terminal_) return;
+    const int filled = total_ > 0 ? static_cast<int>(count_ * kBarWidth / total_) : 0;
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(kBarWidth - filled, QLatin1Char('.'));
+    std::fprintf(stderr, "\r[%s] %lld / %lld", bar.toLatin1().constData(),
+                 static_cast<long long>(count_), static_cast<long long>(total_));
+    std::fflush(stderr);
+}
+
+bool ConsoleQuoteQuestion::replaceWithApostrophes(const QString& valueText) {
+    if (!replace_) {
+        printError(QStringLiteral("注意: データ中に[\"]が含まれています。そのまま出力します"
+                                  "（--quotes replace で［’］に置き換えます）: ") + valueText);
+    }
+    return replace_;
+}
+
+}  // namespace tolvik::cli

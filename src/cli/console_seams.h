@@ -1,0 +1,79 @@
+#pragma once
+
+#include "export/export_seams.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvik::cli {
+
+// Writes a line of text to standard error in UTF-8.
+void printError(const QString& text);
+
+// Ctrl+C while rows are written cancels like the progress window's button; a second Ctrl+C
+// ends the program at once.
+void catchInterrupt();
+bool interruptRequested();
+
+// Message boxes become lines on standard error; a question is answered No, since nobody is
+// there to answer it.
+class ConsolePrompter final : public Prompter {
+public:
+    PromptAnswer show(const QString& text, PromptButtons buttons, PromptIcon icon,
+                      const QString& title) override;
+};
+
+class ConsoleCheckFailure final : public exporting::CheckFailureDisplay {
+public:
+    void show(const query::CheckFailure& failure) override { printError(failure.message); }
+};
+
+// The statement is shown on standard error and the run goes on.
+class ConsolePreview final : public exporting::SqlPreview {
+public:
+    void show(AppState& state) override;
+};
+
+// A progress bar on standard error when it is a terminal, redrawn a few times a second; the
+// point where pending events are handled is where Ctrl+C takes effect.
+class ConsoleProgress final : public exporting::ExportProgress {
+public:
+    explicit ConsoleProgress(AppState& state);
+
+    void open(int64_t total) override;
+    void setCount(int64_t count) override;
+    void processPendingEvents() override;
+    void hideForQuestion() override;
+    void showAfterQuestion() override { draw(); }
+    void close() override;
+
+private:
+    void draw();
+
+    AppState& state_;
+    bool terminal_;
+    int64_t total_ = 0;
+    int64_t count_ = 0;
+    QElapsedTimer sinceDrawn_;
+};
+
+// The double-quote question answered by the command line: replace, or keep (the default,
+// which leaves the data as it is and says so once).
+class ConsoleQuoteQuestion final : public exporting::DoubleQuoteQuestion {
+public:
+    explicit ConsoleQuoteQuestion(bool replace) : replace_(replace) {}
+    bool replaceWithApostrophes(const QString& valueText) override;
+
+private:
+    bool replace_;
+};
+
+// Nobody watches a screen during a scripted run.
+class NoScreenSaver final : public exporting::ScreenSaver {
+public:
+    void setActive(bool) override {}
+};
+
+}  // namespace tolvik::cli

@@ -1,0 +1,51 @@
+#include "export_csv.h"
+
+#include "export/csv_writing.h"
+#include "export/snapshot_rows.h"
+#include "export/value_text.h"
+
+#include "query/build_sql.h"
+#include "query/check_conditions.h"
+#include "query/output_item.h"
+
+namespace tolvik::exporting {
+
+QList<bool> quotedColumns(const QList<query::OutputLine>& outputs) {
+    QList<bool> quoted;
+    quoted.reserve(outputs.size());
+    for (const query::OutputLine& line : outputs) {
+        quoted.append(!query::isExtendedItem(line.text) && line.fieldType &&
+                      Type_Cnvt(*line.fieldType) == 1);
+    }
+    return quoted;
+}
+
+ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, AppState& state,
+                       const Clock& clock, const ExportSeams& seams) {
+    const query::ConditionCheck check = query::checkConditions(setup);
+    if (!check.passed()) {
+        seams.checkFailure.show(*check.failure);
+        return ExportResult::NotWritten;
+    }
+    if (check.maxCount) state.MaxCount = *check.maxCount;
+
+    state.SqlDisp = setup.showSql ? 1 : 0;
+    state.HeaderOn = setup.writeHeader ? 1 : 0;
+    const QString sql = query::buildSql(setup, clock);
+
+    if (state.SqlDisp == 1) {
+        state.LastSql = sql;
+        state.CancelReq = 0;
+        seams.preview.show(state);
+        if (state.CancelReq == 1) return ExportResult::NotWritten;
+    }
+
+    Result<std::unique_ptr<ResultRows>> rows = openSnapshot(state, sql, clock);
+    if (!rows) {
+        seams.prompter.show(rows.error().message, PromptButtons::Ok, PromptIcon::None);
+        return ExportResult::NotWritten;
+    }
+    return writeCsv(**rows, quotedColumns(setup.outputs), csvPath, state, seams);
+}
+
+}  // namespace tolvik::exporting

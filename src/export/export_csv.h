@@ -1,0 +1,25 @@
+#pragma once
+
+#include "export/export_seams.h"
+
+#include "app/app_state.h"
+#include "common/clock.h"
+#include "query/query_setup.h"
+
+#include <QList>
+#include <QString>
+
+namespace tolvik::exporting {
+
+// The export run behind the main window's three run buttons, in this order: the condition
+// checks (a refusal goes to the status line), the statement, the preview when "ＳＱＬ表示" is
+// ticked, the statement opened as a snapshot on AppState's Database, then writeCsv(). The
+// CSV file is touched only once the statement has given records.
+ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, AppState& state,
+                       const Clock& clock, const ExportSeams& seams);
+
+// For each output line, whether its values go between double quotes: a plain item of a type
+// that Type_Cnvt quotes. Extended (aggregated) items and lines of unknown type are bare.
+QList<bool> quotedColumns(const QList<query::OutputLine>& outputs);
+
+}  // namespace tolvik::exporting

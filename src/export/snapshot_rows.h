@@ -1,0 +1,21 @@
+#pragma once
+
+#include "export/result_rows.h"
+
+#include "app/app_state.h"
+#include "common/clock.h"
+#include "common/result.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tolvik::exporting {
+
+// Opens a statement on AppState's open database as a read-only snapshot, Date() and Now()
+// standing for the clock's day; the engine's error (number and message) when it refuses the
+// statement or no database is open.
+Result<std::unique_ptr<ResultRows>> openSnapshot(const AppState& state, const QString& sql,
+                                                 const Clock& clock);
+
+}  // namespace tolvik::exporting

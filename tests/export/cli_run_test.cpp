@@ -1,0 +1,261 @@
+// tolvik-cli run, end to end: condition files made here, databases written by mkmdb or taken
+// from the shared test data, the CSV file compared byte for byte.
+#include "condfile/condition_file.h"
+#include "common/codepage.h"
+
+#include "mkmdb.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvik {
+namespace {
+
+const QString kCli = QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli");
+
+struct CliRun {
+    int exitCode = -1;
+    QString standardError;
+};
+
+QByteArray cp932(const QString& text) { return CodePage::cp932().encode(text).bytes; }
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// The file as text; the byte-level code page is checked where it matters.
+QString readText(const QString& path) { return CodePage::cp932().decode(readAll(path)); }
+
+CliRun runCli(const QStringList& arguments, const QString& shellPrefix = {}) {
+    QProcess process;
+    if (shellPrefix.isEmpty()) {
+        process.start(kCli, QStringList{QStringLiteral("run")} + arguments);
+    } else {
+        // A limit set in a shell that then becomes the program; the arguments stay arguments.
+        process.start(QStringLiteral("/bin/sh"),
+                      QStringList{QStringLiteral("-c"), shellPrefix + QStringLiteral("; exec \"$0\" run \"$@\""), kCli} + arguments);
+    }
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// 受注: one row per order, every type the CSV file treats differently.
+mkmdb::Database orderDatabase(int rows) {
+    mkmdb::Database db;
+    auto& orders = db.addTable("受注", {{"番号", mkmdb::dbLong},
+                                      {"得意先", mkmdb::dbText, 50},
+                                      {"数量", mkmdb::dbInteger},
+                                      {"単価", mkmdb::dbCurrency},
+                                      {"受注日", mkmdb::dbDate},
+                                      {"済", mkmdb::dbBoolean},
+                                      {"比率", mkmdb::dbDouble},
+                                      {"備考", mkmdb::dbMemo}});
+    orders.generateRows(static_cast<uint64_t>(rows), [](uint64_t i, mkmdb::Row& row) {
+        const int n = static_cast<int>(i) + 1;
+        row = {n,
+               n % 3 == 0 ? mkmdb::Value(mkmdb::null) : mkmdb::Value(n % 2 ? "山田商事" : "鈴木\"工業\""),
+               n % 5 == 0 ? mkmdb::Value(mkmdb::null) : mkmdb::Value(n % 7),
+               mkmdb::currency(n, 2500),
+               n % 2 ? mkmdb::dateTime(2024, 1 + n % 12, 1 + n % 28)
+                     : mkmdb::dateTime(2024, 1 + n % 12, 1 + n % 28, 9, 30, 0),
+               n % 2 == 0,
+               n / 4.0,
+               n == 1 ? mkmdb::Value("ﾒﾓ①") : mkmdb::Value(mkmdb::null)};
+    });
+    return db;
+}
+
+class CliRunTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString makeDatabase(const mkmdb::Database& db) {
+        const QString path = dir.filePath(QStringLiteral("受注 データ.mdb"));
+        const auto written = db.write(path.toStdString());
+        EXPECT_TRUE(written.ok()) << written.error().message.toStdString();
+        return path;
+    }
+
+    // A condition file over the table, as the main window would save it.
+    QString writeConditions(const QString& database, const QString& table, const QStringList& items,
+                            const QList<SearchInfo>& searches = {}, const QList<KeyInfo>& keys = {},
+                            int16_t headerOn = 1, int16_t maxRows = 0) {
+        AppState state;
+        state.DbName = database;
+        state.CsvFile = csv;
+        state.Query.TableName = table;
+        for (const QString& item : items) state.Query.Items.append({item});
+        state.Query.Searches = searches;
+        state.Query.Keys = keys;
+        state.HeaderOn = headerOn;
+        state.ExcelMaxRows = maxRows;
+        const QString path = dir.filePath(QStringLiteral("条件 1.tkd"));
+        EXPECT_TRUE(condfile::writeConditionFile(path, state).ok());
+        return path;
+    }
+
+    QTemporaryDir dir;
+    QString csv = dir.filePath(QStringLiteral("出力 結果.csv"));
+};
+
+TEST_F(CliRunTest, WritesEveryTypeAsTheCsvFileNeedsIt) {
+    const QString db = makeDatabase(orderDatabase(4));
+    const QString conditions = writeConditions(
+        db, QStringLiteral("受注"),
+        {QStringLiteral("番号"), QStringLiteral("得意先"), QStringLiteral("数量"), QStringLiteral("単価"),
+         QStringLiteral("受注日"), QStringLiteral("済"), QStringLiteral("比率"), QStringLiteral("備考")},
+        {}, {{QStringLiteral("番号"), 0}});
+    const CliRun run = runCli({conditions, QStringLiteral("--quotes"), QStringLiteral("replace")});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QString expected = QStringLiteral(
+                                "番号,得意先,数量,単価,受注日,済,比率,備考\r\n"
+                                "1,\"山田商事\",\"1\",1.25,\"2024/02/02\",\"False\",0.25,\"ﾒﾓ①\"\r\n"
+                                "2,\"鈴木'工業'\",\"2\",2.25,\"2024/03/03 9:30:00\",\"True\",0.5,\"\"\r\n"
+                                "3,\"\",\"3\",3.25,\"2024/04/04\",\"False\",0.75,\"\"\r\n"
+                                "4,\"鈴木'工業'\",\"4\",4.25,\"2024/05/05 9:30:00\",\"True\",1,\"\"\r\n");
+    EXPECT_EQ(readText(csv), expected);
+    EXPECT_EQ(readAll(csv), cp932(expected));
+}
+
+TEST_F(CliRunTest, AggregatedColumnsAreBareAndDateParametersUseTheGivenDay) {
+    const QString db = makeDatabase(orderDatabase(12));
+    const QString conditions = writeConditions(
+        db, QStringLiteral("受注"),
+        {QStringLiteral("得意先"), QStringLiteral("件数:カウント<番号>"), QStringLiteral("最終:最大値<受注日>"),
+         QStringLiteral("計:合計<単価>")},
+        {{QStringLiteral("受注日"), 3, QStringLiteral("#%%TODAY-1M%%#"), {}, 0}},
+        {{QStringLiteral("得意先"), 1}}, 0);
+    const CliRun run = runCli({conditions, QStringLiteral("--today"), QStringLiteral("2024-07-01")});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    // Orders from 2024/06/01 on: numbers 5 to 11 (the months run 2024/02 to 2024/12, then 2024/01).
+    EXPECT_EQ(readText(csv), (QStringLiteral(
+                                "\"鈴木\"工業\"\",2,2024/11/11 9:30:00,18.5\r\n"
+                                "\"山田商事\",3,2024/12/12,23.75\r\n"
+                                "\"\",2,2024/10/10,15.5\r\n")));
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("--quotes replace"))) << "the kept quotes are noted";
+}
+
+TEST_F(CliRunTest, StopsAtTheMaximumCountAndNotesWhatItSkipped) {
+    const QString db = makeDatabase(orderDatabase(20000));
+    const QString conditions = writeConditions(
+        db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("無い項目"), QStringLiteral("比率")},
+        {{QStringLiteral("消えた項目"), 0, QStringLiteral("1"), {}, 0}}, {{QStringLiteral("番号"), 0}}, 1, 16383);
+    const CliRun run = runCli({conditions});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QStringList lines = readText(csv).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 16383 + 2);  // header, rows, and the empty text after the last CR LF
+    EXPECT_EQ(lines[0], QStringLiteral("番号,比率"));
+    EXPECT_EQ(lines[16383], QStringLiteral("16383,4095.75"));
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("無い項目"))) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("消えた項目"))) << run.standardError.toStdString();
+}
+
+TEST_F(CliRunTest, ExplainsEveryRunThatWritesNothing) {
+    const QString db = makeDatabase(orderDatabase(10));
+    const struct {
+        const char* what;
+        QString table;
+        QList<SearchInfo> searches;
+        const char* message;
+    } cases[] = {
+        {"table not in the database", QStringLiteral("売上"), {}, "選択項目は最低１項目選んでください"},
+        {"key the checks refuse", QStringLiteral("受注"), {{QStringLiteral("番号"), 0, QStringLiteral("abc"), {}, 0}},
+         "数字を入力してください"},
+        {"statement the engine refuses", QStringLiteral("受注"),
+         {{QStringLiteral("得意先"), 0, QStringLiteral("'a' 'b'"), {}, 0}}, nullptr},
+        {"no record", QStringLiteral("受注"), {{QStringLiteral("番号"), 0, QStringLiteral("0"), {}, 0}},
+         "該当データが１件も存在しません"},
+    };
+    for (const auto& c : cases) {
+        QFile old(csv);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\r\n");
+        old.close();
+        const QString conditions = writeConditions(db, c.table, {QStringLiteral("番号")}, c.searches);
+        const CliRun run = runCli({conditions});
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_EQ(readAll(csv), QByteArray("old\r\n")) << c.what;
+        if (c.message) {
+            EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(c.message)))
+                << c.what << ": " << run.standardError.toStdString();
+        } else {
+            EXPECT_FALSE(run.standardError.trimmed().isEmpty()) << c.what;
+        }
+    }
+}
+
+TEST_F(CliRunTest, AFileSizeLimitGivesTheIncompleteFileMessage) {
+    const QString db = makeDatabase(orderDatabase(5000));
+    const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
+    const CliRun run = runCli({conditions}, QStringLiteral("ulimit -f 16"));
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("不完全"))) << run.standardError.toStdString();
+}
+
+TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
+    const int rows = 100000;
+    const QString db = makeDatabase(orderDatabase(rows));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号")});
+    QProcess process;
+    process.start(kCli, {QStringLiteral("run"), conditions, QStringLiteral("--csv"), fifo});
+    ASSERT_TRUE(process.waitForStarted());
+    // The pipe holds little, so the run is still writing when the interrupt comes.
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    QByteArray data;
+    char buffer[65536];
+    ssize_t got = 0;
+    while (data.size() < 100000 && (got = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, got);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, got);
+    ::close(fd);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 9) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(data.endsWith("\r\n"));
+    const qsizetype lines = data.count('\n');
+    EXPECT_GT(lines, 1000);
+    EXPECT_LT(lines, rows + 1);
+}
+
+TEST(CliRunTestdataTest, ExportsFromNorthwind) {
+    const QString nwind = QStringLiteral(TOLVIK_TESTDATA_DIR "/nwind.mdb");
+    if (!QFile::exists(nwind)) GTEST_SKIP() << "shared test data not found: " << nwind.toStdString();
+    QTemporaryDir dir;
+    AppState state;
+    state.DbName = nwind;
+    state.CsvFile = dir.filePath(QStringLiteral("german customers.csv"));
+    state.Query.TableName = QStringLiteral("Customers");
+    state.Query.Items = {{QStringLiteral("CustomerID")}, {QStringLiteral("City")}};
+    state.Query.Searches = {{QStringLiteral("Country"), 0, QStringLiteral("'Germany'"), {}, 0}};
+    state.Query.Keys = {{QStringLiteral("CustomerID"), 0}};
+    state.HeaderOn = 1;
+    const QString conditions = dir.filePath(QStringLiteral("nwind.tkd"));
+    ASSERT_TRUE(condfile::writeConditionFile(conditions, state).ok());
+    const CliRun run = runCli({conditions});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QStringList lines = readText(state.CsvFile).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1 + 11 + 1);
+    EXPECT_EQ(lines[0], QStringLiteral("CustomerID,City"));
+    EXPECT_EQ(lines[1], QStringLiteral("\"ALFKI\",\"Berlin\""));
+    EXPECT_EQ(lines[11], QStringLiteral("\"WANDK\",\"Stuttgart\""));
+}
+
+}  // namespace
+}  // namespace tolvik
