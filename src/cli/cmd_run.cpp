@@ -81,7 +81,7 @@ void noteSkipped(const QueryPtn& stored, const query::QuerySetup& setup) {
 
 // The set-up as the main window shows it after loading the file: an unknown table or query
 // leaves the window empty, which the checks then refuse.
-std::optional<query::QuerySetup> layOut(const AppState& state) {
+std::optional<query::QuerySetup> layOut(AppState& state) {
     const QString& entry = state.Query.TableName;
     if (entry.isEmpty()) return query::QuerySetup();
     if (!cli::tableEntries(*state.Database).contains(entry)) {
@@ -95,6 +95,8 @@ std::optional<query::QuerySetup> layOut(const AppState& state) {
     }
     const auto restored = query::restoreSetup(state, *fields);
     noteSkipped(state.Query, restored->setup);
+    // Choosing "行わない" on the window clears the run's limit, whatever the settings held.
+    if (!restored->setup.limitCount) state.MaxCount = 0;
     return restored->setup;
 }
 
