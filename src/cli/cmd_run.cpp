@@ -59,24 +59,14 @@ std::optional<RunOptions> parseOptions(const QStringList& args) {
 
 void note(const QString& text) { cli::printError(QStringLiteral("注意: ") + text); }
 
-// Says what laying the stored set-up out on the chosen table left out, item by item.
-void noteSkipped(const QueryPtn& stored, const query::QuerySetup& setup) {
-    qsizetype kept = 0;
-    for (const ItemInfo& item : stored.Items) {
-        if (kept < setup.outputs.size() && setup.outputs[kept].text == item.ItemText) {
-            ++kept;
-            continue;
-        }
-        note(QStringLiteral("出力項目「%1」はテーブルにないため飛ばします").arg(item.ItemText));
-    }
-    for (qsizetype k = 0; k < stored.Keys.size() && k < query::kSortRows; ++k) {
-        if (!setup.sorts[k].set && !stored.Keys[k].FieldName.isEmpty())
-            note(QStringLiteral("ソートキー%1「%2」はテーブルにないため飛ばします").arg(k + 1).arg(stored.Keys[k].FieldName));
-    }
-    for (qsizetype k = 0; k < stored.Searches.size() && k < query::kConditionRows; ++k) {
-        if (!setup.conditions[k].set && !stored.Searches[k].FieldName.isEmpty())
-            note(QStringLiteral("検索条件%1「%2」はテーブルにないため飛ばします").arg(k + 1).arg(stored.Searches[k].FieldName));
-    }
+// Says what laying the stored set-up out on the chosen table left out.
+void noteSkipped(const query::RestoredSetup& restored) {
+    for (const QString& item : restored.skippedItems)
+        note(QStringLiteral("出力項目「%1」はテーブルにないため飛ばします").arg(item));
+    for (const QString& field : restored.skippedSortFields)
+        note(QStringLiteral("ソートキー「%1」はテーブルにないため飛ばします").arg(field));
+    for (const QString& field : restored.skippedConditionFields)
+        note(QStringLiteral("検索条件「%1」はテーブルにないため飛ばします").arg(field));
 }
 
 // The set-up as the main window shows it after loading the file: an unknown table or query
@@ -94,7 +84,7 @@ std::optional<query::QuerySetup> layOut(AppState& state) {
         return std::nullopt;
     }
     const auto restored = query::restoreSetup(state, *fields);
-    noteSkipped(state.Query, restored->setup);
+    noteSkipped(*restored);
     // Choosing "行わない" on the window clears the run's limit, whatever the settings held.
     if (!restored->setup.limitCount) state.MaxCount = 0;
     return restored->setup;

@@ -2,12 +2,11 @@
 
 #include "db/recordset.h"
 #include "db/stored/stored_query.h"
+#include "query/table_entry.h"
 
 namespace tolvik::cli {
 
 namespace {
-
-const QString kQueryMark = QStringLiteral(" *");
 
 bool isSystemObject(const QString& name) {
     return name.left(4).toUpper() == QLatin1String("MSYS");
@@ -20,14 +19,15 @@ QStringList tableEntries(const db::Database& database) {
     for (const QString& name : database.tableNames())
         if (!isSystemObject(name)) entries << name;
     for (const QString& name : database.queryNames())
-        if (!isSystemObject(name)) entries << name + kQueryMark;
+        if (!isSystemObject(name)) entries << query::tableEntryText({name, true});
     return entries;
 }
 
 Result<QList<query::FieldEntry>> fieldsOfEntry(const db::Database& database, const QString& entry) {
     Result<QList<db::FieldDef>> fields = [&]() -> Result<QList<db::FieldDef>> {
-        if (!entry.endsWith(kQueryMark)) return database.fields(entry);
-        Result<db::StoredQuery> stored = db::storedQuery(database, entry.chopped(kQueryMark.size()));
+        const query::TableEntry chosen = query::parseTableEntry(entry);
+        if (!chosen.isQuery) return database.fields(chosen.name);
+        Result<db::StoredQuery> stored = db::storedQuery(database, chosen.name);
         if (!stored) return stored.error();
         if (stored->sql.contains(QLatin1String("[forms]")))
             return Error{0, QStringLiteral("このクエリーには画面との連結が含まれている為、処理できません")};
@@ -36,7 +36,7 @@ Result<QList<query::FieldEntry>> fieldsOfEntry(const db::Database& database, con
     if (!fields) return fields.error();
     QList<query::FieldEntry> entries;
     for (const db::FieldDef& field : *fields)
-        entries.append({field.name, static_cast<int16_t>(field.type)});
+        entries.append({field.name, field.type});
     return entries;
 }
 
