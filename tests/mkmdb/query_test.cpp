@@ -120,6 +120,13 @@ TEST_F(QueryTest, RawRowsAreStoredAsGiven)
     auto rows = catalogRows(file);
     EXPECT_EQ(rows["和集合"], asRead(unionRows));
     EXPECT_EQ(rows["パススルー"], asRead(passThroughRows));
+    // The catalog's flags name the query type as Access sets them.
+    std::map<std::string, ReadValue> flags;
+    const auto objects = test::readTable(file, "MSysObjects");
+    for (const auto& row : objects->rows)
+        flags[*row[2]] = row[7];
+    EXPECT_EQ(flags["和集合"], "128");
+    EXPECT_EQ(flags["パススルー"], "112");
 }
 
 // Queries over queries, a cycle and form references: what the stored query rebuilding has to

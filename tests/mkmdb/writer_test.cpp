@@ -131,6 +131,7 @@ std::vector<TypeCase> typeCases()
         TypeCase{"Date", dbDate, 0, true, dateTime(2024, 2, 29, 13, 45, 30),
                  "2024-02-29 13:45:30"},
         TypeCase{"DateFromDays", dbDate, 0, true, 45000.5, "2023-03-15 12:00:00"},
+        TypeCase{"DateFromWholeDays", dbDate, 0, true, 45000, "2023-03-15 00:00:00"},
         // libmdb hands binary values over as C strings: they must not start with a zero byte.
         TypeCase{"Binary", dbBinary, 8, true, Bytes{0x10, 0xff, 0x01}, "10ff01"},
         TypeCase{"TextCompressed", dbText, 20, true, "Tokyo 2024", "Tokyo 2024"},
@@ -175,14 +176,17 @@ TEST_F(WriterTest, LargeTableWithLongValuesReadsBackCompletely)
 {
     constexpr uint64_t kRows = 30000;
     Database db;
-    db.addTable("大量", {{"番号", dbLong}, {"名前", dbText, 40}, {"メモ", dbMemo}})
-        .generateRows(kRows, [](uint64_t i, Row& row) {
+    const std::string filler(80, '-');
+    db.addTable("大量", {{"番号", dbLong}, {"名前", dbText, 40}, {"詰め", dbText, 100}, {"メモ", dbMemo}})
+        .generateRows(kRows, [&filler](uint64_t i, Row& row) {
             row[0] = int64_t(i);
             row[1] = "名前" + std::to_string(i);
-            row[2] = i % 1000 == 0 ? Value(std::string(5000, 'z')) : Value(null);
+            row[2] = filler;
+            row[3] = i % 1000 == 0 ? Value(std::string(5000, 'z')) : Value(null);
         });
     const auto file = path("large.mdb");
     ASSERT_TRUE(db.write(file).ok());
+    ASSERT_GT(QFileInfo(QString::fromStdString(file)).size(), 4096 * 600) << "too few pages";
     const auto read = test::readTable(file, "大量");
     ASSERT_TRUE(read);
     ASSERT_EQ(read->rows.size(), kRows);
@@ -190,8 +194,8 @@ TEST_F(WriterTest, LargeTableWithLongValuesReadsBackCompletely)
         EXPECT_EQ(read->rows[i][0], std::to_string(i));
         EXPECT_EQ(read->rows[i][1], "名前" + std::to_string(i));
     }
-    EXPECT_EQ(read->rows[5000][2], std::string(5000, 'z'));
-    EXPECT_EQ(read->rows[5001][2], std::nullopt);
+    EXPECT_EQ(read->rows[5000][3], std::string(5000, 'z'));
+    EXPECT_EQ(read->rows[5001][3], std::nullopt);
 }
 
 // 255 columns need a table definition longer than one page.

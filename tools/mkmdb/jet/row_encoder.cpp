@@ -102,15 +102,9 @@ tolvik::Result<void> encodeFixed(const ColumnLayout& col, const Value& value, ui
     }
     case dbDouble:
     case dbDate: {
-        std::optional<double> d;
-        if (col.type == dbDate) {
-            if (const auto* t = std::get_if<DateTime>(&value.variant()))
-                d = t->days;
-            else if (const auto* n = std::get_if<double>(&value.variant()))
-                d = *n;
-        } else {
-            d = numberOf(value);
-        }
+        std::optional<double> d = numberOf(value);
+        if (const auto* t = std::get_if<DateTime>(&value.variant()); t && col.type == dbDate)
+            d = t->days;
         if (!d)
             return kindError(col, value);
         uint64_t bits;

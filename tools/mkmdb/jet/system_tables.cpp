@@ -32,6 +32,19 @@ Column text(const char* name) { return Column{name, dbText, 255, false}; }
 Column binary(const char* name) { return Column{name, dbBinary, 255, false}; }
 Column typed(const char* name, TypeCode type) { return Column{name, type, 0, false}; }
 
+// The catalog's flags of a query tell its type as the query's type row does (Access shows them
+// as the query's icon): select 0, crosstab 16, delete 32, update 48, append 64, make table 80,
+// data definition 96, pass-through 112, union 128.
+int32_t queryFlags(const Database::Query& query)
+{
+    static constexpr int32_t kFlagsOfType[] = {0, 0, 80, 64, 48, 32, 16, 96, 112, 128};
+    for (const QueryRow& row : query.rows) {
+        if (row.attribute == attr::kType && row.flag && *row.flag >= 0 && *row.flag <= 9)
+            return kFlagsOfType[*row.flag];
+    }
+    return 0;
+}
+
 Row objectRow(int32_t id, int32_t parent, const std::string& name, int16_t type, int32_t flags,
               const Bytes& owner, DateTime created)
 {
@@ -106,8 +119,8 @@ std::vector<Row> objectsRows(const CatalogEntries& e)
         rows.push_back(objectRow(int32_t(page), kTablesContainer, name, kTypeTable, 0, kUsersSid,
                                  e.created));
     for (size_t i = 0; i < e.queries.size(); ++i)
-        rows.push_back(objectRow(int32_t(queryObjectId(i)), kTablesContainer, e.queries[i],
-                                 kTypeQuery, 0, kUsersSid, e.created));
+        rows.push_back(objectRow(int32_t(queryObjectId(i)), kTablesContainer, e.queries[i]->name,
+                                 kTypeQuery, queryFlags(*e.queries[i]), kUsersSid, e.created));
     return rows;
 }
 

@@ -24,7 +24,7 @@ uint32_t queryObjectId(size_t queryIndex);
 struct CatalogEntries {
     std::vector<uint32_t> systemTablePages;  // in kSystemTableNames order
     std::vector<std::pair<std::string, uint32_t>> userTables;
-    std::vector<std::string> queries;
+    std::vector<const Database::Query*> queries;
     DateTime created;
 };
 

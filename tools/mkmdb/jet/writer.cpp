@@ -167,7 +167,7 @@ tolvik::Result<void> writeDatabase(const Database& db, const std::vector<Databas
     for (size_t i = std::size(kSystemTableNames); i < jobs.size(); ++i)
         catalog.userTables.emplace_back(jobs[i].name, jobs[i].definitionPages.front());
     for (const auto& query : queries)
-        catalog.queries.push_back(query.name);
+        catalog.queries.push_back(&query);
     jobs[0].systemRows = objectsRows(catalog);
     jobs[1].systemRows = accessControlRows(catalog);
     jobs[2].systemRows = queriesRows(queries);
