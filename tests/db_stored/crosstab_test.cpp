@@ -62,6 +62,17 @@ TEST(Crosstab, CountsEveryRowOfAHeadingForCountStar) {
               "Count(IIf((T.B)=3, 1, Null)) AS [3] FROM T GROUP BY T.A");
 }
 
+TEST(Crosstab, RefusesMoreHeadingsThanAResultHasFields) {
+    const auto statement = parsed("TRANSFORM Sum(T.C) SELECT T.A FROM T GROUP BY T.A PIVOT T.B");
+    QList<Value> headings;
+    for (int32_t i = 0; i < 254; ++i) headings << Value(i);
+    EXPECT_TRUE(crosstabSelect(statement, headings).ok());
+    headings << Value(int32_t(254));
+    const auto tooMany = crosstabSelect(statement, headings);
+    ASSERT_FALSE(tooMany.ok());
+    EXPECT_EQ(tooMany.error().number, 3190);
+}
+
 TEST(Crosstab, RefusesAValueWithoutAnAggregate) {
     const auto statement = parsed("TRANSFORM T.C SELECT T.A FROM T GROUP BY T.A PIVOT T.B");
     EXPECT_FALSE(crosstabSelect(statement, {Value(int32_t(1))}).ok());
@@ -74,6 +85,7 @@ TEST(Crosstab, NamesColumnsAfterTheHeadingValues) {
     EXPECT_EQ(crosstabColumnName(Value(2.25)), QStringLiteral("2.25"));
     EXPECT_EQ(crosstabColumnName(Value(DateTime{45356.0})), QStringLiteral("2024/03/05"));
     EXPECT_EQ(crosstabColumnName(Value(DateTime{45356.75})), QStringLiteral("2024/03/05 18:00:00"));
+    EXPECT_EQ(crosstabColumnName(Value(DateTime{-1.25})), QStringLiteral("1899/12/29 6:00:00"));
     EXPECT_EQ(crosstabColumnName(Value(QStringLiteral("東京"))), QStringLiteral("東京"));
 }
 

@@ -4,15 +4,16 @@
 #include "db/jet/errors.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QSet>
+#include <QTime>
 
-#include <algorithm>
 #include <cmath>
 
 namespace tolvik::db {
 
 namespace {
+
+constexpr int kTooManyFields = 3190;
 
 QString textOf(const jet::Statement& crosstab, const jet::Expr& e) {
     return crosstab.text.mid(e.begin, e.end - e.begin);
@@ -42,13 +43,19 @@ Result<void> checkIsCrosstab(const jet::Statement& crosstab) {
                       QStringLiteral("クロス集計クエリーではありません: '%1'").arg(crosstab.text.left(200)));
 }
 
-QString dateText(double days, bool withTime) {
-    const double whole = std::floor(days);
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    const int seconds = static_cast<int>(std::lround((days - whole) * 86400.0));
+// A date as the Japanese short date, with the time when there is one. The day count's sign
+// gives the day; its fraction is the time also before 1899-12-30, as the engine stores it.
+QString dateText(double days) {
+    const double whole = std::trunc(days);
+    qint64 seconds = std::llround(std::fabs(days - whole) * 86400.0);
+    QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    if (seconds == 86400) {
+        date = date.addDays(1);
+        seconds = 0;
+    }
     QString text = date.toString(QStringLiteral("yyyy/MM/dd"));
-    if (withTime && seconds != 0)
-        text += QLatin1Char(' ') + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("H:mm:ss"));
+    if (seconds != 0)
+        text += QLatin1Char(' ') + QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("H:mm:ss"));
     return text;
 }
 
@@ -113,7 +120,7 @@ QString crosstabColumnName(const Value& heading) {
             else if constexpr (std::is_same_v<T, Currency>) return currencyText(v);
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
                 return QString::number(static_cast<double>(v), 'g', std::is_same_v<T, float> ? 7 : 15);
-            else if constexpr (std::is_same_v<T, DateTime>) return dateText(v.days, true);
+            else if constexpr (std::is_same_v<T, DateTime>) return dateText(v.days);
             else if constexpr (std::is_same_v<T, QString>) return v;
             else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
             else return QString::number(v);
@@ -176,6 +183,14 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
         return jet::error(jet::kSyntaxInExpression,
                           QStringLiteral("TRANSFORM の値には集計関数が必要です: '%1'")
                               .arg(textOf(crosstab, value)));
+
+    // A result has at most 255 fields, as in the engine; more headings than that would make a
+    // select no one can read.
+    constexpr qsizetype kMostFields = 255;
+    if (headings.size() + qsizetype(crosstab.query->parts.front().items.size()) > kMostFields)
+        return jet::error(kTooManyFields,
+                          QStringLiteral("定義されているフィールドが多すぎます。クロス集計の列見出しが %1 個あります。")
+                              .arg(headings.size()));
 
     const QString pivot = textOf(crosstab, pivotOf(crosstab));
     QStringList columns;

@@ -2,6 +2,7 @@
 
 #include "jet_names.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tolvik::db {
