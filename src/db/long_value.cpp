@@ -42,11 +42,13 @@ std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned ch
     return value;
 }
 
-QByteArray readLongValue(const PageFile& pages, const unsigned char* field, int size) {
+std::optional<QByteArray> readLongValue(const PageFile& pages, const unsigned char* field, int size) {
     std::optional<QByteArray> rows = longValueRows(pages, field, size);
-    if (!rows) return {};
-    if (size >= kReferenceSize) rows->truncate(std::min<qsizetype>(rows->size(), qFromLittleEndian<uint32_t>(field) & kLengthMask));
-    return std::move(*rows);
+    if (!rows || size < kReferenceSize) return rows;
+    const qsizetype length = qFromLittleEndian<uint32_t>(field) & kLengthMask;
+    if (rows->size() < length) return std::nullopt;
+    rows->truncate(length);
+    return rows;
 }
 
 }  // namespace tolvik::db

@@ -63,6 +63,7 @@ int TableReader::columnCount() const { return static_cast<int>(fields_.size()); 
 
 Result<bool> TableReader::next() {
     std::fill(decoded_.begin(), decoded_.end(), false);
+    if (damaged_) return unrecognisedFormat(file_->path());
     switch (cursor_->advance(file_->pages())) {
     case TableCursor::Step::Row: return true;
     case TableCursor::Step::End: return false;
@@ -84,7 +85,7 @@ const Value& TableReader::value(int column) {
     return values_[at];
 }
 
-Value TableReader::decode(int column) const {
+Value TableReader::decode(int column) {
     const MdbField& field = cursor_->field(column);
     const TypeCode type = fields_[column].type;
     // A Yes/No value lives in the null mask: a set bit is Yes.
@@ -104,12 +105,19 @@ Value TableReader::decode(int column) const {
     case dbDouble: if (fits(8)) return qFromLittleEndian<double>(b); break;
     case dbDate: if (fits(8)) return DateTime{qFromLittleEndian<double>(b)}; break;
     case dbText: return file_->decodeText(b, size);
-    case dbMemo: {
-        const QByteArray bytes = readLongValue(file_->pages(), b, size);
-        return file_->decodeText(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                 static_cast<int>(bytes.size()));
+    case dbMemo:
+    case dbLongBinary: {
+        // A value whose pages are damaged reads as Null and ends the pass with an error at the
+        // next row, so that the damage is not taken for an empty value.
+        const std::optional<QByteArray> bytes = readLongValue(file_->pages(), b, size);
+        if (!bytes) {
+            damaged_ = true;
+            return std::monostate{};
+        }
+        if (type == dbLongBinary) return *bytes;
+        return file_->decodeText(reinterpret_cast<const unsigned char*>(bytes->constData()),
+                                 static_cast<int>(bytes->size()));
     }
-    case dbLongBinary: return readLongValue(file_->pages(), b, size);
     case kReplicationId: if (fits(16)) return guidText(b); break;
     case kDecimal: if (fits(17)) return decimalValue(b, scales_[static_cast<size_t>(column)]); break;
     case kComplex: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;

@@ -26,7 +26,7 @@ public:
     int columnCount() const;
 
     // Moves to the next row: true when there is one, false after the last. An error means the
-    // table is damaged; the reader is then at its end.
+    // table is damaged (also when a value of the row before could not be read whole).
     Result<bool> next();
 
     // The current row's value of a column (0-based), valid until the next call of next().
@@ -38,7 +38,7 @@ private:
     TableReader(std::shared_ptr<AccessFile> file, QString table, std::unique_ptr<TableCursor> cursor,
                 QList<FieldDef> fields);
 
-    Value decode(int column) const;
+    Value decode(int column);
 
     std::shared_ptr<AccessFile> file_;
     QString table_;
@@ -47,6 +47,7 @@ private:
     std::vector<int> scales_;  // of the Decimal columns
     std::vector<Value> values_;
     std::vector<bool> decoded_;
+    bool damaged_ = false;
 };
 
 }  // namespace tolvik::db

@@ -118,4 +118,29 @@ TEST_F(DamagedFile, ChangedHeaderAndCatalogBytesAreRefusedOrReadWithoutCrashing)
     }
 }
 
+TEST_F(DamagedFile, AMemoWhosePagesAreLostReadsAsNullAndEndsThePassWithAnError) {
+    mkmdb::Database description;
+    description.addTable("T", {{"memo", mkmdb::dbMemo}}).addRow({std::string(20000, 'Q')}).addRow({"after"});
+    const QString path = dir.filePath(QStringLiteral("memo.mdb"));
+    ASSERT_TRUE(description.write(path.toStdString()).ok());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The page that holds the memo's characters stops being a data page.
+    const qsizetype at = bytes.indexOf(QByteArray(64, 'Q'));
+    ASSERT_GT(at, 0);
+    bytes[at - at % 4096] = '\x07';
+
+    const auto database = Database::open(write(bytes));
+    ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
+    auto reader = (*database)->openTable(QStringLiteral("T"));
+    ASSERT_TRUE(reader.ok());
+    ASSERT_TRUE(*(*reader)->next());
+    EXPECT_TRUE(isNull((*reader)->value(0)));
+    const auto more = (*reader)->next();
+    ASSERT_FALSE(more.ok());
+    EXPECT_EQ(more.error().number, errUnrecognisedFormat);
+}
+
 }  // namespace
