@@ -220,6 +220,45 @@ TEST_F(WriterTest, WidestTableReadsBack)
     EXPECT_EQ(read->rows, expected);
 }
 
+// A row of long texts has no room left for short memos: they move onto long value pages.
+TEST_F(WriterTest, ShortMemosLeaveAFullRow)
+{
+    std::vector<Column> columns;
+    Row row;
+    std::vector<ReadValue> expected;
+    const std::string fullText = [] {
+        std::string s;
+        for (int i = 0; i < 255; ++i)
+            s += "字";
+        return s;
+    }();
+    for (int i = 0; i < 7; ++i) {
+        columns.push_back({"文" + std::to_string(i), dbText, 255});
+        row.push_back(fullText);
+        expected.push_back(fullText);
+    }
+    for (int i = 0; i < 10; ++i) {
+        columns.push_back({"メモ" + std::to_string(i), dbMemo});
+        row.push_back(std::string(60, char('a' + i)));
+        expected.push_back(std::string(60, char('a' + i)));
+    }
+    Database db;
+    db.addTable("満杯", columns).addRow(row);
+    const auto file = path("full.mdb");
+    const auto written = db.write(file);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_EQ(test::readTable(file, "満杯")->rows, Rows{expected});
+
+    columns.push_back({"溢れ", dbText, 255});
+    row.push_back(fullText);
+    Database tooLong;
+    tooLong.addTable("満杯", columns).addRow(row);
+    const auto refused = tooLong.write(path("overfull.mdb"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.indexOf("row 1"), -1);
+    EXPECT_NE(refused.error().message.indexOf("a page can hold"), -1);
+}
+
 TEST_F(WriterTest, SeveralTablesKeepTheirOwnRows)
 {
     Database db;

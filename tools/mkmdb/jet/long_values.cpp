@@ -23,10 +23,11 @@ LongValues::LongValues(PageFile& file, size_t columnCount)
         streams_.push_back(std::make_unique<DataPageStream>(file, kLongValueOwner));
 }
 
-tolvik::Result<void> LongValues::store(size_t column, const ByteBuffer& data, ByteBuffer& field)
+tolvik::Result<void> LongValues::store(size_t column, const ByteBuffer& data, bool keepShort,
+                                       ByteBuffer& field)
 {
     const auto length = uint32_t(data.size());
-    if (data.size() <= kInlineLimit) {
+    if ((keepShort && data.size() <= kInlineLimit) || data.empty()) {
         appendReference(field, length | kInline, 0);
         field.insert(field.end(), data.begin(), data.end());
         return {};

@@ -16,13 +16,16 @@ class LongValues {
 public:
     LongValues(PageFile& file, size_t columnCount);
 
-    // Appends the reference (and, for a short value, the value itself) to `field`.
-    tolvik::Result<void> store(size_t column, const ByteBuffer& data, ByteBuffer& field);
+    // Appends the reference to `field`; with `keepShort`, a short value goes into the row
+    // right after its reference instead of onto a page.
+    tolvik::Result<void> store(size_t column, const ByteBuffer& data, bool keepShort,
+                               ByteBuffer& field);
     tolvik::Result<void> finish();
     const std::vector<uint32_t>& pages(size_t column) const { return streams_[column]->pages(); }
 
     // Values up to this size stay in the row, as Access keeps short memos.
     static constexpr size_t kInlineLimit = 64;
+    static constexpr size_t kReferenceSize = 12;
 
 private:
     std::vector<std::unique_ptr<DataPageStream>> streams_;

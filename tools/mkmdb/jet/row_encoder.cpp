@@ -135,9 +135,10 @@ RowEncoder::RowEncoder(const TableLayout& layout, LongValues& longValues)
 {
 }
 
-tolvik::Result<void> RowEncoder::encodeVariable(const ColumnLayout& col, const Value& value,
-                                                ByteBuffer& out)
+tolvik::Result<void> RowEncoder::variableBytes(const ColumnLayout& col, const Value& value,
+                                               ByteBuffer& out)
 {
+    out.clear();
     if (col.type == dbText || col.type == dbMemo) {
         const auto* text = std::get_if<std::string>(&value.variant());
         if (!text)
@@ -149,26 +150,17 @@ tolvik::Result<void> RowEncoder::encodeVariable(const ColumnLayout& col, const V
             return fieldError(col, "text of " + std::to_string(utf16->size()) +
                                        " characters is longer than the field size " +
                                        std::to_string(col.length / 2));
-        if (col.type == dbText) {
-            const auto bytes = encodeText(*utf16, col.compressed);
-            out.insert(out.end(), bytes.begin(), bytes.end());
-            return {};
-        }
-        return longValues_.store(col.longValueIndex, encodeText(*utf16, col.compressed), out);
+        out = encodeText(*utf16, col.compressed);
+        return {};
     }
     const auto* bytes = std::get_if<Bytes>(&value.variant());
     if (!bytes)
         return kindError(col, value);
-    if (col.type == dbBinary) {
-        if (bytes->size() > col.length)
-            return fieldError(col, std::to_string(bytes->size()) +
-                                       " bytes are more than the field size " +
-                                       std::to_string(col.length));
-        out.insert(out.end(), bytes->begin(), bytes->end());
-        return {};
-    }
-    scratch_.assign(bytes->begin(), bytes->end());
-    return longValues_.store(col.longValueIndex, scratch_, out);
+    if (col.type == dbBinary && bytes->size() > col.length)
+        return fieldError(col, std::to_string(bytes->size()) + " bytes are more than the field size " +
+                                   std::to_string(col.length));
+    out.assign(bytes->begin(), bytes->end());
+    return {};
 }
 
 tolvik::Result<void> RowEncoder::encode(const Row& row, ByteBuffer& out)
@@ -182,7 +174,9 @@ tolvik::Result<void> RowEncoder::encode(const Row& row, ByteBuffer& out)
     append16(out, uint16_t(columnCount));
     out.resize(2 + size_t(layout_.fixedSize), 0);
     nullMask_.assign((columnCount + 7) / 8, 0);
-    offsets_.clear();
+    variables_.resize(layout_.variableCount);
+    size_t variableSize = 0;
+    size_t inlineSize = 0;
     for (size_t i = 0; i < columnCount; ++i) {
         const ColumnLayout& col = layout_.columns[i];
         const Value& value = row[i];
@@ -192,36 +186,59 @@ tolvik::Result<void> RowEncoder::encode(const Row& row, ByteBuffer& out)
             if (!bit)
                 return bit.error();
             present = *bit;
-        } else if (col.fixed) {
+        } else if (present && col.fixed) {
+            if (auto done = encodeFixed(col, value, &out[2 + size_t(col.fixedOffset)]); !done)
+                return done;
+        } else if (!col.fixed) {
+            Variable& v = variables_[col.varIndex];
+            v.present = present;
+            v.bytes.clear();
             if (present) {
-                if (auto done = encodeFixed(col, value, &out[2 + size_t(col.fixedOffset)]); !done)
+                if (auto done = variableBytes(col, value, v.bytes); !done)
                     return done;
             }
-        } else {
-            offsets_.push_back(uint16_t(out.size()));
-            if (present) {
-                if (auto done = encodeVariable(col, value, out); !done)
-                    return done;
-            }
+            if (!col.longValue)
+                variableSize += v.bytes.size();
+            else if (present)
+                variableSize += LongValues::kReferenceSize;
+            if (col.longValue && v.bytes.size() <= LongValues::kInlineLimit)
+                inlineSize += v.bytes.size();
         }
         if (present)
             nullMask_[i / 8] |= uint8_t(1u << (i % 8));
     }
+    const size_t tableSize = layout_.variableCount > 0 ? 4 + 2 * size_t(layout_.variableCount) : 0;
+    const size_t rowSize = out.size() + variableSize + tableSize + nullMask_.size();
+    if (rowSize > kMaxRowSize)
+        return tolvik::Error{0, QString::fromStdString("the row takes " + std::to_string(rowSize) +
+                                                       " bytes, more than the " +
+                                                       std::to_string(kMaxRowSize) +
+                                                       " a page can hold")};
+    // Short memos stay in the row unless that would make the row too long for its page.
+    const bool keepShortValues = rowSize + inlineSize <= kMaxRowSize;
+
+    offsets_.clear();
+    for (const ColumnLayout& col : layout_.columns) {
+        if (col.fixed)
+            continue;
+        offsets_.push_back(uint16_t(out.size()));
+        const Variable& v = variables_[col.varIndex];
+        if (!v.present)
+            continue;
+        if (!col.longValue) {
+            out.insert(out.end(), v.bytes.begin(), v.bytes.end());
+        } else if (auto stored = longValues_.store(col.longValueIndex, v.bytes, keepShortValues, out);
+                   !stored) {
+            return stored;
+        }
+    }
     if (layout_.variableCount > 0) {
-        const size_t end = out.size();
-        if (end > 0xFFFF)
-            return tolvik::Error{0, "the row is too long"};
-        append16(out, uint16_t(end));
+        append16(out, uint16_t(out.size()));
         for (size_t k = offsets_.size(); k-- > 0;)
             append16(out, offsets_[k]);
         append16(out, layout_.variableCount);
     }
     out.insert(out.end(), nullMask_.begin(), nullMask_.end());
-    if (out.size() > kMaxRowSize)
-        return tolvik::Error{0, QString::fromStdString("the row takes " + std::to_string(out.size()) +
-                                                       " bytes, more than the " +
-                                                       std::to_string(kMaxRowSize) +
-                                                       " a page can hold")};
     return {};
 }
 

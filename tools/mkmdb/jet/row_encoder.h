@@ -19,13 +19,19 @@ public:
     tolvik::Result<void> encode(const Row& row, ByteBuffer& out);
 
 private:
-    tolvik::Result<void> encodeVariable(const ColumnLayout& col, const Value& value, ByteBuffer& out);
+    // The stored bytes of a Text, Binary, Memo or OLE object value.
+    tolvik::Result<void> variableBytes(const ColumnLayout& col, const Value& value, ByteBuffer& out);
+
+    struct Variable {
+        bool present = false;
+        ByteBuffer bytes;
+    };
 
     const TableLayout& layout_;
     LongValues& longValues_;
     std::vector<uint8_t> nullMask_;
     std::vector<uint16_t> offsets_;
-    ByteBuffer scratch_;
+    std::vector<Variable> variables_;
 };
 
 }  // namespace mkmdb::jet
