@@ -1,6 +1,6 @@
 #include "table_entries.h"
 
-#include "db/recordset.h"
+#include "db/stored/query_fields.h"
 #include "db/stored/stored_query.h"
 #include "query/table_entry.h"
 
@@ -31,7 +31,7 @@ Result<QList<query::FieldEntry>> fieldsOfEntry(const db::Database& database, con
         if (!stored) return stored.error();
         if (stored->sql.contains(QLatin1String("[forms]")))
             return Error{0, QStringLiteral("このクエリーには画面との連結が含まれている為、処理できません")};
-        return db::describe(database, stored->sql);
+        return db::storedQueryFields(database, chosen.name);
     }();
     if (!fields) return fields.error();
     QList<query::FieldEntry> entries;

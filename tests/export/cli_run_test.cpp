@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -232,6 +233,83 @@ TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
     const qsizetype lines = data.count('\n');
     EXPECT_GT(lines, 1000);
     EXPECT_LT(lines, rows + 1);
+}
+
+// The bundled sample database, written by the build.
+class SampleDatabaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists(sample)) GTEST_SKIP() << "the sample database was not built: " << sample.toStdString();
+    }
+
+    CliRun run(const QString& entry, const QStringList& items, const QList<SearchInfo>& searches,
+               const QList<KeyInfo>& keys) {
+        AppState state;
+        state.DbName = sample;
+        state.CsvFile = csv;
+        state.Query.TableName = entry;
+        for (const QString& item : items) state.Query.Items.append({item});
+        state.Query.Searches = searches;
+        state.Query.Keys = keys;
+        state.HeaderOn = 1;
+        const QString conditions = dir.filePath(QStringLiteral("sample.tkd"));
+        EXPECT_TRUE(condfile::writeConditionFile(conditions, state).ok());
+        return runCli({conditions, QStringLiteral("--today"), QStringLiteral("2025-06-30")});
+    }
+
+    QStringList dataLines() const {
+        QStringList lines = readText(csv).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.takeLast(), QString()) << "the last line ends with CR LF";
+        lines.removeFirst();
+        return lines;
+    }
+
+    const QString sample = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
+    QTemporaryDir dir;
+    QString csv = dir.filePath(QStringLiteral("sample.csv"));
+};
+
+TEST_F(SampleDatabaseTest, ExportsATableWithConditionsAndTheQuotingOfEachType) {
+    const CliRun result = run(QStringLiteral("受注"),
+                              {QStringLiteral("受注ID"), QStringLiteral("受注日"), QStringLiteral("出荷済"),
+                               QStringLiteral("数量"), QStringLiteral("割引率"), QStringLiteral("販売単価")},
+                              {{QStringLiteral("受注日"), 6, QStringLiteral("#%%TODAY-1Y%%#"), QStringLiteral("#%%TODAY%%#"), 0},
+                               {QStringLiteral("数量"), 2, QStringLiteral("0"), {}, 0}},
+                              {{QStringLiteral("受注日"), 0}, {QStringLiteral("受注ID"), 0}});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(readText(csv).startsWith(QStringLiteral("受注ID,受注日,出荷済,数量,割引率,販売単価\r\n")));
+    const QStringList lines = dataLines();
+    ASSERT_FALSE(lines.isEmpty());
+    const QRegularExpression form(QStringLiteral(
+        "^\\d+,\"(\\d{4}/\\d{2}/\\d{2})( \\d{1,2}:\\d{2}:\\d{2})?\",\"(True|False)\",\"\\d+\",[-0-9.E]*,[-0-9.]*$"));
+    QString previousDate;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = form.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        const QString date = match.captured(1);
+        EXPECT_GE(date, QStringLiteral("2024/06/30")) << line.toStdString();
+        EXPECT_LE(date, QStringLiteral("2025/06/30")) << line.toStdString();
+        EXPECT_GE(date, previousDate) << "sorted by date";
+        previousDate = date;
+    }
+}
+
+TEST_F(SampleDatabaseTest, ExportsAStoredQueryWithItsComputedColumnsBare) {
+    const CliRun result = run(QStringLiteral("得意先別売上 *"),
+                              {QStringLiteral("得意先名"), QStringLiteral("売上金額"), QStringLiteral("受注件数")}, {}, {});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(readText(csv).startsWith(QStringLiteral("得意先名,売上金額,受注件数\r\n")));
+    const QStringList lines = dataLines();
+    ASSERT_FALSE(lines.isEmpty());
+    const QRegularExpression form(QStringLiteral("^\"[^\"]+\",(-?[0-9]+(\\.[0-9]{1,4})?),([0-9]+)$"));
+    double previous = 1e300;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = form.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        const double amount = match.captured(1).toDouble();
+        EXPECT_LE(amount, previous) << "the query sorts by the amount, largest first";
+        previous = amount;
+    }
 }
 
 TEST(CliRunTestdataTest, ExportsFromNorthwind) {
