@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"query \"Q\"", "\"select\" or \"rows\""}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-nlohmann::json generatorSpec()
+nlohmann::json generatorRecipe()
 {
     return nlohmann::json::parse(R"({
         "rows": 2000, "seed": 42,
@@ -110,9 +110,9 @@ const std::vector<Column> kGeneratedColumns{{"番号", dbLong}, {"金額", dbCur
                                             {"区分", dbText, 1}, {"日付", dbDate},
                                             {"名前", dbText, 3}};
 
-std::vector<Row> generate(const nlohmann::json& spec)
+std::vector<Row> generate(const nlohmann::json& recipe)
 {
-    auto generated = makeRowGenerator(spec, kGeneratedColumns);
+    auto generated = makeRowGenerator(recipe, kGeneratedColumns);
     EXPECT_TRUE(generated.ok());
     std::vector<Row> rows;
     Row row(kGeneratedColumns.size());
@@ -123,12 +123,12 @@ std::vector<Row> generate(const nlohmann::json& spec)
     return rows;
 }
 
-TEST(Generator, FollowsTheSpecAndRepeatsForTheSameSeed)
+TEST(Generator, FollowsItsRecipeAndRepeatsForTheSameSeed)
 {
-    const auto rows = generate(generatorSpec());
+    const auto rows = generate(generatorRecipe());
     ASSERT_EQ(rows.size(), 2000u);
-    EXPECT_EQ(rows, generate(generatorSpec()));
-    auto otherSeed = generatorSpec();
+    EXPECT_EQ(rows, generate(generatorRecipe()));
+    auto otherSeed = generatorRecipe();
     otherSeed["seed"] = 43;
     EXPECT_NE(rows, generate(otherSeed));
 

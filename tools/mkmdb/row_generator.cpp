@@ -44,7 +44,7 @@ private:
     uint64_t state_;
 };
 
-struct ColumnSpec {
+struct ColumnRecipe {
     TypeCode type = dbText;
     double nulls = 0;
     std::optional<int64_t> sequence;
@@ -89,7 +89,7 @@ void appendUtf8(std::string& out, char32_t c)
 }
 
 // Defaults: a range and a length that every value of the type can hold.
-void setDefaults(ColumnSpec& s, const Column& column)
+void setDefaults(ColumnRecipe& s, const Column& column)
 {
     switch (s.type) {
     case dbByte: s.high = 255; break;
@@ -146,15 +146,15 @@ tolvik::Result<double> rangeEnd(const json& j, TypeCode type)
     return invalid("\"min\" and \"max\" must be numbers (dates: \"yyyy-mm-dd\" or \"today-N\")");
 }
 
-tolvik::Result<ColumnSpec> parseColumnSpec(const json& j, const Column& column)
+tolvik::Result<ColumnRecipe> parseColumnRecipe(const json& j, const Column& column)
 {
-    ColumnSpec s;
+    ColumnRecipe s;
     s.type = column.type;
     setDefaults(s, column);
     if (j.is_null())
         return s;
     if (!j.is_object())
-        return invalid("a column's spec is an object");
+        return invalid("a column's recipe is an object");
     if (j.contains("nulls")) {
         if (!j.at("nulls").is_number() || j.at("nulls").get<double>() < 0 ||
             j.at("nulls").get<double>() > 1)
@@ -220,7 +220,7 @@ tolvik::Result<ColumnSpec> parseColumnSpec(const json& j, const Column& column)
     return s;
 }
 
-Value randomValue(const ColumnSpec& s, Random& random, uint64_t index)
+Value randomValue(const ColumnRecipe& s, Random& random, uint64_t index)
 {
     if (s.nulls > 0 && random.unit() < s.nulls)
         return null;
@@ -267,16 +267,16 @@ Value randomValue(const ColumnSpec& s, Random& random, uint64_t index)
 
 }  // namespace
 
-tolvik::Result<GeneratedRows> makeRowGenerator(const json& spec,
+tolvik::Result<GeneratedRows> makeRowGenerator(const json& recipe,
                                                const std::vector<Column>& columns)
 {
-    if (!spec.is_object() || !spec.contains("rows") || !spec.at("rows").is_number_unsigned())
+    if (!recipe.is_object() || !recipe.contains("rows") || !recipe.at("rows").is_number_unsigned())
         return invalid("\"rows\" (the number of rows) is missing");
-    const uint64_t seed = spec.contains("seed") && spec.at("seed").is_number_unsigned()
-                              ? spec.at("seed").get<uint64_t>()
+    const uint64_t seed = recipe.contains("seed") && recipe.at("seed").is_number_unsigned()
+                              ? recipe.at("seed").get<uint64_t>()
                               : 1;
     const json noColumns = json::object();
-    const json& named = spec.contains("columns") ? spec.at("columns") : noColumns;
+    const json& named = recipe.contains("columns") ? recipe.at("columns") : noColumns;
     if (!named.is_object())
         return invalid("\"columns\" maps column names to what to put in them");
     for (const auto& [name, value] : named.items()) {
@@ -286,24 +286,24 @@ tolvik::Result<GeneratedRows> makeRowGenerator(const json& spec,
             return invalid("there is no column \"" + name + "\"");
     }
     struct State {
-        std::vector<ColumnSpec> specs;
+        std::vector<ColumnRecipe> recipes;
         std::vector<Random> randoms;
     };
     auto state = std::make_shared<State>();
     for (size_t i = 0; i < columns.size(); ++i) {
-        auto s = parseColumnSpec(named.contains(columns[i].name) ? named.at(columns[i].name)
+        auto s = parseColumnRecipe(named.contains(columns[i].name) ? named.at(columns[i].name)
                                                                  : json(),
                                  columns[i]);
         if (!s)
             return invalid("column \"" + columns[i].name + "\": " + s.error().message.toStdString());
-        state->specs.push_back(std::move(*s));
+        state->recipes.push_back(std::move(*s));
         state->randoms.emplace_back(seed * 0x100000001B3ull + i);
     }
     GeneratedRows rows;
-    rows.rowCount = spec.at("rows").get<uint64_t>();
+    rows.rowCount = recipe.at("rows").get<uint64_t>();
     rows.generator = [state](uint64_t index, Row& row) {
         for (size_t i = 0; i < row.size(); ++i)
-            row[i] = randomValue(state->specs[i], state->randoms[i], index);
+            row[i] = randomValue(state->recipes[i], state->randoms[i], index);
     };
     return rows;
 }

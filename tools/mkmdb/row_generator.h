@@ -1,6 +1,6 @@
 #pragma once
 
-// Rows made up from a seed, for tables too large to describe value by value. The same spec
+// Rows made up from a seed, for tables too large to describe value by value. The same recipe
 // always gives the same rows.
 
 #include "mkmdb.h"
@@ -14,7 +14,7 @@ struct GeneratedRows {
     RowGenerator generator;
 };
 
-// spec: {"rows": N, "seed": S, "columns": {"name": COLUMN, ...}} where COLUMN may give
+// recipe: {"rows": N, "seed": S, "columns": {"name": COLUMN, ...}} where COLUMN may give
 //   "nulls": 0.25                 share of Null values (not for Yes/No)
 //   "sequence": 1                 1, 2, 3, ... (numbers)
 //   "value": V                    always V
@@ -24,7 +24,7 @@ struct GeneratedRows {
 //   "length": N or [A, B]         text, memo and bytes of that many characters or bytes
 //   "alphabet": "あいう..."       characters to make text from
 // Columns not named get random values of their type.
-tolvik::Result<GeneratedRows> makeRowGenerator(const nlohmann::json& spec,
+tolvik::Result<GeneratedRows> makeRowGenerator(const nlohmann::json& recipe,
                                                const std::vector<Column>& columns);
 
 }  // namespace mkmdb
