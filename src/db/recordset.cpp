@@ -5,6 +5,7 @@
 #include "db/jet/dates.h"
 #include "db/jet/parser.h"
 #include "db/row_spool.h"
+#include "db/stored/crosstab.h"
 #include "db/sqlite/connection.h"
 
 namespace tolvik::db {
@@ -13,8 +14,17 @@ namespace {
 
 Error noCurrentRecord() { return Error{3021, QStringLiteral("カレント レコードがありません。")}; }
 
-Result<jet::BoundStatement> bound(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
+// The statement to bind: a crosstab (TRANSFORM ... PIVOT) runs as the select of its rows.
+Result<jet::Statement> parsedToRun(jet::Catalog& catalog, const QString& sql) {
     auto statement = jet::parse(sql);
+    if (!statement.ok() || !statement->transform) return statement;
+    auto rows = crosstabRowsSelect(QString(), sql, catalog);
+    if (!rows.ok()) return rows.error();
+    return jet::parse(*rows);
+}
+
+Result<jet::BoundStatement> bound(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
+    auto statement = parsedToRun(catalog, sql);
     if (!statement.ok()) return statement.error();
     jet::BindOptions bindOptions;
     bindOptions.now = jet::toDays(options.now.value_or(QDateTime::currentDateTime()));
@@ -155,7 +165,7 @@ Result<QList<FieldDef>> describe(const Database& database, const QString& sql) {
 }
 
 Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql) {
-    auto statement = jet::parse(sql);
+    auto statement = parsedToRun(catalog, sql);
     if (!statement.ok()) return statement.error();
     jet::BindOptions options;
     options.parametersAsNull = true;

@@ -58,8 +58,8 @@ TEST(Crosstab, CountsEveryRowOfAHeadingForCountStar) {
     const auto sql = crosstabSelect(statement, **listed);
     ASSERT_TRUE(sql.ok());
     EXPECT_EQ(sql->toStdString(),
-              "SELECT T.A, Count(IIf((T.B)=\"x\", 1, Null)) AS [x], "
-              "Count(IIf((T.B)=3, 1, Null)) AS [3] FROM T GROUP BY T.A");
+              "SELECT T.A, IIf(Count(IIf((T.B)=\"x\", 1, Null))=0, Null, Count(IIf((T.B)=\"x\", 1, Null))) AS [x], "
+              "IIf(Count(IIf((T.B)=3, 1, Null))=0, Null, Count(IIf((T.B)=3, 1, Null))) AS [3] FROM T GROUP BY T.A");
 }
 
 TEST(Crosstab, RefusesMoreHeadingsThanAResultHasFields) {

@@ -221,6 +221,22 @@ TEST_F(StoredQueryRunFixture, AUnionRunsWithItsOrder) {
               std::vector<QStringList>({{"名古屋"}, {"大阪物産"}, {"東京商事"}}));
 }
 
+TEST_F(StoredQueryRunFixture, ACrosstabStatementRunsAsItsStoredFormDoes) {
+    const QString sql = QStringLiteral(
+        "TRANSFORM Count(*) AS 件数 SELECT 得意先 FROM 売上明細 WHERE 金額 > 60 "
+        "GROUP BY 得意先 ORDER BY 得意先 PIVOT 年 In (2024, 2023)");
+    const auto fields = describe(*database, sql);
+    ASSERT_TRUE(fields.ok()) << fields.error().message.toStdString();
+    QStringList names;
+    for (const FieldDef& field : *fields) names << field.name;
+    EXPECT_EQ(names, QStringList({"得意先", "2024", "2023"}));
+    EXPECT_EQ((*fields)[1].type, dbLong);
+    // A cell of a heading without rows is empty, not a count of 0.
+    EXPECT_EQ(rowsOf(sql), std::vector<QStringList>({{"名古屋", "1", "Null"},
+                                                      {"大阪物産", "1", "1"},
+                                                      {"東京商事", "1", "Null"}}));
+}
+
 TEST_F(StoredQueryRunFixture, ACrosstabHasOneColumnPerHeadingInSortedOrder) {
     const auto fields = storedQueryFields(*database, QStringLiteral("年別集計"));
     ASSERT_TRUE(fields.ok()) << fields.error().message.toStdString();

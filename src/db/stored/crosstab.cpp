@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvik::db {
@@ -192,6 +193,9 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
                           QStringLiteral("定義されているフィールドが多すぎます。クロス集計の列見出しが %1 個あります。")
                               .arg(headings.size()));
 
+    const bool countsRows = std::any_of(aggregates.begin(), aggregates.end(), [](const jet::Expr* e) {
+        return e->name.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0;
+    });
     const QString pivot = textOf(crosstab, pivotOf(crosstab));
     QStringList columns;
     for (const Value& heading : headings) {
@@ -211,6 +215,10 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
                            QStringLiteral("IIf(") + condition + QStringLiteral(", ") + argumentText +
                                QStringLiteral(", Null)"));
         }
+        // A cell without rows is empty, also where the value counts.
+        if (countsRows)
+            column = QStringLiteral("IIf(Count(IIf(") + condition + QStringLiteral(", 1, Null))=0, Null, ") +
+                     column + QLatin1Char(')');
         QString name = crosstabColumnName(heading);
         name.replace(QLatin1Char(']'), QLatin1Char(')'));
         columns << column + QStringLiteral(" AS [") + name + QLatin1Char(']');
