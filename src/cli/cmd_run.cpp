@@ -19,6 +19,9 @@ namespace {
 
 using namespace tolvik;
 
+constexpr const char* kUsage =
+    "FILE.tkd [--today YYYY-MM-DD] [--db PATH] [--csv PATH] [--quotes keep|replace]";
+
 struct RunOptions {
     QString conditionFile;
     std::optional<QDate> today;
@@ -101,7 +104,10 @@ int exitCode(exporting::ExportResult result) {
 
 int run(const QStringList& args) {
     const std::optional<RunOptions> options = parseOptions(args);
-    if (!options) return 2;
+    if (!options) {
+        cli::printError(QStringLiteral("usage: tolvik-cli run ") + QLatin1String(kUsage));
+        return 2;
+    }
 
     AppState state;
     loadSettings(state, programFolder());
@@ -139,7 +145,6 @@ int run(const QStringList& args) {
     return exitCode(exporting::ExportCsv(*setup, state.CsvFile, state, *clock, seams));
 }
 
-const cli::CommandRegistration reg(
-    {"run", "FILE.tkd [--today YYYY-MM-DD] [--db PATH] [--csv PATH] [--quotes keep|replace]", run});
+const cli::CommandRegistration reg({"run", kUsage, run});
 
 }  // namespace

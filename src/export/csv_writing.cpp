@@ -125,7 +125,7 @@ ExportResult writeCsv(ResultRows& rows, const QList<bool>& quoted, const QString
         written = file.writeLine(builder.line(), builder.valueStarts());
         ++count;
         seams.progress.setCount(count);
-        if (state.MaxCount != 0 && count >= state.MaxCount) break;
+        if (state.MaxCount != 0 && count == state.MaxCount) break;
         rows.moveNext();
     }
 

@@ -235,6 +235,25 @@ TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
     EXPECT_LT(lines, rows + 1);
 }
 
+TEST_F(CliRunTest, RefusesWrongArgumentsAndAMissingFile) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* saying;
+    } cases[] = {
+        {{}, 2, "usage: tolvik-cli run"},
+        {{QStringLiteral("a.tkd"), QStringLiteral("--quotes"), QStringLiteral("maybe")}, 2, "usage: tolvik-cli run"},
+        {{QStringLiteral("a.tkd"), QStringLiteral("--today"), QStringLiteral("2024-02-30")}, 2, "YYYY-MM-DD"},
+        {{dir.filePath(QStringLiteral("none.tkd"))}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(c.saying))) << run.standardError.toStdString();
+        EXPECT_FALSE(run.standardError.trimmed().isEmpty());
+    }
+}
+
 // The bundled sample database, written by the build.
 class SampleDatabaseTest : public testing::Test {
 protected:
