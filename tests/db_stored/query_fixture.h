@@ -7,9 +7,9 @@
 namespace tolvik::test {
 
 // A small sales database with stored queries over one another: 売上明細 → 大口 → 大口倍額 →
-// 大口合計, a cycle (循環A ⇄ 循環B), queries that read form controls ("[forms]" and
-// "[Forms]"), declared parameters, a union, a crosstab, a crosstab whose headings read
-// itself (交差循環 ⇄ 交差読み) and an action query.
+// 大口合計, a sub-select as a source (大口件数), a cycle (循環A ⇄ 循環B), queries that read
+// form controls ("[forms]" and "[Forms]"), declared parameters, a union, a crosstab, a
+// crosstab whose headings read itself (交差循環 ⇄ 交差読み) and an action query.
 inline bool writeQueryFixture(const QString& path) {
     using mkmdb::QueryRow;
     namespace attr = mkmdb::attr;
@@ -50,6 +50,9 @@ inline bool writeQueryFixture(const QString& path) {
     db.addQuery("大口倍額", select({input("大口"), column("大口.番号"),
                                     column("[大口].[金額]*2", "倍額")}));
     db.addQuery("大口合計", select({input("大口倍額"), column("Sum(大口倍額.倍額)", "合計")}));
+    db.addQuery("大口件数", select({row(attr::kInput, std::nullopt,
+                                        "SELECT 番号 FROM 売上明細 WHERE 金額 > 100", "大"),
+                                    column("Count(*)", "件数")}));
     db.addQuery("循環A", select({input("循環B"), column("循環B.*")}));
     db.addQuery("循環B", select({input("循環A"), column("循環A.*")}));
     db.addQuery("画面小文字", select({input("売上明細"), column("売上明細.番号"),

@@ -43,6 +43,9 @@ TEST_F(StoredQueryFixture, RebuildsQueriesOverQueries) {
     EXPECT_EQ(sqlOf("大口合計"),
               "SELECT Sum(大口倍額.倍額) AS 合計\n"
               "FROM 大口倍額;\n");
+    EXPECT_EQ(sqlOf("大口件数"),
+              "SELECT Count(*) AS 件数\n"
+              "FROM (SELECT 番号 FROM 売上明細 WHERE 金額 > 100) AS 大;\n");
     EXPECT_EQ(sqlOf("循環A"), "SELECT 循環B.*\nFROM 循環B;\n");
 }
 
