@@ -135,7 +135,7 @@ int run(const QStringList& args) {
     cli::ConsoleCheckFailure checkFailure;
     cli::ConsolePreview preview;
     cli::ConsoleProgress progress(state);
-    cli::ConsoleQuoteQuestion quoteQuestion(options->replaceQuotes);
+    cli::ConsoleQuoteQuestion quoteQuestion(options->replaceQuotes, progress);
     cli::NoScreenSaver screenSaver;
     const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver};
 

@@ -92,8 +92,10 @@ void ConsoleProgress::draw() {
 
 bool ConsoleQuoteQuestion::replaceWithApostrophes(const QString& valueText) {
     if (!replace_) {
+        progress_.hideForQuestion();
         printError(QStringLiteral("注意: データ中に[\"]が含まれています。そのまま出力します"
                                   "（--quotes replace で［’］に置き換えます）: ") + valueText);
+        progress_.showAfterQuestion();
     }
     return replace_;
 }

@@ -63,11 +63,13 @@ private:
 // which leaves the data as it is and says so once).
 class ConsoleQuoteQuestion final : public exporting::DoubleQuoteQuestion {
 public:
-    explicit ConsoleQuoteQuestion(bool replace) : replace_(replace) {}
+    ConsoleQuoteQuestion(bool replace, exporting::ExportProgress& progress)
+        : replace_(replace), progress_(progress) {}
     bool replaceWithApostrophes(const QString& valueText) override;
 
 private:
     bool replace_;
+    exporting::ExportProgress& progress_;
 };
 
 // Nobody watches a screen during a scripted run.

@@ -162,6 +162,13 @@ TEST(OpenCsvAfterExportTest, AFileNameIsNeverReadByAShell) {
               QStringLiteral("2\n--view\nmy data; touch hacked.csv\n"));
 }
 
+TEST(DesktopLauncherTest, TellsAMissingFileFromAMissingFolder) {
+    QTemporaryDir dir;
+    DesktopLauncher launcher;
+    EXPECT_EQ(launcher.findAssociation(dir.filePath(QStringLiteral("none.csv"))).code, 2);
+    EXPECT_EQ(launcher.findAssociation(dir.filePath(QStringLiteral("no folder/a.csv"))).code, 3);
+}
+
 TEST(ExecCommandForFileTest, PutsTheFileWhereTheFieldCodeStands) {
     const struct {
         const char* exec;
