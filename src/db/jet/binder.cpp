@@ -66,7 +66,8 @@ public:
     BoundStatement run(const Statement& st) {
         text_ = &st.text;
         for (const QString& p : st.declaredParameters) addParameter(p);
-        if (st.transform) throw Failure{error(kInvalidOperation, QStringLiteral("クロス集計クエリはまだ実行できません。"))};
+        // A crosstab is run as the select of its rows, which the caller writes for it.
+        if (st.transform) throw Failure{error(kInvalidOperation, QStringLiteral("クロス集計クエリは、その行を返す選択クエリに書き換えてから実行します。"))};
         Part part = bindQuery(*st.query, nullptr, true);
         if (!parameters_.isEmpty() && !options_.parametersAsNull) throw Failure{tooFewParameters(parameters_)};
         BoundStatement out;
