@@ -23,6 +23,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -95,10 +97,26 @@ bool writeFixture(const QString& path, uint64_t rows) {
     return written.ok();
 }
 
+// Processor time of this process and of its finished children, in seconds.
+double cpuSeconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Wall-clock seconds of a piece of work; its processor seconds go to *cpu. On a busy machine
+// the processor time is the steadier figure of the two.
+double lastCpu = 0;
 double seconds(const std::function<bool()>& work) {
     QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds();
     timer.start();
     if (!work()) return -1;
+    lastCpu = cpuSeconds() - cpuBefore;
     return timer.elapsed() / 1000.0;
 }
 
@@ -198,8 +216,9 @@ bool engineGroups(const Database& db, const QString& sql, qint64& groups) {
     return true;
 }
 
-void report(const char* what, double ours, double peer, const char* peerName) {
-    std::printf("%-14s engine %6.2f s   %-22s %6.2f s   ratio %.2f\n", what, ours, peerName, peer, peer > 0 ? ours / peer : 0);
+void report(const char* what, double ours, double oursCpu, double peer, double peerCpu, const char* peerName) {
+    std::printf("%-12s engine %6.2f s (cpu %5.2f)   %-16s %6.2f s (cpu %5.2f)   ratio %.2f (cpu %.2f)\n", what, ours, oursCpu,
+                peerName, peer, peerCpu, peer > 0 ? ours / peer : 0, peerCpu > 0 ? oursCpu / peerCpu : 0);
 }
 
 }  // namespace
@@ -228,8 +247,9 @@ int main(int argc, char** argv) {
 
     qint64 exported = 0;
     const double full = seconds([&] { return exportSnapshot(db, QStringLiteral("SELECT * FROM %1").arg(table), out, exported); });
+    const double fullCpu = lastCpu;
     const double mdbExport = seconds([&] { return runProcess(QStringLiteral("mdb-export"), {path, table}, out); });
-    report("full export", full, mdbExport, "mdb-export");
+    report("full export", full, fullCpu, mdbExport, lastCpu, "mdb-export");
     std::printf("  rows: engine %lld, mdb-export %lld (with its header)\n", static_cast<long long>(exported),
                 static_cast<long long>(lineCount(out)));
 
@@ -237,18 +257,20 @@ int main(int argc, char** argv) {
     const QString filter =
         QStringLiteral("SELECT * FROM %1 WHERE 日付 BETWEEN #2010/01/01# AND #2014/12/31# AND 得意先 LIKE '*商店 1*'").arg(table);
     const double filtered = seconds([&] { return exportSnapshot(db, filter, out, filteredRows); });
-    // mdb-sql knows neither # dates nor * wildcards: its nearest statement compares the date
-    // with text and uses %.
+    const double filteredCpu = lastCpu;
+    // mdb-sql knows neither # dates nor * wildcards, and needs brackets around these names: its
+    // nearest statement compares the date with text (which it accepts but does not filter by)
+    // and uses %.
     QFile sqlFile(dir.filePath(QStringLiteral("filter.sql")));
     sqlFile.open(QIODevice::WriteOnly);
-    sqlFile.write(QStringLiteral("select * from %1 where 日付 >= '01/01/10 00:00:00' and 日付 <= '12/31/14 00:00:00' and 得意先 like '%%商店 1%%'\ngo\n")
+    sqlFile.write(QStringLiteral("select * from [%1] where [日付] >= '01/01/2010 00:00:00' and [日付] <= '12/31/2014 00:00:00' and [得意先] like '%商店 1%'\ngo\n")
                       .arg(table)
                       .toUtf8());
     sqlFile.close();
     const double mdbSql = seconds([&] {
         return runProcess(QStringLiteral("mdb-sql"), {QStringLiteral("-P"), QStringLiteral("-F"), QStringLiteral("-i"), sqlFile.fileName(), path}, out);
     });
-    report("filtered", filtered, mdbSql, "mdb-sql");
+    report("filtered", filtered, filteredCpu, mdbSql, lastCpu, "mdb-sql");
     std::printf("  rows: engine %lld, mdb-sql %lld lines\n", static_cast<long long>(filteredRows), static_cast<long long>(lineCount(out)));
 
     sqlite3* memory = nullptr;
@@ -260,11 +282,12 @@ int main(int argc, char** argv) {
         return engineGroups(db, QStringLiteral("SELECT 地域, 区分, SUM(単価) AS s, COUNT(*) AS n, MAX(日付) AS m FROM %1 GROUP BY 地域, 区分").arg(table),
                             ourGroups);
     });
+    const double groupedCpu = lastCpu;
     const double sqlite = seconds([&] {
         return sqliteGroups(memory, "SELECT 地域, 区分, SUM(単価), COUNT(*), MAX(日付) FROM t GROUP BY 地域, 区分", peerGroups);
     });
     sqlite3_close(memory);
-    report("grouped", grouped, sqlite, "SQLite in memory");
+    report("grouped", grouped, groupedCpu, sqlite, lastCpu, "SQLite in memory");
     std::printf("  groups: engine %lld, SQLite %lld\n", static_cast<long long>(ourGroups), static_cast<long long>(peerGroups));
     return 0;
 }

@@ -55,9 +55,10 @@ Result<std::unique_ptr<Connection>> Connection::open(jet::Catalog& catalog, cons
     sqlite3_db_config(c->db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(c->db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_limit(c->db_, SQLITE_LIMIT_ATTACHED, 0);
-    // Sorting, grouping and joined tables go to SQLite's temporary files beyond 32 MB, so a
-    // result of any size runs in bounded memory.
-    sqlite3_exec(c->db_, "PRAGMA temp_store = FILE; PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
+    // Sorting, grouping and joined tables go to SQLite's temporary files beyond its default
+    // cache of a few megabytes, so a result of any size runs in bounded memory. (A larger cache
+    // made grouping a million rows slower, not faster: the sorter's small runs fit the CPU cache.)
+    sqlite3_exec(c->db_, "PRAGMA temp_store = FILE;", nullptr, nullptr, nullptr);
     registerFunctions(c->db_);
     auto created = createVirtualTables(c->db_, &c->tables_);
     if (!created.ok()) return created.error();
