@@ -252,13 +252,13 @@ private:
         if (where) sql += QStringLiteral(" WHERE ") + truthOf(*where);
         if (!groups.empty()) {
             QStringList g;
-            for (const Typed& t : groups) g.append(sortKeyOf(t));
+            for (const Typed& t : groups) g.append(collatedOf(t));
             sql += QStringLiteral(" GROUP BY ") + g.join(u", ");
         }
         if (having) sql += QStringLiteral(" HAVING ") + truthOf(*having);
 
         QStringList order;
-        for (const Key& k : keys) order.append(sortKeyOf(k.value) + (k.descending ? QStringLiteral(" DESC") : QString()));
+        for (const Key& k : keys) order.append(collatedOf(k.value) + (k.descending ? QStringLiteral(" DESC") : QString()));
 
         if (!s.top) {
             if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(u", ");

@@ -164,11 +164,6 @@ QString collatedOf(const Typed& e) {
     return valueOf(e);
 }
 
-QString sortKeyOf(const Typed& e) {
-    if (isText(e.type)) return QStringLiteral("jet_sortkey(%1)").arg(e.sql);
-    return valueOf(e);
-}
-
 QString convertedTo(const Typed& e, TypeCode type) {
     if (isText(type)) return textOf(e);
     if (type == dbDate) return dateOf(e);

@@ -38,9 +38,6 @@ QString valueOf(const Typed& e);      // a value: Yes/No as -1/0
 QString truthOf(const Typed& e);      // a condition
 QString textOf(const Typed& e);       // converted to text as the engine converts
 QString collatedOf(const Typed& e);   // a value that sorts and groups as the engine's text does
-// A GROUP BY or ORDER BY key: text as its case-folded form, which sorts in plain byte order
-// exactly as the engine's text order does, and much faster than through a collation.
-QString sortKeyOf(const Typed& e);
 
 Typed literal(const Value& value);
 

@@ -138,14 +138,6 @@ void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, pattern->matches(folded) ? 1 : 0);
 }
 
-void jetSortkey(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    thread_local std::string folded;
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT ||
-        !foldedUtf8(sqlite3_value_text(argv[0]), size_t(sqlite3_value_bytes(argv[0])), folded))
-        return sqlite3_result_value(ctx, argv[0]);
-    sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
-}
-
 void divisionByZero(sqlite3_context* ctx) { fail(ctx, kDivisionByZero, QStringLiteral("0 で除算しました。")); }
 
 void jetDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -568,7 +560,6 @@ void registerFunctions(sqlite3* db) {
         {"jet_text", 2, nullIn<jetText>},
         {"jet_cat", -1, jetCat},
         {"jet_like", 2, nullIn<jetLike>},
-        {"jet_sortkey", 1, jetSortkey},
         {"jet_div", 2, nullIn<jetDiv>},
         {"jet_idiv", 2, nullIn<jetIdiv>},
         {"jet_mod", 2, nullIn<jetMod>},

@@ -42,48 +42,6 @@ void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out) {
     while (p < end) out.push_back(fold(decode(p, end)));
 }
 
-namespace {
-
-void encode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
-}  // namespace
-
-bool foldedUtf8(const unsigned char* text, size_t bytes, std::string& out) {
-    const unsigned char* p = text;
-    const unsigned char* end = text + bytes;
-    // Find the first character that folding changes; most texts have none.
-    const unsigned char* first = nullptr;
-    while (p < end) {
-        const unsigned char* at = p;
-        const char32_t c = decode(p, end);
-        if (fold(c) != c) {
-            first = at;
-            break;
-        }
-    }
-    if (!first) return false;
-    out.assign(reinterpret_cast<const char*>(text), size_t(first - text));
-    p = first;
-    while (p < end) encode(fold(decode(p, end)), out);
-    return true;
-}
-
 int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, size_t bn) {
     // Equal bytes are equal text: skip them, back to the start of the character they end in,
     // and compare case-folded characters only from the first difference on.

@@ -9,11 +9,6 @@ namespace tolvik::db::sqlite {
 // matches Like patterns (without regard to case). Invalid bytes stand for themselves.
 void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out);
 
-// The case-folded UTF-8 of a text, or nothing when folding changes nothing (the common case
-// for ASCII lower case, kana and ideographs). Byte order over folded texts is the engine's
-// text order.
-bool foldedUtf8(const unsigned char* text, size_t bytes, std::string& out);
-
 // The engine's text order over UTF-8: by case-folded code point, so that texts differing
 // only in case are equal (they group and sort together).
 int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, size_t bn);
