@@ -33,16 +33,21 @@ bool needsQuotes(const QString& text) {
 // Runs one statement as a snapshot and writes its rows as CSV in UTF-8: a header line with
 // the column names, then one line per row; text between double quotes, other values bare,
 // Null as nothing.
+int usage() {
+    std::fputs("usage: tolvik-cli sql DB \"STATEMENT\" [--out FILE]\n", stderr);
+    return 2;
+}
+
 int runSql(const QStringList& rawArgs) {
     QStringList args = rawArgs;
     QString outPath;
     const qsizetype out = args.indexOf(QStringLiteral("--out"));
     if (out >= 0) {
-        if (out + 1 >= args.size()) return 2;
+        if (out + 1 >= args.size()) return usage();
         outPath = args[out + 1];
         args.remove(out, 2);
     }
-    if (args.size() != 2) return 2;
+    if (args.size() != 2) return usage();
     const auto database = tolvik::db::Database::open(args[0]);
     if (!database) {
         printError(database.error());

@@ -1,0 +1,53 @@
+// tolvik-cli sql, run as a script runs it.
+#include "engine_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tolvik::db::testing {
+namespace {
+
+struct Ran {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Ran cli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli"), QStringList{QStringLiteral("sql")} + args);
+    process.waitForFinished(-1);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(CliSql, WritesUtf8CsvWithAHeader) {
+    const QString db = EngineFixture::instance().path();
+    const Ran ran = cli({db, QStringLiteral("SELECT 番号, 得意先, 金額, 受注日, 済 FROM 受注 WHERE 番号 IN (1, 5) ORDER BY 番号")});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.out.toStdString(), "番号,得意先,金額,受注日,済\n1,\"山田商事\",1000.5,2024/03/01,True\n5,,0.2,,True\n");
+}
+
+TEST(CliSql, WritesToAFileWithOut) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    const Ran ran = cli({EngineFixture::instance().path(), QStringLiteral("SELECT 備考 AS [a,b] FROM 受注 WHERE 番号 = 1"), QStringLiteral("--out"), out});
+    EXPECT_EQ(ran.exitCode, 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "\"a,b\"\n\"memo a\"\n");
+}
+
+TEST(CliSql, ReportsTheEngineErrorAndFails) {
+    const Ran ran = cli({EngineFixture::instance().path(), QStringLiteral("SELECT 番号 FROM 受注 WHERE 顧客 = 1")});
+    EXPECT_NE(ran.exitCode, 0);
+    EXPECT_TRUE(ran.err.startsWith(QStringLiteral("3061: "))) << ran.err.toStdString();
+    EXPECT_TRUE(ran.out.isEmpty());
+    EXPECT_EQ(cli({EngineFixture::instance().path()}).exitCode, 2);
+    EXPECT_NE(cli({QStringLiteral("/nonexistent.mdb"), QStringLiteral("SELECT 1")}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace tolvik::db::testing
