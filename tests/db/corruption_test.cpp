@@ -110,8 +110,10 @@ TEST_F(DamagedFile, ChangedHeaderAndCatalogBytesAreRefusedOrReadWithoutCrashing)
         std::uniform_int_distribution<int> bits(1, 255);
         for (int variant = 0; variant < 60; ++variant) {
             QByteArray bytes = source.bytes;
-            for (int flips = 0; flips < 1 + variant % 4; ++flips)
-                bytes[offset(random)] = static_cast<char>(bytes[offset(random)] ^ bits(random));
+            for (int flips = 0; flips < 1 + variant % 4; ++flips) {
+                const qsizetype at = offset(random);
+                bytes[at] = static_cast<char>(bytes[at] ^ bits(random));
+            }
             SCOPED_TRACE(std::string(source.name) + " variant " + std::to_string(variant));
             readEverything(write(bytes));
         }
