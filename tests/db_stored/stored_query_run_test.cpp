@@ -3,6 +3,7 @@
 #include "db/jet/parser.h"
 #include "db/recordset.h"
 #include "db/stored/query_fields.h"
+#include "db/stored/query_rebuilder.h"
 #include "db/stored/stored_query.h"
 #include "query_fixture.h"
 
@@ -83,6 +84,29 @@ TEST(StoredQueryRun, EverySampleQueryParsesAndRunsOrFailsAsTheEngineDoes) {
                 EXPECT_EQ(rows->fields()[i].type, (*fields)[i].type);
             }
         }
+    }
+}
+
+TEST(StoredQueryRun, RebuiltTextParsesWithEveryOptionAccessWrites) {
+    auto row = [](int attribute, const char* name1, const char* expression, std::optional<int> flag) {
+        return QueryCatalogRow{attribute, QString::fromUtf8(name1), QString(),
+                               QString::fromUtf8(expression), flag, {}};
+    };
+    const QList<QList<QueryCatalogRow>> queries{
+        // DISTINCTROW TOP 5 PERCENT ... ORDER BY ... WITH OWNERACCESS OPTION
+        {row(1, "", "", 1), row(2, "Forms!F!C", "", 10), row(3, "5", "", 0x04 | 0x08 | 0x10 | 0x20),
+         row(5, "T", "", std::nullopt), row(6, "", "T.A", 0), row(8, "", "T.A>[Forms]![F]![C]", std::nullopt),
+         row(11, "D", "T.A", std::nullopt)},
+        // A crosstab with the option, after its PIVOT.
+        {row(1, "", "", 6), row(3, "", "", 0x04), row(5, "T", "", std::nullopt),
+         row(6, "", "T.A", 2), row(6, "", "Sum(T.B)", 0), row(6, "", "T.C", 1),
+         row(9, "", "T.A", 2), row(9, "", "T.C", 1)},
+    };
+    for (const auto& rows : queries) {
+        const auto query = rebuildStoredQuery(QStringLiteral("q"), rows);
+        ASSERT_TRUE(query.ok());
+        const auto parsed = jet::parse(query->sql);
+        EXPECT_TRUE(parsed.ok()) << query->sql.toStdString() << ": " << parsed.error().message.toStdString();
     }
 }
 

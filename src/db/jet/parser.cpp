@@ -65,6 +65,7 @@ public:
                 while (acceptSymbol(","));
                 expectSymbol(")");
             }
+            ownerAccessOption();
         } else if (peek().isWord("SELECT") || peek().isSymbol("(")) {
             st.query = query();
         } else {
@@ -172,6 +173,7 @@ private:
                 else acceptWord("ASC");
                 q->orderBy.push_back(std::move(item));
             } while (acceptSymbol(","));
+            ownerAccessOption();
         }
         return q;
     }
@@ -240,13 +242,18 @@ private:
             while (acceptSymbol(","));
         }
         if (acceptWord("HAVING")) s.having = clauseExpr();
-        if (acceptWord("WITH")) {
-            clause_ = Clause::SelectList;
-            expectWord("OWNERACCESS", Clause::SelectList);
-            expectWord("OPTION", Clause::SelectList);
-        }
+        ownerAccessOption();
         s.end = peek(-1).end;
         return s;
+    }
+
+    // WITH OWNERACCESS OPTION: Access writes it last, after ORDER BY or PIVOT; for a reader
+    // of the file it changes nothing.
+    void ownerAccessOption() {
+        if (!acceptWord("WITH")) return;
+        clause_ = Clause::SelectList;
+        expectWord("OWNERACCESS", Clause::SelectList);
+        expectWord("OPTION", Clause::SelectList);
     }
 
     ExprPtr clauseExpr() {
