@@ -30,7 +30,6 @@ enum ErrorNumber {
     kInvalidOperation = 3219,
     kSubqueryFields = 3306,
     kUnionColumnCount = 3307,
-    kSubqueryRows = 3354,
     kCriteriaTypeMismatch = 3464,
 };
 
