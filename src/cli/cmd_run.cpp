@@ -1,6 +1,6 @@
 #include "command.h"
 #include "console_seams.h"
-#include "table_entries.h"
+#include "query/table_entries.h"
 
 #include "app/app_state.h"
 #include "app/settings.h"
@@ -77,11 +77,11 @@ void noteSkipped(const query::RestoredSetup& restored) {
 std::optional<query::QuerySetup> layOut(AppState& state) {
     const QString& entry = state.Query.TableName;
     if (entry.isEmpty()) return query::QuerySetup();
-    if (!cli::tableEntries(*state.Database).contains(entry)) {
+    if (!query::tableEntries(*state.Database).contains(entry)) {
         note(QStringLiteral("テーブルまたはクエリ「%1」がデータベースにないため、条件を使えません").arg(entry));
         return query::QuerySetup();
     }
-    Result<QList<query::FieldEntry>> fields = cli::fieldsOfEntry(*state.Database, entry);
+    Result<QList<query::FieldEntry>> fields = query::fieldsOfEntry(*state.Database, entry);
     if (!fields) {
         cli::printError(fields.error().message);
         return std::nullopt;

@@ -1,10 +1,10 @@
-#include "table_entries.h"
+#include "query/table_entries.h"
 
 #include "db/stored/query_fields.h"
 #include "db/stored/stored_query.h"
 #include "query/table_entry.h"
 
-namespace tolvik::cli {
+namespace tolvik::query {
 
 namespace {
 
@@ -19,13 +19,13 @@ QStringList tableEntries(const db::Database& database) {
     for (const QString& name : database.tableNames())
         if (!isSystemObject(name)) entries << name;
     for (const QString& name : database.queryNames())
-        if (!isSystemObject(name)) entries << query::tableEntryText({name, true});
+        if (!isSystemObject(name)) entries << tableEntryText({name, true});
     return entries;
 }
 
-Result<QList<query::FieldEntry>> fieldsOfEntry(const db::Database& database, const QString& entry) {
+Result<QList<FieldEntry>> fieldsOfEntry(const db::Database& database, const QString& entry) {
     Result<QList<db::FieldDef>> fields = [&]() -> Result<QList<db::FieldDef>> {
-        const query::TableEntry chosen = query::parseTableEntry(entry);
+        const TableEntry chosen = parseTableEntry(entry);
         if (!chosen.isQuery) return database.fields(chosen.name);
         Result<db::StoredQuery> stored = db::storedQuery(database, chosen.name);
         if (!stored) return stored.error();
@@ -34,10 +34,10 @@ Result<QList<query::FieldEntry>> fieldsOfEntry(const db::Database& database, con
         return db::storedQueryFields(database, chosen.name);
     }();
     if (!fields) return fields.error();
-    QList<query::FieldEntry> entries;
+    QList<FieldEntry> entries;
     for (const db::FieldDef& field : *fields)
         entries.append({field.name, field.type});
     return entries;
 }
 
-}  // namespace tolvik::cli
+}  // namespace tolvik::query
