@@ -1,26 +1,15 @@
 // tolvik-cli tables and fields, run as a user's script runs them.
 #include "mkmdb.h"
+#include "support/cli_process.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli"), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                  QString::fromUtf8(process.readAllStandardError())};
-}
+using tolvik::test::CliRun;
+using tolvik::test::runCli;
 
 class CatalogCli : public ::testing::Test {
 protected:

@@ -1,8 +1,8 @@
 // tolvik-cli sql, run as a script runs it.
 #include "engine_fixture.h"
+#include "support/cli_process.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,18 +10,9 @@
 namespace tolvik::db::testing {
 namespace {
 
-struct Ran {
-    int exitCode;
-    QString out;
-    QString err;
-};
+using Ran = tolvik::test::CliRun;
 
-Ran cli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli"), QStringList{QStringLiteral("sql")} + args);
-    process.waitForFinished(-1);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
+Ran cli(const QStringList& args) { return tolvik::test::runCli(QStringList{QStringLiteral("sql")} + args); }
 
 TEST(CliSql, WritesUtf8CsvWithAHeader) {
     const QString db = EngineFixture::instance().path();

@@ -1,24 +1,19 @@
 #include "condfile/condition_file.h"
+#include "support/cli_process.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using tolvik::test::CliRun;
 
 CliRun runCli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli"), QStringList{QStringLiteral("sql-of")} + args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-                  QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    CliRun run = tolvik::test::runCli(QStringList{QStringLiteral("sql-of")} + args);
+    run.out = run.out.trimmed();
+    run.err = run.err.trimmed();
+    return run;
 }
 
 tolvik::AppState workedExample() {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace tolvik::test {
+
+// What tolvik-cli did when run as a user's script runs it.
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built tolvik-cli with these arguments and waits for it to end.
+inline CliRun runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli"), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << "tolvik-cli did not end";
+    return CliRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                  QString::fromUtf8(process.readAllStandardOutput()),
+                  QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace tolvik::test
