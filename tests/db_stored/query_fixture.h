@@ -1,8 +1,14 @@
 #pragma once
 
+#include "db/database.h"
 #include "mkmdb.h"
 
 #include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tolvik::test {
 
@@ -91,5 +97,21 @@ inline bool writeQueryFixture(const QString& path) {
                              column("売上明細.*"), where("(((売上明細.金額)<100))")});
     return db.write(path.toStdString()).ok();
 }
+
+// The fixture written to a temporary folder and opened, for tests that read it.
+class OpenedQueryFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("queries.mdb"));
+        ASSERT_TRUE(writeQueryFixture(path));
+        auto opened = db::Database::open(path);
+        ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+        database = *opened;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<db::Database> database;
+};
 
 }  // namespace tolvik::test

@@ -2,34 +2,20 @@
 #include "db/stored/stored_query.h"
 #include "query_fixture.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace tolvik::db;
 
 namespace {
 
-class StoredQueryFixture : public testing::Test {
+class StoredQueryFixture : public tolvik::test::OpenedQueryFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("queries.mdb"));
-        ASSERT_TRUE(tolvik::test::writeQueryFixture(path));
-        auto opened = Database::open(path);
-        ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
-        database = *opened;
-    }
-
     std::string sqlOf(const char* name) {
         const auto query = storedQuery(*database, QString::fromUtf8(name));
         EXPECT_TRUE(query.ok()) << name;
         if (!query) return {};
         return QString(query->sql).replace(QLatin1String("\r\n"), QLatin1String("\n")).toStdString();
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<Database> database;
 };
 
 TEST_F(StoredQueryFixture, RebuildsQueriesOverQueries) {

@@ -8,7 +8,6 @@
 #include "query_fixture.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -161,17 +160,8 @@ TEST(StoredQueryRun, ACrosstabHasItsRowHeadingsThenOneColumnPerListedHeading) {
     EXPECT_EQ((*fields)[3].type, dbCurrency);
 }
 
-class StoredQueryRunFixture : public testing::Test {
+class StoredQueryRunFixture : public tolvik::test::OpenedQueryFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("queries.mdb"));
-        ASSERT_TRUE(tolvik::test::writeQueryFixture(path));
-        auto opened = Database::open(path);
-        ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
-        database = *opened;
-    }
-
     // Every row of a statement, each value as text.
     std::vector<QStringList> rowsOf(const QString& sql) {
         auto rows = Recordset::open(*database, sql);
@@ -196,9 +186,6 @@ protected:
         if (const auto* d = std::get_if<double>(&value)) return QString::number(*d);
         return QStringLiteral("?");
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<Database> database;
 };
 
 TEST_F(StoredQueryRunFixture, AQueryOverAQueryOverAQueryRuns) {
