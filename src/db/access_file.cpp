@@ -5,6 +5,7 @@
 #include "db/long_value.h"
 #include "db/property_check.h"
 #include "db/table_cursor.h"
+#include "db/usage_map.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -143,25 +144,12 @@ bool AccessFile::tableDefinitionSound(uint32_t firstPage) const {
     return usageMapSound(usageMap);
 }
 
-// libmdb walks a table's page usage map without bounds checks: a map shorter than its own
-// header makes it read past its buffer, and a map page outside the file makes it exit.
+// libmdb reads the usage map with the table definition; the map must be there, and the map
+// pages it names inside the file, before a pass can follow it.
 bool AccessFile::usageMapSound(uint32_t pageRow) const {
-    constexpr unsigned char kInlineMap = 0;
-    constexpr unsigned char kPagedMap = 1;
     std::vector<unsigned char> page;
     int start = 0, end = 0;
-    if (!pages_.findRow(pageRow, page, start, end) || end - start < 1) return false;
-    const unsigned char* map = page.data() + start;
-    const int size = end - start;
-    if (map[0] == kInlineMap) return size >= 5;
-    if (map[0] == kPagedMap) {
-        for (int at = 1; at + 4 <= size; at += 4) {
-            const uint32_t mapPage = qFromLittleEndian<uint32_t>(map + at);
-            if (mapPage != 0 && !pages_.contains(mapPage)) return false;
-        }
-    }
-    // Of any other kind libmdb reads every page of the file in turn, which is safe.
-    return true;
+    return pages_.findRow(pageRow, page, start, end) && usageMapPages(pages_, page.data() + start, end - start);
 }
 
 // libmdb parses the property block of every catalog row while it reads the catalog, trusting

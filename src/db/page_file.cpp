@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace tolvik::db {
@@ -16,16 +18,20 @@ void PageFile::adopt(int fd, int64_t size, int pageSize) {
     pageCount_ = static_cast<uint32_t>(size / pageSize);
 }
 
-bool PageFile::read(uint32_t page, unsigned char* out) const {
-    if (!contains(page)) return false;
-    const off_t offset = static_cast<off_t>(page) * pageSize_;
+bool PageFile::read(uint32_t page, unsigned char* out) const { return readRun(page, 1, out) == 1; }
+
+uint32_t PageFile::readRun(uint32_t first, uint32_t count, unsigned char* out) const {
+    if (!contains(first)) return 0;
+    count = std::min(count, pageCount_ - first);
+    const off_t offset = static_cast<off_t>(first) * pageSize_;
+    const ssize_t wanted = static_cast<ssize_t>(count) * pageSize_;
     ssize_t done = 0;
-    while (done < pageSize_) {
-        const ssize_t got = ::pread(fd_, out + done, static_cast<size_t>(pageSize_ - done), offset + done);
-        if (got <= 0) return false;
+    while (done < wanted) {
+        const ssize_t got = ::pread(fd_, out + done, static_cast<size_t>(wanted - done), offset + done);
+        if (got <= 0) break;
         done += got;
     }
-    return true;
+    return static_cast<uint32_t>(done / pageSize_);
 }
 
 bool PageFile::findRow(uint32_t pageRow, std::vector<unsigned char>& page, int& start, int& end) const {

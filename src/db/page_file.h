@@ -24,6 +24,9 @@ public:
     // Reads page `page` into `out` (pageSize() bytes); false when it is outside the file or
     // cannot be read.
     bool read(uint32_t page, unsigned char* out) const;
+    // Reads up to `count` pages from `first` on into `out` with one call; answers how many
+    // whole pages it read (fewer at the end of the file, 0 when `first` is outside it).
+    uint32_t readRun(uint32_t first, uint32_t count, unsigned char* out) const;
 
     // Reads the page of a row reference (row number in the low byte, page above it) into
     // `page` and finds the row's bytes [start, end); false when the page is not a data page

@@ -9,17 +9,19 @@
 
 namespace tolvik::db {
 
-// libmdb's state for one pass over a table: a handle of its own (so that passes do not share a
-// page buffer), the table definition and the fields of the row last cracked. Rows are cracked
-// here rather than fetched through libmdb so that Null and empty text stay apart.
+// One pass over a table: the pages its usage map marks, read a run at a time, and libmdb's
+// handle (its page buffer is where rows are cracked), the table definition and the fields of
+// the row last cracked. Rows are cracked here rather than fetched through libmdb so that Null
+// and empty text stay apart, and pages are read here because libmdb reads each one with several
+// system calls and a large table's map page again for every data page.
 class TableCursor {
 public:
     enum class Step { Row, End, Damaged };
 
     TableCursor(MdbHandlePtr handle, MdbTableDefPtr table);
 
-    // Moves to the next row that is not deleted. Damaged when the page map points outside the
-    // file: libmdb would end the pass quietly and the table would look short.
+    // Moves to the next row that is not deleted. Damaged when the usage map names a page
+    // outside the file: the table would otherwise look short.
     Step advance(const PageFile& pages);
 
     const MdbTableDef& table() const { return *table_; }
@@ -28,13 +30,20 @@ public:
     const unsigned char* bytes(int column) const;
 
 private:
-    bool nextPage();
+    enum class Load { Loaded, NotOurs, Missing };
+    Step nextPage(const PageFile& pages);
+    Load loadPage(const PageFile& pages, uint32_t page);
 
     MdbHandlePtr handle_;
     MdbTableDefPtr table_;
     std::vector<MdbField> cracked_;
     bool started_ = false;
-    bool finished_ = false;
+    std::vector<uint32_t> pages_;  // marked in the usage map, in file order
+    size_t nextPage_ = 0;
+    std::vector<unsigned char> run_;  // pages read ahead with one call
+    uint32_t runFirst_ = 0;
+    uint32_t runCount_ = 0;
+    unsigned rows_ = 0;  // on the current page
     unsigned row_ = 0;
 };
 
