@@ -6,7 +6,7 @@
 #include "db/jet/parser.h"
 #include "db/row_spool.h"
 #include "db/stored/crosstab.h"
-#include "db/sqlite/connection.h"
+#include "db/sqlite/result_rows.h"
 
 namespace tolvik::db {
 
@@ -53,10 +53,10 @@ Result<std::unique_ptr<Recordset>> Recordset::open(const Database& database, con
 Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
     auto b = bound(catalog, sql, options);
     if (!b.ok()) return b.error();
-    auto connection = sqlite::Connection::open(catalog, *b);
-    if (!connection.ok()) return connection.error();
+    auto rows = sqlite::run(catalog, *b);
+    if (!rows.ok()) return rows.error();
     std::unique_ptr<Recordset> rs(new Recordset);
-    rs->connection_ = std::move(connection.value());
+    rs->rows_ = std::move(rows.value());
     rs->spool_ = std::make_unique<RowSpool>();
     rs->fields_ = fieldsOf(*b);
     rs->row_.resize(size_t(rs->fields_.size()));
@@ -68,14 +68,14 @@ Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const 
 // Reads the next row of the statement into row_ and the spool. At the end row_ keeps the last
 // row, which MoveLast makes current.
 Result<void> Recordset::fetch() {
-    auto more = connection_->step();
+    auto more = rows_->step();
     if (!more.ok()) return more.error();
     if (!*more) {
         exhausted_ = true;
         eof_ = true;
         return {};
     }
-    for (int i = 0; i < fields_.size(); ++i) row_[size_t(i)] = connection_->column(i, fields_[i].type);
+    for (int i = 0; i < fields_.size(); ++i) row_[size_t(i)] = rows_->column(i, fields_[i].type);
     ++fetched_;
     eof_ = false;
     return spool_->append(row_);
@@ -108,7 +108,7 @@ const Value& Recordset::value(int field) const {
 qint64 Recordset::recordCount() const { return fetched_; }
 
 Result<void> Recordset::moveNext() {
-    if (eof_ || !connection_) return noCurrentRecord();
+    if (eof_ || !rows_) return noCurrentRecord();
     ++position_;
     if (replaying_) {
         if (position_ >= fetched_) {
@@ -121,7 +121,7 @@ Result<void> Recordset::moveNext() {
 }
 
 Result<void> Recordset::moveLast() {
-    if (!connection_) return noCurrentRecord();
+    if (!rows_) return noCurrentRecord();
     if (replaying_) {
         while (position_ < fetched_ - 1) {
             ++position_;
@@ -141,7 +141,7 @@ Result<void> Recordset::moveLast() {
 }
 
 Result<void> Recordset::moveFirst() {
-    if (!connection_) return noCurrentRecord();
+    if (!rows_) return noCurrentRecord();
     auto r = drain();
     if (!r.ok()) return r;
     if (fetched_ == 0) return noCurrentRecord();
@@ -153,7 +153,7 @@ Result<void> Recordset::moveFirst() {
 }
 
 void Recordset::close() {
-    connection_.reset();
+    rows_.reset();
     spool_.reset();
     eof_ = true;
     std::fill(row_.begin(), row_.end(), Value{});

@@ -18,7 +18,7 @@ namespace jet {
 class Catalog;
 }
 namespace sqlite {
-class Connection;
+class ResultRows;
 }
 class RowSpool;
 
@@ -71,7 +71,7 @@ private:
     Result<void> drain();
 
     std::unique_ptr<jet::Catalog> ownCatalog_;
-    std::unique_ptr<sqlite::Connection> connection_;
+    std::unique_ptr<sqlite::ResultRows> rows_;
     std::unique_ptr<RowSpool> spool_;
     QList<FieldDef> fields_;
     std::vector<Value> row_;

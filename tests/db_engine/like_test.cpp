@@ -49,5 +49,19 @@ TEST(TextOrder, IgnoresCaseAndOrdersByCharacter) {
     EXPECT_LT(cmp("", "a"), 0);
 }
 
+TEST(TextOrder, FoldedKeysAreEqualExactlyWhenTheTextsCompareEqual) {
+    const char* texts[] = {"abc", "ABC", "aBd", "ÄBC", "äbc", "ＡＢ", "ａｂ", "山田", "ﾔﾏﾀﾞ", "K", "\xE2\x84\xAA" /* KELVIN SIGN */,
+                           "ß", "\xC3" /* a lone lead byte */, "\xC3\x83", "", "a\xE3\x81"};
+    for (const char* a : texts)
+        for (const char* b : texts) {
+            std::string keyA, keyB;
+            appendFoldedUtf8(reinterpret_cast<const unsigned char*>(a), strlen(a), keyA);
+            appendFoldedUtf8(reinterpret_cast<const unsigned char*>(b), strlen(b), keyB);
+            const int c = compareFolded(reinterpret_cast<const unsigned char*>(a), strlen(a),
+                                        reinterpret_cast<const unsigned char*>(b), strlen(b));
+            EXPECT_EQ(keyA == keyB, c == 0) << a << " / " << b;
+        }
+}
+
 }  // namespace
 }  // namespace tolvik::db::sqlite

@@ -55,6 +55,7 @@ struct Context {
 struct Part {
     QString sql;
     QList<ColumnDef> columns;
+    std::optional<HashGrouping> grouping;
 };
 
 QString columnName(int i) { return QStringLiteral("c%1").arg(i); }
@@ -74,6 +75,9 @@ public:
         out.sql = ctes_.isEmpty() ? part.sql : QStringLiteral("WITH %1 %2").arg(ctes_.join(QStringLiteral(", ")), part.sql);
         out.columns = part.columns;
         out.tables = tables_;
+        out.grouping = part.grouping;
+        if (out.grouping && !ctes_.isEmpty())
+            out.grouping->rowsSql = QStringLiteral("WITH %1 %2").arg(ctes_.join(QStringLiteral(", ")), out.grouping->rowsSql);
         return out;
     }
 
@@ -168,6 +172,47 @@ private:
         QString text;       // for messages
     };
 
+    struct Key {
+        Typed value;
+        bool descending;
+        QString text;
+    };
+
+    // The grouping of a select for the engine to do itself, when every result column and sort
+    // key is a group key or a bare aggregate; `columns` receives what SQLite is to stream.
+    static std::optional<HashGrouping> hashGrouping(const std::vector<Typed>& groups, const std::vector<Item>& items,
+                                                    const std::vector<Key>& keys, QStringList& columns) {
+        HashGrouping plan;
+        for (const Typed& g : groups) {
+            if (g.predicate) return std::nullopt;
+            plan.textKeys.push_back(isText(g.type));
+            columns.append(valueOf(g));
+        }
+        auto slotOf = [&](const Typed& t) -> std::optional<HashGrouping::Slot> {
+            for (size_t k = 0; k < groups.size(); ++k)
+                if (groups[k].sql == t.sql) return HashGrouping::Slot{true, int(k)};
+            if (!t.call) return std::nullopt;
+            HashGrouping::Aggregate aggregate{t.call->kind, t.call->collated, -1};
+            if (!t.call->argument.isEmpty()) {
+                aggregate.column = int(columns.size());
+                columns.append(t.call->argument);
+            }
+            plan.aggregates.push_back(aggregate);
+            return HashGrouping::Slot{false, int(plan.aggregates.size()) - 1};
+        };
+        for (const Item& item : items) {
+            const auto slot = slotOf(item.value);
+            if (!slot) return std::nullopt;
+            plan.outputs.push_back(*slot);
+        }
+        for (const Key& key : keys) {
+            const auto slot = slotOf(key.value);
+            if (!slot) return std::nullopt;
+            plan.order.push_back({*slot, isText(key.value.type), key.descending});
+        }
+        return plan;
+    }
+
     Part bindSelect(const Select& s, const std::vector<OrderItem>* orderBy, Scope* outer, bool streamable) {
         Scope scope;
         scope.outer = outer;
@@ -211,11 +256,6 @@ private:
         std::optional<Typed> having;
         if (s.having) having = bindExpr(*s.having, scope, aggregating, QString());
 
-        struct Key {
-            Typed value;
-            bool descending;
-            QString text;
-        };
         std::vector<Key> keys;
         if (orderBy)
             for (const OrderItem& o : *orderBy) {
@@ -263,6 +303,14 @@ private:
         if (!s.top) {
             if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(u", ");
             out.sql = sql;
+            if (!groups.empty() && !having && !distinct && !from.isEmpty()) {
+                QStringList rowsColumns;
+                out.grouping = hashGrouping(groups, items, keys, rowsColumns);
+                if (out.grouping) {
+                    out.grouping->rowsSql = QStringLiteral("SELECT %1 FROM %2").arg(rowsColumns.join(u", "), from.join(u", "));
+                    if (where) out.grouping->rowsSql += QStringLiteral(" WHERE ") + truthOf(*where);
+                }
+            }
             return out;
         }
         // TOP keeps the rows that tie with the last one kept, as the engine does: the rows are

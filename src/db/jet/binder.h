@@ -3,6 +3,7 @@
 #include "common/result.h"
 #include "db/jet/ast.h"
 #include "db/jet/catalog.h"
+#include "db/jet/emitter.h"
 
 #include <QList>
 #include <QString>
@@ -10,12 +11,41 @@
 
 namespace tolvik::db::jet {
 
+// A grouping the engine does itself, in a hash table, rather than have SQLite sort every row
+// by its group: SQLite streams `rowsSql`, whose columns are the group keys and then the
+// arguments of the aggregates, and the groups come out in the order SQLite's GROUP BY gives
+// them, then sorted by `order`. Planned for a single SELECT without DISTINCT, TOP or HAVING
+// whose result columns and sort keys are each a group key or a bare aggregate.
+struct HashGrouping {
+    struct Aggregate {
+        AggregateCall::Kind kind;
+        bool collated;  // Max, Min of text: in the engine's text order
+        int column;     // of its argument in rowsSql; -1 for Count(*)
+    };
+    // A group key (index into the keys) or an aggregate (index into aggregates).
+    struct Slot {
+        bool key;
+        int index;
+    };
+    struct SortKey {
+        Slot slot;
+        bool collated;
+        bool descending;
+    };
+    QString rowsSql;
+    std::vector<bool> textKeys;  // keys that group and sort in the engine's text order
+    std::vector<Aggregate> aggregates;
+    std::vector<Slot> outputs;  // one per result column
+    std::vector<SortKey> order;
+};
+
 // A statement made ready for SQLite: the SQL text, the type code and name of every result
 // column, and the tables it reads. Table i is read through the virtual table named "t<i>".
 struct BoundStatement {
     QString sql;
     QList<ColumnDef> columns;
     QList<TableDef> tables;
+    std::optional<HashGrouping> grouping;  // the same statement, for the engine to group itself
 };
 
 struct BindOptions {

@@ -336,6 +336,7 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
     if (name == u"COUNT") {
         out.sql = star ? QStringLiteral("count(*)") : QStringLiteral("count(%1)").arg(valueOf(arg));
         out.type = dbLong;
+        out.call = star ? AggregateCall{AggregateCall::CountAll, QString()} : AggregateCall{AggregateCall::Count, valueOf(arg)};
         return out;
     }
     if (star) return syntaxInExpression(where);
@@ -344,20 +345,25 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
         if (arg.type == dbCurrency) {
             out.sql = QStringLiteral("jet_sum_currency(%1)").arg(v);
             out.type = dbCurrency;
+            out.call = AggregateCall{AggregateCall::SumCurrency, v};
         } else {
             out.sql = QStringLiteral("sum(%1)").arg(numberOf(arg));
             out.type = arg.type == dbDate ? dbDate : dbDouble;
+            out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
         }
     } else if (name == u"AVG") {
         out.sql = QStringLiteral("avg(%1)").arg(numberOf(arg));
         out.type = arg.type == dbDate ? dbDate : arg.type == dbCurrency ? dbCurrency : dbDouble;
         if (out.type == dbCurrency) out.sql = QStringLiteral("round(%1, 4)").arg(out.sql);
+        else out.call = AggregateCall{AggregateCall::Avg, numberOf(arg)};
     } else if (name == u"MAX" || name == u"MIN") {
-        out.sql = QStringLiteral("%1(%2)").arg(name.toLower(), collatedOf(arg));
+        out.sql = QStringLiteral("jet_%1(%2, %3)").arg(name.toLower(), v, isText(arg.type) ? QStringLiteral("1") : QStringLiteral("0"));
         out.type = arg.predicate ? dbBoolean : arg.type;
+        out.call = AggregateCall{name == u"MAX" ? AggregateCall::Max : AggregateCall::Min, v, isText(arg.type)};
     } else if (name == u"FIRST" || name == u"LAST") {
         out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), v);
         out.type = arg.predicate ? dbBoolean : arg.type;
+        out.call = AggregateCall{name == u"FIRST" ? AggregateCall::First : AggregateCall::Last, v};
     } else {
         out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), numberOf(arg));
         out.type = dbDouble;

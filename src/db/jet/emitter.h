@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace tolvik::db::jet {
@@ -20,6 +21,15 @@ bool isText(TypeCode type);
 bool isNumeric(TypeCode type);
 QString sqlTypeName(TypeCode type);
 
+// A bare aggregate over one argument in a form the engine can also compute outside SQLite
+// (see HashGrouping).
+struct AggregateCall {
+    enum Kind { CountAll, Count, Sum, SumCurrency, Avg, Max, Min, First, Last };
+    Kind kind = CountAll;
+    QString argument;        // SQLite text of the value aggregated; empty for Count(*)
+    bool collated = false;   // text compared in the engine's text order
+};
+
 // A bound expression: its SQLite text and the engine's type of its value. A predicate is
 // SQLite truth (1/0/Null) that still has to become the engine's -1/0 when used as a value.
 struct Typed {
@@ -28,6 +38,7 @@ struct Typed {
     bool predicate = false;
     bool aggregate = false;  // holds an aggregate function
     QStringList free;         // columns used outside any aggregate, for the grouping check
+    std::optional<AggregateCall> call;  // on a bare aggregate only; lost when it is part of more
 };
 
 // A value of a known type with nothing more to it: a column, a parameter.

@@ -50,6 +50,8 @@ Error notASelectStatement(const QString& keyword) {
                      .arg(shown(keyword)));
 }
 
+Error overflow() { return error(kOverflow, QStringLiteral("オーバーフローしました。")); }
+
 Error tooComplex() {
     return error(kTooComplex, QStringLiteral("この式は入れ子が深すぎるため、評価できません。"));
 }

@@ -43,6 +43,7 @@ Error syntaxInSelect(const QString& detail);
 Error charactersAfterEnd(const QString& rest);
 Error notASelectStatement(const QString& keyword);
 Error tooComplex();
+Error overflow();
 Error tooFewParameters(const QStringList& names);
 Error noSuchTable(const QString& name);
 Error ambiguousField(const QString& name);

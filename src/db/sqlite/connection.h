@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/jet/binder.h"
+#include "db/sqlite/result_rows.h"
 #include "db/sqlite/virtual_table.h"
 
 #include <sqlite3.h>
@@ -9,21 +9,23 @@
 
 namespace tolvik::db::sqlite {
 
-// A private in-memory SQLite database holding nothing but the virtual tables of one bound
-// statement, with the engine's functions and text order, and the statement prepared in it.
+// A private in-memory SQLite database holding nothing but the virtual tables of the tables a
+// statement reads, with the engine's functions and text order, and the statement prepared in it.
 // SQLite never opens a file of its own here: the Access file is read through the virtual
 // tables only, and nothing can be written to it.
-class Connection {
+class Connection : public ResultRows {
 public:
-    static Result<std::unique_ptr<Connection>> open(jet::Catalog& catalog, const jet::BoundStatement& bound);
-    ~Connection();
+    // `sql` is SQLite's text as the binder writes it; table i of `tables` is "t<i>" there.
+    static Result<std::unique_ptr<Connection>> open(jet::Catalog& catalog, const QList<jet::TableDef>& tables,
+                                                    const QString& sql);
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Moves to the next result row: true when there is one.
-    Result<bool> step();
-    // Column i of the current row as a value of the given type code.
-    Value column(int i, TypeCode type) const;
+    Result<bool> step() override;
+    Value column(int i, TypeCode type) const override;
+    // Column i of the current row as SQLite holds it, valid until the next step.
+    sqlite3_value* cell(int i) const { return sqlite3_column_value(statement_, i); }
 
 private:
     Connection() = default;

@@ -5,7 +5,9 @@
 #include "db/jet/dates.h"
 #include "db/jet/errors.h"
 #include "db/jet/format.h"
+#include "db/sqlite/currency_sum.h"
 #include "db/sqlite/like.h"
+#include "db/sqlite/sql_cell.h"
 #include "db/sqlite/text_fold.h"
 
 #include <QString>
@@ -35,6 +37,8 @@ void fail(sqlite3_context* ctx, int number, const QString& message) {
     sqlite3_result_error(ctx, m.constData(), int(m.size()));
 }
 
+void fail(sqlite3_context* ctx, const Error& e) { fail(ctx, e.number, e.message); }
+
 void typeMismatch(sqlite3_context* ctx, const QString& what) {
     fail(ctx, kTypeMismatch, QStringLiteral("型が一致しません: %1").arg(what));
 }
@@ -45,7 +49,7 @@ void giveText(sqlite3_context* ctx, const QString& s) {
 }
 
 void giveNumber(sqlite3_context* ctx, double d) {
-    if (!std::isfinite(d)) return fail(ctx, kOverflow, QStringLiteral("オーバーフローしました。"));
+    if (!std::isfinite(d)) return fail(ctx, overflow());
     if (d == std::trunc(d) && std::fabs(d) < 9e15) sqlite3_result_int64(ctx, sqlite3_int64(d));
     else sqlite3_result_double(ctx, d);
 }
@@ -169,7 +173,7 @@ void jetMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void jetPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double r = std::pow(number(argv[0]), number(argv[1]));
     if (std::isnan(r)) return fail(ctx, 5, QStringLiteral("プロシージャの呼び出し、または引数が不正です: べき乗"));
-    if (!std::isfinite(r)) return fail(ctx, kOverflow, QStringLiteral("オーバーフローしました。"));
+    if (!std::isfinite(r)) return fail(ctx, overflow());
     sqlite3_result_double(ctx, r);
 }
 
@@ -177,7 +181,7 @@ void jetPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void rangeChecked(sqlite3_context* ctx, double d, double lo, double hi, bool whole) {
     if (whole) d = roundHalfEven(d);
-    if (d < lo || d > hi) return fail(ctx, kOverflow, QStringLiteral("オーバーフローしました。"));
+    if (d < lo || d > hi) return fail(ctx, overflow());
     if (whole) sqlite3_result_int64(ctx, sqlite3_int64(d));
     else sqlite3_result_double(ctx, d);
 }
@@ -399,7 +403,7 @@ void jetMath(sqlite3_context* ctx, int, sqlite3_value** argv) {
     else if (f == u"cos") r = std::cos(x);
     else if (f == u"tan") r = std::tan(x);
     else r = std::atan(x);
-    if (!std::isfinite(r)) return fail(ctx, kOverflow, QStringLiteral("オーバーフローしました。"));
+    if (!std::isfinite(r)) return fail(ctx, overflow());
     sqlite3_result_double(ctx, r);
 }
 
@@ -478,24 +482,16 @@ void jetIsnumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // ---- aggregates
 
-struct CurrencySum {
-    __int128 total;
-    bool any;
-};
 void currencySumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* s = static_cast<CurrencySum*>(sqlite3_aggregate_context(ctx, sizeof(CurrencySum)));
     if (!s || isNull(argv[0])) return;
-    s->total += std::llround(number(argv[0]) * 10000.0);
-    s->any = true;
+    s->add(number(argv[0]));
 }
 void currencySumFinal(sqlite3_context* ctx) {
     auto* s = static_cast<CurrencySum*>(sqlite3_aggregate_context(ctx, 0));
     if (!s || !s->any) return sqlite3_result_null(ctx);
-    const __int128 limit = __int128(std::numeric_limits<int64_t>::max());
-    if (s->total > limit || s->total < -limit) return fail(ctx, kOverflow, QStringLiteral("オーバーフローしました。"));
-    // The exact sum is handed on as a double, which holds four decimals exactly up to 10^11.
-    const int64_t t = int64_t(s->total);
-    sqlite3_result_double(ctx, double(t / 10000) + double(t % 10000) / 10000.0);
+    if (s->overflows()) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, s->value());
 }
 
 struct Kept {
@@ -509,6 +505,21 @@ void keepStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (k->value) sqlite3_value_free(k->value);
     k->value = sqlite3_value_dup(argv[0]);
     k->seen = true;
+}
+// Max and Min keep the first of equal values. (SQLite's own max() and min() would also make
+// a group's other columns come from the row they pick, so that a text key equal but for case
+// would be shown as spelt in that row rather than in the group's first.) The second argument
+// says whether text compares in the engine's order.
+template <bool Max>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* k = static_cast<Kept*>(sqlite3_aggregate_context(ctx, sizeof(Kept)));
+    if (!k || isNull(argv[0])) return;
+    if (k->value) {
+        const int c = compareCells(CellView::of(k->value), CellView::of(argv[0]), sqlite3_value_int(argv[1]) != 0);
+        if (Max ? c >= 0 : c <= 0) return;
+        sqlite3_value_free(k->value);
+    }
+    k->value = sqlite3_value_dup(argv[0]);
 }
 void keepFinal(sqlite3_context* ctx) {
     auto* k = static_cast<Kept*>(sqlite3_aggregate_context(ctx, 0));
@@ -626,6 +637,8 @@ void registerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "jet_sum_currency", 1, flags, nullptr, nullptr, currencySumStep, currencySumFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_first", 1, flags, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, flags, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_max", 2, flags, nullptr, nullptr, extremeStep<true>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_min", 2, flags, nullptr, nullptr, extremeStep<false>, keepFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_stdev", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
     sqlite3_create_function_v2(db, "jet_stdevp", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, true>, nullptr);
     sqlite3_create_function_v2(db, "jet_var", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, false>, nullptr);

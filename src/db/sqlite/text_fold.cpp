@@ -42,6 +42,31 @@ void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out) {
     while (p < end) out.push_back(fold(decode(p, end)));
 }
 
+void appendFoldedUtf8(const unsigned char* text, size_t bytes, std::string& out) {
+    const unsigned char* p = text;
+    const unsigned char* end = text + bytes;
+    while (p < end) {
+        // Every character is written anew from its code point, as compareFolded sees it (an
+        // invalid byte included), so that equal keys and equal texts are one and the same.
+        const char32_t f = fold(decode(p, end));
+        if (f < 0x80) {
+            out += char(f);
+        } else if (f < 0x800) {
+            out += char(0xC0 | (f >> 6));
+            out += char(0x80 | (f & 0x3F));
+        } else if (f < 0x10000) {
+            out += char(0xE0 | (f >> 12));
+            out += char(0x80 | ((f >> 6) & 0x3F));
+            out += char(0x80 | (f & 0x3F));
+        } else {
+            out += char(0xF0 | (f >> 18));
+            out += char(0x80 | ((f >> 12) & 0x3F));
+            out += char(0x80 | ((f >> 6) & 0x3F));
+            out += char(0x80 | (f & 0x3F));
+        }
+    }
+}
+
 int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, size_t bn) {
     // Equal bytes are equal text: skip them, back to the start of the character they end in,
     // and compare case-folded characters only from the first difference on.
@@ -49,7 +74,9 @@ int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, siz
     size_t same = 0;
     while (same < n && a[same] == b[same]) ++same;
     if (same == an && same == bn) return 0;
-    while (same > 0 && (a[same] & 0xC0) == 0x80) --same;
+    // The texts agree up to `same`: a continuation byte there, in either, is mid-character.
+    auto midCharacter = [&](size_t i) { return (i < an && (a[i] & 0xC0) == 0x80) || (i < bn && (b[i] & 0xC0) == 0x80); };
+    while (same > 0 && midCharacter(same)) --same;
     const unsigned char* pa = a + same;
     const unsigned char* pb = b + same;
     const unsigned char* ea = a + an;

@@ -9,6 +9,10 @@ namespace tolvik::db::sqlite {
 // matches Like patterns (without regard to case). Invalid bytes stand for themselves.
 void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out);
 
+// Appends the case-folded form of UTF-8 text to `out`, in UTF-8: two texts the engine calls
+// equal fold to the same bytes.
+void appendFoldedUtf8(const unsigned char* text, size_t bytes, std::string& out);
+
 // The engine's text order over UTF-8: by case-folded code point, so that texts differing
 // only in case are equal (they group and sort together).
 int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, size_t bn);
