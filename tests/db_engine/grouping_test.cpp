@@ -9,6 +9,7 @@
 
 #include "mkmdb.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -44,17 +45,19 @@ jet::BoundStatement bound(jet::Catalog& catalog, const QString& sql) {
     return b.ok() ? *b : jet::BoundStatement{};
 }
 
-class HashGrouping : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(HashGrouping, GivesWhatSqliteGroupingGives) {
-    DatabaseCatalog catalog(EngineFixture::instance().database());
-    jet::BoundStatement statement = bound(catalog, QString::fromUtf8(GetParam()));
+void expectSameAsSqlite(const Database& database, const char* sql) {
+    DatabaseCatalog catalog(database);
+    jet::BoundStatement statement = bound(catalog, QString::fromUtf8(sql));
     ASSERT_TRUE(statement.grouping.has_value()) << "not planned for hash grouping";
     const QString grouped = rendered(catalog, statement);
     statement.grouping.reset();
     EXPECT_EQ(grouped.toStdString(), rendered(catalog, statement).toStdString());
     EXPECT_FALSE(grouped.startsWith(QStringLiteral("error"))) << grouped.toStdString();
 }
+
+class HashGrouping : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HashGrouping, GivesWhatSqliteGroupingGives) { expectSameAsSqlite(EngineFixture::instance().database(), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, HashGrouping,
@@ -72,8 +75,34 @@ INSTANTIATE_TEST_SUITE_P(
         // The table is read twice: the rows come from SQLite's temporary copy of it.
         "SELECT 得意先, COUNT(*) AS n FROM 受注 WHERE 金額 > (SELECT AVG(金額) FROM 受注) GROUP BY 得意先",
         "SELECT 済, MAX(済) AS m, COUNT(*) AS n FROM 受注 GROUP BY 済",
+        // Three rows each: groups that tie on the sort key keep GROUP BY's order.
+        "SELECT 済, COUNT(*) AS n FROM 受注 GROUP BY 済 ORDER BY COUNT(*) DESC",
         "SELECT 得意先, COUNT(*) AS n FROM 受注 WHERE 番号 < 0 GROUP BY 得意先",
         "SELECT 得意先, MIN(受注日) AS m FROM 受注 GROUP BY 得意先"));
+
+// Real data: nwind.mdb (Jet 3), where it is there.
+class HashGroupingOnNwind : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HashGroupingOnNwind, GivesWhatSqliteGroupingGives) {
+    const QString path = QStringLiteral(TOLVIK_TESTDATA_DIR "/nwind.mdb");
+    if (!QFile::exists(path)) GTEST_SKIP() << "shared/testdata/nwind.mdb is not there";
+    auto database = Database::open(path);
+    ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
+    expectSameAsSqlite(**database, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, HashGroupingOnNwind,
+    ::testing::Values(
+        "SELECT ShipCountry, ShipCity, COUNT(*) AS n, SUM(Freight) AS f, MAX(OrderDate) AS d, MIN(ShipName) AS s "
+        "FROM Orders GROUP BY ShipCountry, ShipCity",
+        "SELECT ShipRegion, AVG(EmployeeID) AS a, FIRST(ShipName) AS f, LAST(ShippedDate) AS l FROM Orders "
+        "GROUP BY ShipRegion ORDER BY AVG(EmployeeID) DESC",
+        "SELECT Year(OrderDate) AS y, Month(OrderDate) AS m, SUM(Freight) AS f FROM Orders WHERE ShippedDate IS NOT NULL "
+        "GROUP BY Year(OrderDate), Month(OrderDate) ORDER BY Year(OrderDate) DESC",
+        "SELECT Customers.Country, SUM([Order Details].UnitPrice * [Order Details].Quantity) AS s, COUNT(*) AS n "
+        "FROM (Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID) "
+        "INNER JOIN [Order Details] ON Orders.OrderID = [Order Details].OrderID GROUP BY Customers.Country"));
 
 TEST(HashGroupingPlan, IsLeftToSqliteWhereAResultIsMoreThanAKeyOrAnAggregate) {
     DatabaseCatalog catalog(EngineFixture::instance().database());

@@ -301,6 +301,10 @@ private:
         for (const Key& k : keys) order.append(collatedOf(k.value) + (k.descending ? QStringLiteral(" DESC") : QString()));
 
         if (!s.top) {
+            // Groups that tie on the sort keys keep GROUP BY's order, as when the engine
+            // groups them itself.
+            if (!order.isEmpty())
+                for (const Typed& g : groups) order.append(collatedOf(g));
             if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(u", ");
             out.sql = sql;
             if (!groups.empty() && !having && !distinct && !from.isEmpty()) {
