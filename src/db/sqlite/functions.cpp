@@ -515,8 +515,7 @@ void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* k = static_cast<Kept*>(sqlite3_aggregate_context(ctx, sizeof(Kept)));
     if (!k || isNull(argv[0])) return;
     if (k->value) {
-        const int c = compareCells(CellView::of(k->value), CellView::of(argv[0]), sqlite3_value_int(argv[1]) != 0);
-        if (Max ? c >= 0 : c <= 0) return;
+        if (!replacesExtreme(CellView::of(k->value), CellView::of(argv[0]), Max, sqlite3_value_int(argv[1]) != 0)) return;
         sqlite3_value_free(k->value);
     }
     k->value = sqlite3_value_dup(argv[0]);

@@ -58,11 +58,8 @@ struct Accumulator {
         case Kind::Max:
         case Kind::Min: {
             if (sqlite3_value_type(v) == SQLITE_NULL) return;
-            if (kept) {
-                const int c = compareCells(CellView::of(kept.get()), CellView::of(v), a.collated);
-                if (a.kind == Kind::Max ? c >= 0 : c <= 0) return;
-            }
-            kept = keep(v);
+            if (!kept || replacesExtreme(CellView::of(kept.get()), CellView::of(v), a.kind == Kind::Max, a.collated))
+                kept = keep(v);
             return;
         }
         case Kind::First:

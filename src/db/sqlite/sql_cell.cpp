@@ -145,6 +145,11 @@ int compareCells(const CellView& a, const CellView& b, bool collated) {
     }
 }
 
+bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, bool collated) {
+    const int c = compareCells(best, candidate, collated);
+    return max ? c < 0 : c > 0;
+}
+
 void appendGroupKey(const CellView& value, bool collated, std::string& key) {
     switch (rankOf(value.type)) {
     case 0: key += 'N'; return;

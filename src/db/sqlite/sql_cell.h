@@ -33,6 +33,10 @@ struct CellView {
 // `collated`, else by bytes), blobs.
 int compareCells(const CellView& a, const CellView& b, bool collated);
 
+// Whether a Max (or Min) that holds `best` takes `candidate` instead: only when it is beyond,
+// so that of equal values the first is kept.
+bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, bool collated);
+
 // Appends to `key` bytes that are the same for two values exactly when compareCells calls
 // them equal: what a hash table groups values by.
 void appendGroupKey(const CellView& value, bool collated, std::string& key);
