@@ -8,11 +8,12 @@
 #include <memory>
 
 namespace tolvik::db {
-class Workspace;
 class Database;
 }  // namespace tolvik::db
 
 namespace tolvik {
+
+class Workspace;
 
 // The code page of CSV files (settings key "ＣＳＶ文字コード"): Shift-JIS, which Excel in
 // Japan reads, or UTF-8 with a byte order mark for spreadsheets that expect Unicode.
@@ -47,7 +48,7 @@ struct AppState {
     int16_t DbSelMode = 0;
     int16_t Connected = 0;
     // Owned by the connection module; null until it takes them.
-    std::shared_ptr<db::Workspace> Workspace;
+    std::shared_ptr<tolvik::Workspace> Workspace;
     std::shared_ptr<db::Database> Database;
 };
 

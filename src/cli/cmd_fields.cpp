@@ -1,6 +1,6 @@
 #include "command.h"
-#include "db/database.h"
-#include "db/stored/query_fields.h"
+#include "engine/query_fields.h"
+#include "mdb/database.h"
 
 #include <cstdio>
 

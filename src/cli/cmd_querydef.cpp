@@ -1,6 +1,6 @@
 #include "command.h"
-#include "db/database.h"
-#include "db/stored/stored_query.h"
+#include "engine/stored_query.h"
+#include "mdb/database.h"
 
 #include <cstdio>
 

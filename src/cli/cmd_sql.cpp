@@ -1,7 +1,7 @@
 #include "command.h"
-#include "db/database.h"
-#include "db/recordset.h"
-#include "export/value_text.h"
+#include "engine/recordset.h"
+#include "export/csv_value_text.h"
+#include "mdb/database.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 #include "command.h"
-#include "db/database.h"
+#include "mdb/database.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "csv_writing.h"
 
 #include "export/csv_file.h"
-#include "export/value_text.h"
+#include "export/csv_value_text.h"
 
 #include <vector>
 
@@ -23,7 +23,7 @@ public:
         starts_.reserve(static_cast<std::size_t>(quoted.size()));
     }
 
-    void buildHeader(ResultRows& rows) {
+    void buildHeader(ExportRows& rows) {
         begin();
         for (int i = 0; i < rows.fieldCount(); ++i) {
             separate(i);
@@ -31,7 +31,7 @@ public:
         }
     }
 
-    void buildRecord(ResultRows& rows) {
+    void buildRecord(ExportRows& rows) {
         static const db::Value null;
         begin();
         const int fields = rows.fieldCount();
@@ -87,7 +87,7 @@ private:
 
 }  // namespace
 
-ExportResult writeCsv(ResultRows& rows, const QList<bool>& quoted, const QString& csvPath,
+ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
                       AppState& state, const ExportSeams& seams) {
     rows.moveLast();
     const int64_t total = rows.recordCount();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "export/export_rows.h"
 #include "export/export_seams.h"
-#include "export/result_rows.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +11,7 @@ namespace tolvik::exporting {
 // The second half of a run, from the opened statement on: count, progress, file, header,
 // rows, close. quoted holds, for each output line in order, whether its values go between
 // double quotes. The file is created only when the statement gave records.
-ExportResult writeCsv(ResultRows& rows, const QList<bool>& quoted, const QString& csvPath,
+ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
                       AppState& state, const ExportSeams& seams);
 
 }  // namespace tolvik::exporting

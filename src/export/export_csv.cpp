@@ -1,8 +1,8 @@
 #include "export_csv.h"
 
+#include "export/csv_value_text.h"
 #include "export/csv_writing.h"
 #include "export/snapshot_rows.h"
-#include "export/value_text.h"
 
 #include "query/build_sql.h"
 #include "query/check_conditions.h"
@@ -40,7 +40,7 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, A
         if (state.CancelReq == 1) return ExportResult::NotWritten;
     }
 
-    Result<std::unique_ptr<ResultRows>> rows = openSnapshot(state, sql, clock);
+    Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state, sql, clock);
     if (!rows) {
         seams.prompter.show(rows.error().message, PromptButtons::Ok, PromptIcon::None);
         return ExportResult::NotWritten;

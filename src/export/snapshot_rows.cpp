@@ -1,6 +1,6 @@
 #include "snapshot_rows.h"
 
-#include "db/recordset.h"
+#include "engine/recordset.h"
 
 #include <QDateTime>
 
@@ -10,7 +10,7 @@ namespace {
 
 // The engine's recordset as the export reads it. Errors of the moves are ignored, as the run
 // ignores them: a move that fails leaves the recordset where it stands.
-class SnapshotRows final : public ResultRows {
+class SnapshotRows final : public ExportRows {
 public:
     explicit SnapshotRows(std::unique_ptr<db::Recordset> recordset)
         : recordset_(std::move(recordset)) {}
@@ -31,14 +31,14 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<ResultRows>> openSnapshot(const AppState& state, const QString& sql,
+Result<std::unique_ptr<ExportRows>> openSnapshot(const AppState& state, const QString& sql,
                                                  const Clock& clock) {
     if (!state.Database) return Error{3420, QStringLiteral("データベースが開かれていません。")};
     db::SnapshotOptions options;
     options.now = QDateTime(clock.today(), QTime::currentTime());
     auto recordset = db::Recordset::open(*state.Database, sql, options);
     if (!recordset) return recordset.error();
-    return std::unique_ptr<ResultRows>(std::make_unique<SnapshotRows>(std::move(*recordset)));
+    return std::unique_ptr<ExportRows>(std::make_unique<SnapshotRows>(std::move(*recordset)));
 }
 
 }  // namespace tolvik::exporting

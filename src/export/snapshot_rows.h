@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/result_rows.h"
+#include "export/export_rows.h"
 
 #include "app/app_state.h"
 #include "common/clock.h"
@@ -15,7 +15,7 @@ namespace tolvik::exporting {
 // Opens a statement on AppState's open database as a read-only snapshot, Date() and Now()
 // standing for the clock's day; the engine's error (number and message) when it refuses the
 // statement or no database is open.
-Result<std::unique_ptr<ResultRows>> openSnapshot(const AppState& state, const QString& sql,
+Result<std::unique_ptr<ExportRows>> openSnapshot(const AppState& state, const QString& sql,
                                                  const Clock& clock);
 
 }  // namespace tolvik::exporting

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/value.h"
+#include "mdb/value.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "query/table_entries.h"
 
-#include "db/stored/query_fields.h"
-#include "db/stored/stored_query.h"
+#include "engine/query_fields.h"
+#include "engine/stored_query.h"
 #include "query/table_entry.h"
 
 namespace tolvik::query {

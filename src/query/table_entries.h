@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/database.h"
+#include "mdb/database.h"
 #include "query/restore_setup.h"
 
 #include "common/result.h"

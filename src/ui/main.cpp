@@ -1,6 +1,6 @@
 #include "app/app_state.h"
+#include "app/connection.h"
 #include "app/settings.h"
-#include "db/connection.h"
 #include "query/table_entries.h"
 #include "ui/message_box_prompter.h"
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     window.resize(640, 480);
 
     tolvik::Error failure;
-    if (tolvik::db::MDB_Open(state, &failure) == 0) {
+    if (tolvik::MDB_Open(state, &failure) == 0) {
         tables->addItems(tolvik::query::tableEntries(*state.Database));
         message->setText(state.DbName);
     } else {
@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
     window.show();
     const int exitCode = app.exec();
     tolvik::ui::MessageBoxPrompter prompter;
-    tolvik::db::MDB_Close(state, prompter);
+    tolvik::MDB_Close(state, prompter);
     return exitCode;
 }

@@ -8,9 +8,9 @@
 //
 //   build/tests/bench/engine_bench [ROWS] [--keep FILE.mdb]
 // With --keep the fixture is written to FILE.mdb once and reused by later runs.
-#include "db/database.h"
-#include "db/recordset.h"
-#include "export/value_text.h"
+#include "engine/recordset.h"
+#include "export/csv_value_text.h"
+#include "mdb/database.h"
 
 #include "mkmdb.h"
 

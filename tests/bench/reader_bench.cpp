@@ -2,8 +2,8 @@
 // runs mdb-export over the same table into /dev/null in the same run.
 //
 //   build/tests/bench/reader_bench [ROWS]
-#include "db/database.h"
-#include "db/table_reader.h"
+#include "mdb/database.h"
+#include "mdb/table_reader.h"
 
 #include "mkmdb.h"
 

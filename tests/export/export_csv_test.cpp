@@ -7,7 +7,7 @@
 #include "support/scripted_prompter.h"
 
 #include "common/codepage.h"
-#include "db/database.h"
+#include "mdb/database.h"
 
 #include <QFile>
 #include <QTemporaryDir>

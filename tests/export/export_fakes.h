@@ -1,7 +1,7 @@
 #pragma once
 
+#include "export/export_rows.h"
 #include "export/export_seams.h"
-#include "export/result_rows.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +12,7 @@
 namespace tolvik::exporting::test {
 
 // A snapshot held in memory.
-class TableRows final : public ResultRows {
+class TableRows final : public ExportRows {
 public:
     TableRows(QStringList names, std::vector<std::vector<db::Value>> records)
         : names_(std::move(names)), records_(std::move(records)) {}

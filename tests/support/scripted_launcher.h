@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/launcher.h"
+#include "desktop/launcher.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +10,7 @@ namespace tolvik::test {
 
 // A Launcher for tests: records every start as "what: program arguments..." and answers as
 // told; a watched program reports finished after a given number of looks.
-class ScriptedLauncher final : public exporting::Launcher {
+class ScriptedLauncher final : public desktop::Launcher {
 public:
     QStringList calls;
     bool startSucceeds = true;
@@ -18,7 +18,7 @@ public:
     bool textEditorSucceeds = true;
     int looksUntilFinished = 1;  // -1: cannot be started
     int looks = 0;
-    exporting::Association association{33, QStringLiteral("/usr/bin/office")};
+    desktop::Association association{33, QStringLiteral("/usr/bin/office")};
     QString lookedUp;
 
     bool start(const QString& program, const QStringList& arguments) override {
@@ -26,7 +26,7 @@ public:
         return startSucceeds;
     }
 
-    std::unique_ptr<exporting::RunningProgram> startWatched(const QString& program,
+    std::unique_ptr<desktop::RunningProgram> startWatched(const QString& program,
                                                             const QStringList& arguments) override {
         calls << QStringList{QStringLiteral("watch:"), program, arguments.join(QLatin1Char('|'))}.join(QLatin1Char(' '));
         if (looksUntilFinished < 0) return nullptr;
@@ -43,13 +43,13 @@ public:
         return textEditorSucceeds;
     }
 
-    exporting::Association findAssociation(const QString& document) override {
+    desktop::Association findAssociation(const QString& document) override {
         lookedUp = document;
         return association;
     }
 
 private:
-    struct Watched final : exporting::RunningProgram {
+    struct Watched final : desktop::RunningProgram {
         explicit Watched(ScriptedLauncher& owner) : owner(owner) {}
         bool finished() override { return ++owner.looks >= owner.looksUntilFinished; }
         ScriptedLauncher& owner;

@@ -1,9 +1,9 @@
 #include "mkmdb.h"
 
-#include "jet/system_tables.h"
-#include "jet/table_layout.h"
-#include "jet/text.h"
-#include "jet/writer.h"
+#include "format/system_tables.h"
+#include "format/table_layout.h"
+#include "format/text.h"
+#include "format/writer.h"
 
 #include <QDate>
 
@@ -24,7 +24,7 @@ tolvik::Error failure(const std::string& message)
 
 std::optional<std::string> nameProblem(const std::string& name)
 {
-    const auto utf16 = jet::toUtf16(name);
+    const auto utf16 = format::toUtf16(name);
     if (!utf16)
         return "the name is not valid UTF-8";
     if (utf16->empty())
@@ -54,7 +54,7 @@ tolvik::Result<void> validateTable(const Table& table)
             return failure(at + *problem);
         if (!seen.insert(nameKey(c.name)).second)
             return failure(at + "another column has the same name");
-        if (!jet::isKnownType(c.type))
+        if (!format::isKnownType(c.type))
             return failure(at + "unknown type " + std::to_string(c.type) +
                            " (the types are 1 to 12)");
         if ((c.type == dbText || c.type == dbBinary) && (c.size < 0 || c.size > 255))
@@ -147,7 +147,7 @@ const std::vector<std::unique_ptr<Table>>& Database::tables() const
 tolvik::Result<void> Database::write(const std::string& path) const
 {
     std::set<QString> names;
-    for (const char* system : jet::kSystemTableNames)
+    for (const char* system : format::kSystemTableNames)
         names.insert(nameKey(system));
     for (const auto& table : tables_) {
         if (auto valid = validateTable(*table); !valid)
@@ -163,7 +163,7 @@ tolvik::Result<void> Database::write(const std::string& path) const
         if (!names.insert(nameKey(query.name)).second)
             return failure(where + ": another table or query has the same name");
     }
-    return jet::writeDatabase(*this, queries_, created_, path);
+    return format::writeDatabase(*this, queries_, created_, path);
 }
 
 }  // namespace mkmdb

@@ -1,7 +1,7 @@
 #include "description.h"
 
+#include "json_values.h"
 #include "row_generator.h"
-#include "value_text.h"
 
 #include <nlohmann/json.hpp>
 

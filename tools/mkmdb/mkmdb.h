@@ -9,7 +9,6 @@
 //   auto written = db.write("/tmp/fixture.mdb");   // tolvik::Result<void>
 
 #include "common/result.h"
-#include "db/value.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,22 +24,33 @@
 
 namespace mkmdb {
 
-using tolvik::db::Currency;
-using tolvik::db::DateTime;
-using tolvik::db::TypeCode;
+// Field type codes as the engine numbers them: the writer's own copy, so that a fault in the
+// reader's cannot hide the same fault here.
+using TypeCode = int;
+inline constexpr TypeCode dbBoolean = 1;
+inline constexpr TypeCode dbByte = 2;
+inline constexpr TypeCode dbInteger = 3;
+inline constexpr TypeCode dbLong = 4;
+inline constexpr TypeCode dbCurrency = 5;
+inline constexpr TypeCode dbSingle = 6;
+inline constexpr TypeCode dbDouble = 7;
+inline constexpr TypeCode dbDate = 8;
+inline constexpr TypeCode dbBinary = 9;
+inline constexpr TypeCode dbText = 10;
+inline constexpr TypeCode dbLongBinary = 11;
+inline constexpr TypeCode dbMemo = 12;
 
-using tolvik::db::dbBinary;
-using tolvik::db::dbBoolean;
-using tolvik::db::dbByte;
-using tolvik::db::dbCurrency;
-using tolvik::db::dbDate;
-using tolvik::db::dbDouble;
-using tolvik::db::dbInteger;
-using tolvik::db::dbLong;
-using tolvik::db::dbLongBinary;
-using tolvik::db::dbMemo;
-using tolvik::db::dbSingle;
-using tolvik::db::dbText;
+// Currency: an exact amount in ten-thousandths (1.5 is 15000).
+struct Currency {
+    int64_t scaled = 0;
+    friend bool operator==(Currency, Currency) = default;
+};
+
+// Date/time: days since 1899-12-30, the fraction being the time of day.
+struct DateTime {
+    double days = 0;
+    friend bool operator==(DateTime, DateTime) = default;
+};
 
 struct Null {
     friend bool operator==(Null, Null) = default;

@@ -1,7 +1,7 @@
 #include "row_generator.h"
 
-#include "jet/text.h"
-#include "value_text.h"
+#include "format/text.h"
+#include "json_values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,7 +58,7 @@ struct ColumnRecipe {
 
 std::u32string codePoints(const std::string& utf8)
 {
-    const auto utf16 = jet::toUtf16(utf8).value_or(u"");
+    const auto utf16 = format::toUtf16(utf8).value_or(u"");
     std::u32string out;
     for (size_t i = 0; i < utf16.size(); ++i) {
         char32_t c = utf16[i];

@@ -1,0 +1,48 @@
+#include "workspace.h"
+
+namespace tolvik {
+
+namespace {
+
+Error noTransaction() {
+    return {3034, QStringLiteral("BeginTrans を実行せずに CommitTrans または Rollback を実行しようとしました。")};
+}
+
+}  // namespace
+
+Workspace::Workspace(db::OpenOptions options) : options_(std::move(options)) {}
+
+Workspace::~Workspace() = default;
+
+Result<void> Workspace::beginTrans() {
+    inTransaction_ = true;
+    events_.push_back(Event::Begin);
+    return {};
+}
+
+Result<void> Workspace::commitTrans() {
+    if (!inTransaction_) return noTransaction();
+    inTransaction_ = false;
+    events_.push_back(Event::Commit);
+    return {};
+}
+
+Result<void> Workspace::rollback() {
+    if (!inTransaction_) return noTransaction();
+    inTransaction_ = false;
+    events_.push_back(Event::Rollback);
+    return {};
+}
+
+Result<std::shared_ptr<db::Database>> Workspace::openDatabase(const QString& path) {
+    return db::Database::open(path, options_);
+}
+
+void Workspace::close() {
+    inTransaction_ = false;
+    events_.push_back(Event::Close);
+}
+
+Result<std::shared_ptr<Workspace>> defaultWorkspace() { return std::make_shared<Workspace>(); }
+
+}  // namespace tolvik

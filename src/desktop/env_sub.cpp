@@ -1,0 +1,80 @@
+#include "env_sub.h"
+
+#include <QProcess>
+#include <QThread>
+
+namespace tolvik::desktop {
+
+namespace {
+
+constexpr unsigned long kPollPauseMs = 20;
+
+QString associationMessage(int code) {
+    switch (code) {
+    case 0: return QStringLiteral("システムエラー発生");
+    case 2: return QStringLiteral("指定したファイルが存在しません。");
+    case 3: return QStringLiteral("パスが見つかりません。");
+    case 5: return QStringLiteral("共用バイオレーションが発生");
+    case 8: return QStringLiteral("メモリ不足でタスクが起動できません。");
+    case 27: return QStringLiteral("関連付けが不完全です。");
+    case 32: return QStringLiteral("ＤＬＬが見つかりません。");
+    default: return QStringLiteral("FindExecutable でエラーが発生しました(%1)").arg(code);
+    }
+}
+
+}  // namespace
+
+void RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
+                const std::function<void()>& processPendingEvents) {
+    const auto running = launcher.startWatched(program, arguments);
+    if (!running) return;
+    while (!running->finished()) {
+        processPendingEvents();
+        QThread::msleep(kPollPauseMs);
+    }
+}
+
+QString associationFileName(const QString& text) {
+    const qsizetype firstBlank = text.indexOf(QLatin1Char(' '));
+    if (firstBlank < 0) return text;
+    const qsizetype dot = text.indexOf(QLatin1Char('.'), firstBlank + 1);
+    if (dot < 0) return text.left(firstBlank);
+    const qsizetype blankAfterDot = text.indexOf(QLatin1Char(' '), dot + 1);
+    return blankAfterDot < 0 ? text : text.left(blankAfterDot);
+}
+
+int OpenWithAssociation(QString& document, uint32_t ownerWindow, const QString& addOwner,
+                        Launcher& launcher, Prompter& prompter) {
+    const Association association = launcher.findAssociation(associationFileName(document));
+    if (!association.found()) {
+        // 31: no application for this type, which the user learns from nothing opening.
+        if (association.code != 31)
+            prompter.show(associationMessage(association.code), PromptButtons::Ok,
+                          PromptIcon::Critical, QStringLiteral("アプリ起動失敗"));
+        return -1;
+    }
+    // The document is itself the program: open the program.
+    if (document.toUpper() == association.application.toUpper()) document.clear();
+    if (addOwner == QLatin1String("Y")) document += QLatin1Char(' ') + QString::number(ownerWindow);
+    launcher.openWithDefaultApplication(document);
+    return 0;
+}
+
+void openCsvAfterExport(Launcher& launcher, const QString& excelCommand, const QString& csvName) {
+    const QString name = csvName.trimmed();
+    bool started = false;
+    if (!excelCommand.isEmpty()) {
+        // The configured command is the user's own: it is split like a command line, and the
+        // file name is added as one more argument, never pasted into the command's text.
+        QStringList words = QProcess::splitCommand(excelCommand);
+        if (!words.isEmpty()) {
+            const QString program = words.takeFirst();
+            started = launcher.start(program, words << name);
+        }
+    } else {
+        started = launcher.openWithDefaultApplication(name);
+    }
+    if (!started) launcher.openInTextEditor(csvName);
+}
+
+}  // namespace tolvik::desktop

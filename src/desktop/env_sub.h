@@ -1,0 +1,39 @@
+#pragma once
+
+#include "desktop/launcher.h"
+
+#include "common/prompter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace tolvik::desktop {
+
+// Starts a program and returns when it has ended, or at once when it cannot start (nothing is
+// reported). While it waits it lets pending events be handled, with a short pause between two
+// looks, so the caller's windows stay responsive without keeping a core busy.
+void RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
+                const std::function<void()>& processPendingEvents);
+
+// The document that OpenWithAssociation looks up in a text that may carry arguments after the
+// file name: the whole text when it has no blank; with a blank and a "." after the first
+// blank, the text up to the first blank after that "." (so "My Documents/a.csv -x" gives
+// "My Documents/a.csv"); with no "." after the first blank, the text before it.
+QString associationFileName(const QString& text);
+
+// Opens a document with the application associated with its type. 0 when it was handed to
+// the desktop; -1 after an error, shown in a box titled "アプリ起動失敗" (none for a type
+// without an associated application). When addOwner is "Y" the owner window's number is
+// appended to the document text. The document text may be changed, as the callers see.
+int OpenWithAssociation(QString& document, uint32_t ownerWindow, const QString& addOwner,
+                        Launcher& launcher, Prompter& prompter);
+
+// Opens the CSV file after a successful run: the configured command (settings key
+// "Ｅｘｃｅｌ") with the file name as its last argument, else the default application; when
+// that cannot be started, the default text editor. Nothing is waited for or reported.
+void openCsvAfterExport(Launcher& launcher, const QString& excelCommand, const QString& csvName);
+
+}  // namespace tolvik::desktop

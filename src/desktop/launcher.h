@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tolvik::desktop {
+
+// A program started by a Launcher, watched until it ends.
+class RunningProgram {
+public:
+    virtual ~RunningProgram() = default;
+    virtual bool finished() = 0;
+};
+
+// What a FindExecutable-style lookup answers: a code above 32 and the application found, or
+// one of the error codes (2 no such file, 3 no such folder, 31 no application associated).
+struct Association {
+    int code = 0;
+    QString application;
+    bool found() const { return code > 32; }
+};
+
+// Starting other programs. Every argument is handed to the program as it is, never through a
+// shell, so a file name with blanks is one argument and no file name can run a command.
+// The desktop decides how a started program's window appears.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+
+    // Starts without waiting; false when the program cannot be started.
+    virtual bool start(const QString& program, const QStringList& arguments) = 0;
+
+    // Starts a program to be waited for; null when it cannot be started.
+    virtual std::unique_ptr<RunningProgram> startWatched(const QString& program,
+                                                         const QStringList& arguments) = 0;
+
+    // Opens a document with the desktop's default application for its type: what the
+    // "start.exe" command followed by a file name does on the systems the settings come from.
+    virtual bool openWithDefaultApplication(const QString& document) = 0;
+
+    // Opens a file in the desktop's default text editor: what "NOTEPAD" followed by a file
+    // name does there, the fallback when the default application cannot be started.
+    virtual bool openInTextEditor(const QString& file) = 0;
+
+    // The application associated with a document's type.
+    virtual Association findAssociation(const QString& document) = 0;
+};
+
+}  // namespace tolvik::desktop

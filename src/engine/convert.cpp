@@ -1,0 +1,90 @@
+#include "engine/convert.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace tolvik::db::jet {
+
+QString numberToText(double value, TypeCode type) {
+    if (value == 0) return QStringLiteral("0");
+    const int digits = type == dbSingle ? 7 : 15;
+    QString s = QString::number(value, 'g', digits);
+    const qsizetype e = s.indexOf(u'e');
+    if (e < 0) return s;
+    // 1e+15 -> 1E+15, 1.5e-05 -> 1.5E-05, as the engine writes exponents.
+    QString mantissa = s.left(e);
+    QString exponent = s.mid(e + 1);
+    const QChar sign = exponent[0] == u'-' ? u'-' : u'+';
+    if (exponent[0] == u'-' || exponent[0] == u'+') exponent.remove(0, 1);
+    while (exponent.size() > 2 && exponent[0] == u'0') exponent.remove(0, 1);
+    if (exponent.size() < 2) exponent.prepend(u'0');
+    return mantissa + u'E' + sign + exponent;
+}
+
+std::optional<double> textToNumber(const QString& raw) {
+    QString text = raw.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (text.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || text.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const qlonglong n = text.mid(2).toLongLong(&ok, text[1].toUpper() == u'H' ? 16 : 8);
+        if (!ok) return std::nullopt;
+        return double(n);
+    }
+    text.remove(u',');
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+double val(const QString& raw) {
+    QString text;
+    for (QChar c : raw)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') text += c;
+    if (text.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || text.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        const int base = text[1].toUpper() == u'H' ? 16 : 8;
+        qsizetype end = 2;
+        for (bool digit = true; digit && end < text.size(); end += digit ? 1 : 0)
+            QString(text[end]).toInt(&digit, base);
+        return double(text.mid(2, end - 2).toLongLong(nullptr, base));
+    }
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 0x80) ++i;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 0x80) ++i;
+    }
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E' || text[i] == u'd' || text[i] == u'D')) {
+        qsizetype j = i + 1;
+        if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) ++j;
+        if (j < text.size() && text[j].isDigit()) {
+            while (j < text.size() && text[j].isDigit()) ++j;
+            text[i] = u'e';
+            i = j;
+        }
+    }
+    bool ok = false;
+    const double d = text.left(i).toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+double roundHalfEven(double value) {
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    std::fesetround(mode);
+    return r;
+}
+
+double roundHalfEven(double value, int decimals) {
+    if (decimals <= 0) return roundHalfEven(value);
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled)) return value;
+    // A product such as 2.675 * 100 that lands a hair off .5 is taken as the .5 it stands for.
+    const double nearest = std::round(scaled * 1e6) / 1e6;
+    return roundHalfEven(nearest) / scale;
+}
+
+}  // namespace tolvik::db::jet

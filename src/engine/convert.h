@@ -1,0 +1,29 @@
+#pragma once
+
+#include "mdb/value.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tolvik::db::jet {
+
+// How the engine turns values into text and back, for CStr, &, Like over numbers and the
+// conversion functions.
+
+// The general number form: up to 15 significant digits (7 for Single), no trailing zeros,
+// exponent form beyond that (1E+15, 1.5E-05).
+QString numberToText(double value, TypeCode type);
+
+// Text read as a number where the engine converts implicitly or with CDbl and friends:
+// blanks around, a sign, digit grouping commas, a fraction, an exponent, &H and &O prefixes.
+std::optional<double> textToNumber(const QString& text);
+
+// Val: the longest number at the start, blanks anywhere ignored; 0 when there is none.
+double val(const QString& text);
+
+// Round half to even, as CInt, CLng and Round do.
+double roundHalfEven(double value);
+double roundHalfEven(double value, int decimals);
+
+}  // namespace tolvik::db::jet

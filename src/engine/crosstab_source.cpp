@@ -1,0 +1,61 @@
+#include "crosstab.h"
+
+#include "engine/binder.h"
+#include "engine/parser.h"
+#include "engine/recordset.h"
+#include "engine/sql_errors.h"
+
+#include <QStringList>
+
+namespace tolvik::db {
+
+namespace {
+
+// Crosstabs whose headings are being read on this thread: reading them again means the
+// crosstab reads itself.
+thread_local QStringList crosstabsInProgress;
+
+class InProgress {
+public:
+    explicit InProgress(const QString& name) { crosstabsInProgress.append(name); }
+    ~InProgress() { crosstabsInProgress.removeLast(); }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+};
+
+Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& catalog) {
+    auto listed = listedColumnHeadings(crosstab);
+    if (!listed) return listed.error();
+    if (listed->has_value()) return **listed;
+    auto select = columnHeadingsSelect(crosstab);
+    if (!select) return select.error();
+    auto headings = Recordset::open(catalog, *select);
+    if (!headings) return headings.error();
+    QList<Value> values;
+    for (Recordset& rows = **headings; !rows.eof();) {
+        values << rows.value(0);
+        if (auto moved = rows.moveNext(); !moved) return moved.error();
+    }
+    return values;
+}
+
+}  // namespace
+
+Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog) {
+    if (crosstabsInProgress.contains(name, Qt::CaseInsensitive)) return jet::queryCycle(name);
+    const InProgress guard(name);
+    auto crosstab = jet::parse(sql);
+    if (!crosstab) return crosstab.error();
+    // The row headings alone first, so that the crosstab's own faults (parameters among them)
+    // are reported for the whole of it and not for the select that finds its headings.
+    auto rowHeadings = crosstabSelect(*crosstab, {});
+    if (!rowHeadings) return rowHeadings.error();
+    auto rowHeadingsStatement = jet::parse(*rowHeadings);
+    if (!rowHeadingsStatement) return rowHeadingsStatement.error();
+    if (auto bound = jet::bind(*rowHeadingsStatement, catalog, {}); !bound) return bound.error();
+    auto headings = readHeadings(*crosstab, catalog);
+    if (!headings) return headings.error();
+    return crosstabSelect(*crosstab, *headings);
+}
+
+}  // namespace tolvik::db

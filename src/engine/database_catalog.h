@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/catalog.h"
+#include "mdb/database.h"
+
+namespace tolvik::db {
+
+// The SQL engine's view of an open database: its tables, their fields and rows, and its
+// stored queries rebuilt into Jet SQL.
+class DatabaseCatalog final : public jet::Catalog {
+public:
+    explicit DatabaseCatalog(const Database& database) : database_(database) {}
+
+    std::optional<jet::TableDef> table(const QString& name) override;
+    Result<std::optional<StoredQuery>> storedQuery(const QString& name) override;
+    Result<std::unique_ptr<jet::RowCursor>> rows(const QString& table) override;
+
+private:
+    const Database& database_;
+};
+
+}  // namespace tolvik::db

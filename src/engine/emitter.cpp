@@ -1,0 +1,567 @@
+#include "engine/emitter.h"
+
+#include "engine/dates.h"
+#include "engine/sql_errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace tolvik::db::jet {
+
+namespace {
+
+bool isBooleanLike(const Typed& e) { return e.predicate || e.type == dbBoolean || e.type == kNullType; }
+
+QString quoted(const QString& text) {
+    QString out = text;
+    out.replace(u'\'', QStringLiteral("''"));
+    // A NUL cannot stand inside SQL text; it is spliced in as a character.
+    out.replace(QChar(0), QStringLiteral("'||char(0)||'"));
+    return u'\'' + out + u'\'';
+}
+
+QString realLiteral(double d) {
+    QString s = QString::number(d, 'g', 17);
+    if (!s.contains(u'.') && !s.contains(u'e')) s += QStringLiteral(".0");
+    return s;
+}
+
+Typed merged(QString sql, TypeCode type, std::initializer_list<const Typed*> parts, bool predicate = false) {
+    Typed out;
+    out.sql = std::move(sql);
+    out.type = type;
+    out.predicate = predicate;
+    for (const Typed* p : parts) {
+        out.aggregate = out.aggregate || p->aggregate;
+        out.free += p->free;
+    }
+    return out;
+}
+
+Typed mergedAll(QString sql, TypeCode type, const std::vector<Typed>& parts, bool predicate = false) {
+    Typed out;
+    out.sql = std::move(sql);
+    out.type = type;
+    out.predicate = predicate;
+    for (const Typed& p : parts) {
+        out.aggregate = out.aggregate || p.aggregate;
+        out.free += p.free;
+    }
+    return out;
+}
+
+// The value of an operand that arithmetic reads: text becomes a number as the engine converts.
+QString numberOf(const Typed& e) {
+    if (isText(e.type)) return QStringLiteral("jet_num(%1)").arg(e.sql);
+    return valueOf(e);
+}
+
+QString dateOf(const Typed& e) {
+    if (isText(e.type)) return QStringLiteral("jet_cdate(%1)").arg(e.sql);
+    return valueOf(e);
+}
+
+int rank(TypeCode t) {
+    switch (t) {
+    case dbBoolean: return 1;
+    case dbByte: return 2;
+    case dbInteger: return 3;
+    case dbLong: return 4;
+    case dbCurrency: return 5;
+    case dbSingle: return 6;
+    case dbDouble: return 7;
+    case dbDate: return 8;
+    default: return 7;  // text read as a number
+    }
+}
+
+TypeCode arithmeticType(TypeCode a, TypeCode b, const QString& op) {
+    if (a == kNullType) a = b;
+    if (b == kNullType) b = a;
+    if (a == kNullType) return dbLong;
+    if (a == dbDate || b == dbDate) {
+        if (op == u"+") return dbDate;
+        if (op == u"-") return (a == dbDate && b == dbDate) ? dbDouble : dbDate;
+        return dbDouble;
+    }
+    if (isText(a) || isText(b) || a == dbDouble || b == dbDouble) return dbDouble;
+    if (a == dbSingle || b == dbSingle) {
+        const TypeCode other = a == dbSingle ? b : a;
+        return (other == dbLong || other == dbCurrency) ? dbDouble : dbSingle;
+    }
+    if (a == dbCurrency || b == dbCurrency) return dbCurrency;
+    return dbLong;
+}
+
+// Operands of a comparison, made comparable as the engine compares them.
+Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, const QString& where) {
+    if (l.type == kNullType || r.type == kNullType) return std::pair{valueOf(l), valueOf(r)};
+    const bool lt = isText(l.type), rt = isText(r.type);
+    if (lt && rt) return std::pair{valueOf(l), QStringLiteral("%1 COLLATE JET").arg(valueOf(r))};
+    if (lt && r.type == dbDate) return std::pair{dateOf(l), valueOf(r)};
+    if (rt && l.type == dbDate) return std::pair{valueOf(l), dateOf(r)};
+    if (lt != rt) {
+        const bool binaryL = l.type == dbLongBinary || l.type == dbBinary;
+        const bool binaryR = r.type == dbLongBinary || r.type == dbBinary;
+        if (!binaryL && !binaryR) return criteriaTypeMismatch(where);
+    }
+    return std::pair{valueOf(l), valueOf(r)};
+}
+
+}  // namespace
+
+bool isText(TypeCode type) { return type == dbText || type == dbMemo; }
+
+bool isNumeric(TypeCode type) { return type >= dbBoolean && type <= dbDate; }
+
+QString sqlTypeName(TypeCode type) {
+    switch (type) {
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong: return QStringLiteral("INTEGER");
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbDate:
+    case 16: return QStringLiteral("REAL");
+    case dbText:
+    case dbMemo:
+    case 15: return QStringLiteral("TEXT COLLATE JET");
+    default: return QStringLiteral("BLOB");
+    }
+}
+
+Typed plain(QString sql, TypeCode type) {
+    Typed t;
+    t.sql = std::move(sql);
+    t.type = type;
+    return t;
+}
+
+QString valueOf(const Typed& e) {
+    if (e.predicate) return QStringLiteral("(-(%1))").arg(e.sql);
+    return e.sql;
+}
+
+QString truthOf(const Typed& e) {
+    if (e.predicate) return e.sql;
+    if (e.type == kNullType) return QStringLiteral("NULL");
+    if (isText(e.type)) return QStringLiteral("(jet_num(%1) <> 0)").arg(e.sql);
+    return QStringLiteral("(%1 <> 0)").arg(e.sql);
+}
+
+QString textOf(const Typed& e) {
+    if (isText(e.type)) return e.sql;
+    if (e.type == kNullType) return QStringLiteral("NULL");
+    return QStringLiteral("jet_text(%1, %2)").arg(valueOf(e)).arg(e.type);
+}
+
+QString collatedOf(const Typed& e) {
+    if (isText(e.type)) return QStringLiteral("(%1 COLLATE JET)").arg(e.sql);
+    return valueOf(e);
+}
+
+QString convertedTo(const Typed& e, TypeCode type) {
+    if (isText(type)) return textOf(e);
+    if (type == dbDate) return dateOf(e);
+    if (isNumeric(type)) return numberOf(e);
+    return valueOf(e);
+}
+
+TypeCode commonType(const std::vector<TypeCode>& types) {
+    TypeCode out = kNullType;
+    for (TypeCode t : types) {
+        if (t == kNullType) continue;
+        if (out == kNullType || out == t) {
+            out = t;
+        } else if (isText(out) || isText(t)) {
+            out = (out == dbMemo || t == dbMemo) ? dbMemo : dbText;
+        } else if (isNumeric(out) && isNumeric(t)) {
+            if (out == dbDate || t == dbDate) out = dbDouble;
+            else if ((out == dbCurrency) != (t == dbCurrency) && std::max(rank(out), rank(t)) < rank(dbCurrency))
+                out = dbCurrency;
+            else out = rank(out) >= rank(t) ? out : t;
+        } else {
+            out = dbText;
+        }
+    }
+    return out;
+}
+
+Typed literal(const Value& value) {
+    Typed out;
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                out.sql = QStringLiteral("NULL");
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out.sql = v ? QStringLiteral("-1") : QStringLiteral("0");
+                out.type = dbBoolean;
+            } else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>) {
+                out.sql = QString::number(v);
+                out.type = dbLong;
+            } else if constexpr (std::is_same_v<T, Currency>) {
+                out.sql = realLiteral(double(v.scaled) / 10000.0);
+                out.type = dbCurrency;
+            } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+                out.sql = realLiteral(double(v));
+                out.type = dbDouble;
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                out.sql = realLiteral(v.days);
+                out.type = dbDate;
+            } else if constexpr (std::is_same_v<T, QString>) {
+                out.sql = quoted(v);
+                out.type = dbText;
+            } else {
+                out.sql = QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toHex()));
+                out.type = dbLongBinary;
+            }
+        },
+        value);
+    return out;
+}
+
+Result<Typed> unary(const QString& op, Typed e, const QString& where) {
+    if (op == u"NOT") {
+        if (isBooleanLike(e)) return merged(QStringLiteral("(NOT %1)").arg(truthOf(e)), dbBoolean, {&e}, true);
+        if (isText(e.type)) return criteriaTypeMismatch(where);
+        return merged(QStringLiteral("(~%1)").arg(numberOf(e)), dbLong, {&e});
+    }
+    if (op == u"+") return e;
+    TypeCode type = e.type;
+    if (type == dbBoolean || type == dbByte) type = dbInteger;
+    if (isText(type)) type = dbDouble;
+    return merged(QStringLiteral("(-%1)").arg(numberOf(e)), type, {&e});
+}
+
+Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) {
+    if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
+        auto operands = comparable(l, r, where);
+        if (!operands.ok()) return operands.error();
+        return merged(QStringLiteral("(%1 %2 %3)").arg(operands->first, op, operands->second), dbBoolean, {&l, &r}, true);
+    }
+    if (op == u"&") {
+        const TypeCode type = (l.type == dbMemo || r.type == dbMemo) ? dbMemo : dbText;
+        return merged(QStringLiteral("jet_cat(%1, %2)").arg(textOf(l), textOf(r)), type, {&l, &r});
+    }
+    if (op == u"AND" || op == u"OR" || op == u"XOR" || op == u"EQV" || op == u"IMP") {
+        if (isBooleanLike(l) && isBooleanLike(r)) {
+            const QString a = truthOf(l), b = truthOf(r);
+            QString sql;
+            if (op == u"AND") sql = QStringLiteral("(%1 AND %2)").arg(a, b);
+            else if (op == u"OR") sql = QStringLiteral("(%1 OR %2)").arg(a, b);
+            else if (op == u"XOR") sql = QStringLiteral("((%1) <> (%2))").arg(a, b);
+            else if (op == u"EQV") sql = QStringLiteral("((%1) = (%2))").arg(a, b);
+            else sql = QStringLiteral("((NOT %1) OR %2)").arg(a, b);
+            return merged(sql, dbBoolean, {&l, &r}, true);
+        }
+        const QString a = numberOf(l), b = numberOf(r);
+        QString sql;
+        if (op == u"AND") sql = QStringLiteral("(%1 & %2)").arg(a, b);
+        else if (op == u"OR") sql = QStringLiteral("(%1 | %2)").arg(a, b);
+        else if (op == u"XOR") sql = QStringLiteral("((%1 | %2) - (%1 & %2))").arg(a, b);
+        else if (op == u"EQV") sql = QStringLiteral("(~((%1 | %2) - (%1 & %2)))").arg(a, b);
+        else sql = QStringLiteral("((~%1) | %2)").arg(a, b);
+        return merged(sql, dbLong, {&l, &r});
+    }
+    if (op == u"+" && isText(l.type) && isText(r.type))
+        return merged(QStringLiteral("(%1 || %2)").arg(l.sql, r.sql), dbText, {&l, &r});
+    const QString a = numberOf(l), b = numberOf(r);
+    if (op == u"+" || op == u"-" || op == u"*") {
+        const TypeCode type = arithmeticType(l.type, r.type, op);
+        QString sql = QStringLiteral("(%1 %2 %3)").arg(a, op, b);
+        if (type == dbCurrency) sql = QStringLiteral("round%1").arg(sql.chopped(1) + QStringLiteral(", 4)"));
+        return merged(sql, type, {&l, &r});
+    }
+    if (op == u"/") return merged(QStringLiteral("jet_div(%1, %2)").arg(a, b), dbDouble, {&l, &r});
+    if (op == u"\\") return merged(QStringLiteral("jet_idiv(%1, %2)").arg(a, b), dbLong, {&l, &r});
+    if (op == u"MOD") return merged(QStringLiteral("jet_mod(%1, %2)").arg(a, b), dbLong, {&l, &r});
+    if (op == u"^") return merged(QStringLiteral("jet_pow(%1, %2)").arg(a, b), dbDouble, {&l, &r});
+    return syntaxInExpression(where);
+}
+
+Typed like(Typed value, Typed pattern, bool negated) {
+    const QString sql = QStringLiteral("jet_like(%1, %2)").arg(textOf(value), textOf(pattern));
+    return merged(negated ? QStringLiteral("(NOT %1)").arg(sql) : sql, dbBoolean, {&value, &pattern}, true);
+}
+
+Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QString& where) {
+    auto lo = comparable(value, low, where);
+    if (!lo.ok()) return lo.error();
+    auto hi = comparable(value, high, where);
+    if (!hi.ok()) return hi.error();
+    // The engine accepts the bounds in either order.
+    const QString sql = QStringLiteral("(%1 %2BETWEEN min(%3, %4) AND max(%3, %4))")
+                            .arg(lo->first, negated ? QStringLiteral("NOT ") : QString(), lo->second, hi->second);
+    return merged(sql, dbBoolean, {&value, &low, &high}, true);
+}
+
+Result<Typed> inList(Typed value, std::vector<Typed> items, bool negated, const QString& where) {
+    QStringList parts;
+    QString left;
+    for (const Typed& item : items) {
+        auto operands = comparable(value, item, where);
+        if (!operands.ok()) return operands.error();
+        left = operands->first;
+        parts.append(operands->second);
+    }
+    if (isText(value.type)) left = collatedOf(value);
+    Typed out = mergedAll(QStringLiteral("(%1 %2IN (%3))").arg(left, negated ? QStringLiteral("NOT ") : QString(), parts.join(u", ")),
+                          dbBoolean, items, true);
+    out.aggregate = out.aggregate || value.aggregate;
+    out.free += value.free;
+    return out;
+}
+
+Typed isNull(Typed value, bool negated) {
+    return merged(QStringLiteral("(%1 IS %2NULL)").arg(valueOf(value), negated ? QStringLiteral("NOT ") : QString()), dbBoolean,
+                  {&value}, true);
+}
+
+bool isAggregateFunction(const QString& name) {
+    static const QStringList kNames = {"SUM", "COUNT", "AVG", "MAX", "MIN", "FIRST", "LAST", "STDEV", "STDEVP", "VAR", "VARP"};
+    return kNames.contains(name.toUpper());
+}
+
+Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QString& where) {
+    const QString name = rawName.toUpper();
+    if (arg.aggregate)
+        return error(kAggregateMisuse, QStringLiteral("集計関数の中に集計関数は使えません: '%1'").arg(where.left(200)));
+    Typed out;
+    out.aggregate = true;
+    if (name == u"COUNT") {
+        out.sql = star ? QStringLiteral("count(*)") : QStringLiteral("count(%1)").arg(valueOf(arg));
+        out.type = dbLong;
+        out.call = star ? AggregateCall{AggregateCall::CountAll, QString()} : AggregateCall{AggregateCall::Count, valueOf(arg)};
+        return out;
+    }
+    if (star) return syntaxInExpression(where);
+    const QString v = valueOf(arg);
+    if (name == u"SUM") {
+        if (arg.type == dbCurrency) {
+            out.sql = QStringLiteral("jet_sum_currency(%1)").arg(v);
+            out.type = dbCurrency;
+            out.call = AggregateCall{AggregateCall::SumCurrency, v};
+        } else {
+            out.sql = QStringLiteral("sum(%1)").arg(numberOf(arg));
+            out.type = arg.type == dbDate ? dbDate : dbDouble;
+            out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
+        }
+    } else if (name == u"AVG") {
+        out.sql = QStringLiteral("avg(%1)").arg(numberOf(arg));
+        out.type = arg.type == dbDate ? dbDate : arg.type == dbCurrency ? dbCurrency : dbDouble;
+        if (out.type == dbCurrency) out.sql = QStringLiteral("round(%1, 4)").arg(out.sql);
+        else out.call = AggregateCall{AggregateCall::Avg, numberOf(arg)};
+    } else if (name == u"MAX" || name == u"MIN") {
+        out.sql = QStringLiteral("jet_%1(%2, %3)").arg(name.toLower(), v, isText(arg.type) ? QStringLiteral("1") : QStringLiteral("0"));
+        out.type = arg.predicate ? dbBoolean : arg.type;
+        out.call = AggregateCall{name == u"MAX" ? AggregateCall::Max : AggregateCall::Min, v, isText(arg.type)};
+    } else if (name == u"FIRST" || name == u"LAST") {
+        out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), v);
+        out.type = arg.predicate ? dbBoolean : arg.type;
+        out.call = AggregateCall{name == u"FIRST" ? AggregateCall::First : AggregateCall::Last, v};
+    } else {
+        out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), numberOf(arg));
+        out.type = dbDouble;
+    }
+    return out;
+}
+
+namespace {
+
+struct FunctionContext {
+    std::vector<Typed>& args;
+    double now;
+    const QString& where;
+};
+
+using Emit = std::function<Result<Typed>(FunctionContext&)>;
+
+struct FunctionSpec {
+    int minArgs;
+    int maxArgs;
+    Emit write;
+};
+
+// A function written as a registered SQLite function jet_<name> over converted arguments.
+Emit simple(const char* sqlName, TypeCode type, std::initializer_list<char> kinds) {
+    const QString name = QString::fromLatin1(sqlName);
+    const std::vector<char> k(kinds);
+    return [name, type, k](FunctionContext& c) -> Result<Typed> {
+        QStringList parts;
+        char kind = 'v';
+        for (size_t i = 0; i < c.args.size(); ++i) {
+            if (i < k.size()) kind = k[i];
+            const Typed& a = c.args[i];
+            parts.append(kind == 't' ? textOf(a) : kind == 'n' ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
+        }
+        return mergedAll(QStringLiteral("%1(%2)").arg(name, parts.join(u", ")), type, c.args);
+    };
+}
+
+// The argument's own type, with text read as a number (Int, Fix, Abs, Round).
+Emit numericKeepingType(const char* sqlName) {
+    const QString name = QString::fromLatin1(sqlName);
+    return [name](FunctionContext& c) -> Result<Typed> {
+        TypeCode type = c.args[0].type;
+        if (!isNumeric(type) || type == dbBoolean) type = type == kNullType ? kNullType : dbDouble;
+        if (type == dbDate && name != u"jet_int" && name != u"jet_fix") type = dbDouble;
+        QStringList parts;
+        for (const Typed& a : c.args) parts.append(numberOf(a));
+        return mergedAll(QStringLiteral("%1(%2)").arg(name, parts.join(u", ")), type, c.args);
+    };
+}
+
+Typed constant(double days, const std::vector<Typed>& args) {
+    Typed t = mergedAll(realLiteral(days), dbDate, args);
+    return t;
+}
+
+const std::map<QString, FunctionSpec>& functions() {
+    static const std::map<QString, FunctionSpec> table = [] {
+        std::map<QString, FunctionSpec> m;
+        m["IIF"] = {3, 3, [](FunctionContext& c) -> Result<Typed> {
+                        const TypeCode type = commonType({c.args[1].type, c.args[2].type});
+                        return mergedAll(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
+                                             .arg(truthOf(c.args[0]), convertedTo(c.args[1], type), convertedTo(c.args[2], type)),
+                                         type, c.args);
+                    }};
+        m["NZ"] = {1, 2, [](FunctionContext& c) -> Result<Typed> {
+                       if (c.args.size() == 1) {
+                           const TypeCode type = c.args[0].type;
+                           const QString fallback = isText(type) || type == kNullType ? QStringLiteral("''") : QStringLiteral("0");
+                           return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(valueOf(c.args[0]), fallback),
+                                            type == kNullType ? dbText : type, c.args);
+                       }
+                       const TypeCode type = commonType({c.args[0].type, c.args[1].type});
+                       return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(convertedTo(c.args[0], type), convertedTo(c.args[1], type)),
+                                        type, c.args);
+                   }};
+        m["ISNULL"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return isNull(c.args[0], false); }};
+        m["SWITCH"] = {2, 64, [](FunctionContext& c) -> Result<Typed> {
+                           if (c.args.size() % 2 != 0) return syntaxInExpression(c.where);
+                           std::vector<TypeCode> types;
+                           for (size_t i = 1; i < c.args.size(); i += 2) types.push_back(c.args[i].type);
+                           const TypeCode type = commonType(types);
+                           QString sql = QStringLiteral("(CASE");
+                           for (size_t i = 0; i < c.args.size(); i += 2)
+                               sql += QStringLiteral(" WHEN %1 THEN %2").arg(truthOf(c.args[i]), convertedTo(c.args[i + 1], type));
+                           return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
+                       }};
+        m["CHOOSE"] = {2, 64, [](FunctionContext& c) -> Result<Typed> {
+                           std::vector<TypeCode> types;
+                           for (size_t i = 1; i < c.args.size(); ++i) types.push_back(c.args[i].type);
+                           const TypeCode type = commonType(types);
+                           QString sql = QStringLiteral("(CASE jet_fix(%1)").arg(numberOf(c.args[0]));
+                           for (size_t i = 1; i < c.args.size(); ++i)
+                               sql += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(convertedTo(c.args[i], type));
+                           return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
+                       }};
+        m["DATE"] = {0, 0, [](FunctionContext& c) -> Result<Typed> { return constant(datePart(c.now), c.args); }};
+        m["NOW"] = {0, 0, [](FunctionContext& c) -> Result<Typed> { return constant(c.now, c.args); }};
+        m["TIME"] = {0, 0, [](FunctionContext& c) -> Result<Typed> { return constant(timeFraction(c.now), c.args); }};
+        m["CSTR"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return mergedAll(textOf(c.args[0]), dbText, c.args); }};
+        m["CVAR"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return c.args[0]; }};
+        m["CDATE"] = {1, 1, simple("jet_cdate", dbDate, {'v'})};
+        m["CVDATE"] = m["CDATE"];
+        m["DATEVALUE"] = {1, 1, simple("jet_datevalue", dbDate, {'d'})};
+        m["TIMEVALUE"] = {1, 1, simple("jet_timevalue", dbDate, {'d'})};
+        m["CBOOL"] = {1, 1, simple("jet_cbool", dbBoolean, {'n'})};
+        m["CBYTE"] = {1, 1, simple("jet_cbyte", dbByte, {'n'})};
+        m["CINT"] = {1, 1, simple("jet_cint", dbInteger, {'n'})};
+        m["CLNG"] = {1, 1, simple("jet_clng", dbLong, {'n'})};
+        m["CSNG"] = {1, 1, simple("jet_csng", dbSingle, {'n'})};
+        m["CDBL"] = {1, 1, simple("jet_cdbl", dbDouble, {'n'})};
+        m["CCUR"] = {1, 1, simple("jet_ccur", dbCurrency, {'n'})};
+        m["VAL"] = {1, 1, simple("jet_val", dbDouble, {'t'})};
+        m["STR"] = {1, 1, simple("jet_str", dbText, {'n'})};
+        m["FORMAT"] = {1, 2, [](FunctionContext& c) -> Result<Typed> {
+                           const Typed& v = c.args[0];
+                           const QString format = c.args.size() > 1 ? textOf(c.args[1]) : QStringLiteral("''");
+                           return mergedAll(QStringLiteral("jet_format(%1, %2, %3)").arg(valueOf(v)).arg(v.type).arg(format), dbText, c.args);
+                       }};
+        m["LEFT"] = {2, 2, simple("jet_left", dbText, {'t', 'n'})};
+        m["RIGHT"] = {2, 2, simple("jet_right", dbText, {'t', 'n'})};
+        m["MID"] = {2, 3, simple("jet_mid", dbText, {'t', 'n'})};
+        m["LEN"] = {1, 1, simple("jet_len", dbLong, {'t'})};
+        m["TRIM"] = {1, 1, simple("jet_trim", dbText, {'t'})};
+        m["LTRIM"] = {1, 1, simple("jet_ltrim", dbText, {'t'})};
+        m["RTRIM"] = {1, 1, simple("jet_rtrim", dbText, {'t'})};
+        m["UCASE"] = {1, 1, simple("jet_ucase", dbText, {'t'})};
+        m["LCASE"] = {1, 1, simple("jet_lcase", dbText, {'t'})};
+        m["INSTR"] = {2, 4, [](FunctionContext& c) -> Result<Typed> {
+                          // InStr([start,] text, sought[, compare])
+                          QStringList parts;
+                          if (isText(c.args[0].type) || c.args.size() == 2) {
+                              parts = {QStringLiteral("1"), textOf(c.args[0]), textOf(c.args[1])};
+                              if (c.args.size() > 2) parts.append(numberOf(c.args[2]));
+                          } else {
+                              if (c.args.size() < 3) return syntaxInExpression(c.where);
+                              parts = {numberOf(c.args[0]), textOf(c.args[1]), textOf(c.args[2])};
+                              if (c.args.size() > 3) parts.append(numberOf(c.args[3]));
+                          }
+                          return mergedAll(QStringLiteral("jet_instr(%1)").arg(parts.join(u", ")), dbLong, c.args);
+                      }};
+        m["INSTRREV"] = {2, 4, simple("jet_instrrev", dbLong, {'t', 't', 'n', 'n'})};
+        m["REPLACE"] = {3, 6, simple("jet_replace", dbText, {'t', 't', 't', 'n'})};
+        m["SPACE"] = {1, 1, simple("jet_space", dbText, {'n'})};
+        m["STRING"] = {2, 2, simple("jet_string", dbText, {'n', 't'})};
+        m["STRREVERSE"] = {1, 1, simple("jet_strreverse", dbText, {'t'})};
+        m["STRCOMP"] = {2, 3, simple("jet_strcomp", dbInteger, {'t', 't', 'n'})};
+        m["CHR"] = {1, 1, simple("jet_chr", dbText, {'n'})};
+        m["CHRW"] = m["CHR"];
+        m["ASC"] = {1, 1, simple("jet_asc", dbInteger, {'t'})};
+        m["ASCW"] = m["ASC"];
+        m["HEX"] = {1, 1, simple("jet_hex", dbText, {'n'})};
+        m["OCT"] = {1, 1, simple("jet_oct", dbText, {'n'})};
+        m["INT"] = {1, 1, numericKeepingType("jet_int")};
+        m["FIX"] = {1, 1, numericKeepingType("jet_fix")};
+        m["ABS"] = {1, 1, numericKeepingType("jet_abs")};
+        m["ROUND"] = {1, 2, numericKeepingType("jet_round")};
+        m["SGN"] = {1, 1, simple("jet_sgn", dbInteger, {'n'})};
+        for (const char* f : {"SQR", "EXP", "LOG", "SIN", "COS", "TAN", "ATN"}) {
+            const QString fn = QString::fromLatin1(f).toLower();
+            m[QString::fromLatin1(f)] = {1, 1, [fn](FunctionContext& c) -> Result<Typed> {
+                                             return mergedAll(QStringLiteral("jet_math('%1', %2)").arg(fn, numberOf(c.args[0])), dbDouble, c.args);
+                                         }};
+        }
+        m["YEAR"] = {1, 1, simple("jet_year", dbInteger, {'d'})};
+        m["MONTH"] = {1, 1, simple("jet_month", dbInteger, {'d'})};
+        m["DAY"] = {1, 1, simple("jet_day", dbInteger, {'d'})};
+        m["HOUR"] = {1, 1, simple("jet_hour", dbInteger, {'d'})};
+        m["MINUTE"] = {1, 1, simple("jet_minute", dbInteger, {'d'})};
+        m["SECOND"] = {1, 1, simple("jet_second", dbInteger, {'d'})};
+        m["WEEKDAY"] = {1, 2, simple("jet_weekday", dbInteger, {'d', 'n'})};
+        m["DATEADD"] = {3, 3, simple("jet_dateadd", dbDate, {'t', 'n', 'd'})};
+        m["DATEDIFF"] = {3, 5, simple("jet_datediff", dbLong, {'t', 'd', 'd', 'n'})};
+        m["DATEPART"] = {2, 4, simple("jet_datepart", dbInteger, {'t', 'd', 'n'})};
+        m["DATESERIAL"] = {3, 3, simple("jet_dateserial", dbDate, {'n'})};
+        m["TIMESERIAL"] = {3, 3, simple("jet_timeserial", dbDate, {'n'})};
+        m["MONTHNAME"] = {1, 2, simple("jet_monthname", dbText, {'n'})};
+        m["WEEKDAYNAME"] = {1, 3, simple("jet_weekdayname", dbText, {'n'})};
+        m["ISDATE"] = {1, 1, simple("jet_isdate", dbBoolean, {'v'})};
+        m["ISNUMERIC"] = {1, 1, simple("jet_isnumeric", dbBoolean, {'v'})};
+        return m;
+    }();
+    return table;
+}
+
+}  // namespace
+
+std::optional<Result<Typed>> function(const QString& rawName, std::vector<Typed> args, double now, const QString& where) {
+    const auto& table = functions();
+    const auto found = table.find(rawName.toUpper());
+    if (found == table.end()) return std::nullopt;
+    const FunctionSpec& spec = found->second;
+    if (int(args.size()) < spec.minArgs || int(args.size()) > spec.maxArgs)
+        return Result<Typed>(error(kSyntaxInExpression, QStringLiteral("式で使われている関数 '%1' の引数の数が正しくありません: '%2'")
+                                                             .arg(rawName, where.left(200))));
+    FunctionContext context{args, now, where};
+    return spec.write(context);
+}
+
+}  // namespace tolvik::db::jet

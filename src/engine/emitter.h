@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/result.h"
+#include "mdb/value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tolvik::db::jet {
+
+// The type of the Null literal and of parameters: it takes the type of whatever it meets.
+inline constexpr TypeCode kNullType = 0;
+
+// The name under which the engine's text comparison is registered in SQLite.
+inline constexpr const char* kCollation = "JET";
+
+bool isText(TypeCode type);
+bool isNumeric(TypeCode type);
+QString sqlTypeName(TypeCode type);
+
+// A bare aggregate over one argument in a form the engine can also compute outside SQLite
+// (see HashGrouping).
+struct AggregateCall {
+    enum Kind { CountAll, Count, Sum, SumCurrency, Avg, Max, Min, First, Last };
+    Kind kind = CountAll;
+    QString argument;        // SQLite text of the value aggregated; empty for Count(*)
+    bool collated = false;   // text compared in the engine's text order
+};
+
+// A bound expression: its SQLite text and the engine's type of its value. A predicate is
+// SQLite truth (1/0/Null) that still has to become the engine's -1/0 when used as a value.
+struct Typed {
+    QString sql;
+    TypeCode type = kNullType;
+    bool predicate = false;
+    bool aggregate = false;  // holds an aggregate function
+    QStringList free;         // columns used outside any aggregate, for the grouping check
+    std::optional<AggregateCall> call;  // on a bare aggregate only; lost when it is part of more
+};
+
+// A value of a known type with nothing more to it: a column, a parameter.
+Typed plain(QString sql, TypeCode type);
+
+// The forms a bound expression is written in, by where it stands.
+QString valueOf(const Typed& e);      // a value: Yes/No as -1/0
+QString truthOf(const Typed& e);      // a condition
+QString textOf(const Typed& e);       // converted to text as the engine converts
+QString collatedOf(const Typed& e);   // a value that sorts and groups as the engine's text does
+
+Typed literal(const Value& value);
+
+// Operators and built-in functions of Jet SQL over bound operands. `where` is the text of the
+// expression, for messages.
+Result<Typed> unary(const QString& op, Typed operand, const QString& where);
+Result<Typed> binary(const QString& op, Typed left, Typed right, const QString& where);
+Typed like(Typed value, Typed pattern, bool negated);
+Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QString& where);
+Result<Typed> inList(Typed value, std::vector<Typed> items, bool negated, const QString& where);
+Typed isNull(Typed value, bool negated);
+
+bool isAggregateFunction(const QString& name);
+// An aggregate over its (already bound) argument; star is Count(*).
+Result<Typed> aggregate(const QString& name, Typed argument, bool star, const QString& where);
+// Nothing when the engine has no function of that name.
+std::optional<Result<Typed>> function(const QString& name, std::vector<Typed> args, double now, const QString& where);
+
+// Several branches of one value (IIf, Nz, Switch, a union column): the common type.
+TypeCode commonType(const std::vector<TypeCode>& types);
+// A value converted so that it has the common type's form in SQLite.
+QString convertedTo(const Typed& e, TypeCode type);
+
+}  // namespace tolvik::db::jet

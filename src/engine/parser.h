@@ -1,0 +1,13 @@
+#pragma once
+
+#include "common/result.h"
+#include "engine/ast.h"
+
+namespace tolvik::db::jet {
+
+// Parses one Jet SQL statement: a SELECT, selects joined by UNION, or a TRANSFORM, optionally
+// after PARAMETERS and before one closing ";". Any other statement is refused, so only a
+// query can ever run, and anything after the statement is an error.
+Result<Statement> parse(const QString& sql);
+
+}  // namespace tolvik::db::jet

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "common/result.h"
+#include "mdb/database.h"
+
+#include <QList>
+#include <QString>
+
+namespace tolvik::db {
+
+// The fields of a stored query (QueryDef.Fields): the name and type code of each column its
+// rows have, in order, known without running it and without parameter values. A query that
+// gives no rows (an action, data-definition or pass-through query) has none: the engine's
+// "not a select query" error.
+Result<QList<FieldDef>> storedQueryFields(const Database& database, const QString& name);
+
+}  // namespace tolvik::db

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/result.h"
+#include "mdb/database.h"
+#include "mdb/value.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tolvik::db {
+
+namespace jet {
+class Catalog;
+}
+namespace sqlite {
+class ResultRows;
+}
+class RowSpool;
+
+struct SnapshotOptions {
+    // The moment Date(), Now() and Time() stand for in the statement; now when not set.
+    std::optional<QDateTime> now;
+};
+
+// The result of a Jet SQL SELECT (or UNION) as a read-only snapshot: what
+// OpenRecordset(sql, dbOpenSnapshot) gives. It is fixed when opened: rows are read once, in
+// order, and kept in a spool (memory, then a temporary file) so that MoveFirst after MoveLast
+// gives the same rows again without running the statement twice.
+class Recordset {
+public:
+    // The database must outlive the recordset. Errors carry the engine's numbers: 3061 too few
+    // parameters, 3075 syntax error in an expression, 3078 no such table or query, ...
+    static Result<std::unique_ptr<Recordset>> open(const Database& database, const QString& sql,
+                                                   const SnapshotOptions& options = {});
+    static Result<std::unique_ptr<Recordset>> open(jet::Catalog& catalog, const QString& sql,
+                                                   const SnapshotOptions& options = {});
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // Fields: the name and type code of every result column, in order. A Max of a date column
+    // is a date, a Count a Long.
+    const QList<FieldDef>& fields() const;
+    // The position of a field by name (without regard to case), or -1.
+    int fieldIndex(QStringView name) const;
+
+    // True past the last row, and at once for an empty result.
+    bool eof() const;
+    // The current row's value of a field; Null past the last row.
+    const Value& value(int field) const;
+
+    // The rows visited so far; after MoveLast, the number of rows of the result.
+    qint64 recordCount() const;
+
+    // 3021 (no current record) when there is no row to move to.
+    Result<void> moveNext();
+    Result<void> moveFirst();
+    Result<void> moveLast();
+
+    // Releases the statement and the spool; the recordset is at its end afterwards.
+    void close();
+
+private:
+    Recordset();
+    Result<void> fetch();
+    Result<void> drain();
+
+    std::unique_ptr<jet::Catalog> ownCatalog_;
+    std::unique_ptr<sqlite::ResultRows> rows_;
+    std::unique_ptr<RowSpool> spool_;
+    QList<FieldDef> fields_;
+    std::vector<Value> row_;
+    qint64 fetched_ = 0;     // rows read from the statement so far
+    qint64 position_ = 0;    // the current row
+    bool exhausted_ = false; // the statement has given its last row
+    bool replaying_ = false; // rows come from the spool
+    bool eof_ = true;
+};
+
+// The result columns of a statement (QueryDef.Fields) without running it.
+Result<QList<FieldDef>> describe(const Database& database, const QString& sql);
+Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql);
+
+}  // namespace tolvik::db

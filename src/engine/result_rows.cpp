@@ -1,0 +1,19 @@
+#include "engine/result_rows.h"
+
+#include "engine/grouped_rows.h"
+#include "engine/sqlite_connection.h"
+
+namespace tolvik::db::sqlite {
+
+Result<std::unique_ptr<ResultRows>> run(jet::Catalog& catalog, const jet::BoundStatement& bound) {
+    if (bound.grouping) {
+        auto grouped = GroupedRows::group(catalog, bound);
+        if (!grouped.ok()) return grouped.error();
+        if (grouped->has_value()) return std::unique_ptr<ResultRows>(std::move(grouped->value()));
+    }
+    auto connection = Connection::open(catalog, bound.tables, bound.sql);
+    if (!connection.ok()) return connection.error();
+    return std::unique_ptr<ResultRows>(std::move(*connection));
+}
+
+}  // namespace tolvik::db::sqlite

@@ -1,0 +1,196 @@
+#include "engine/sqlite_value.h"
+
+#include "engine/convert.h"
+#include "engine/text_fold.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tolvik::db::sqlite {
+
+namespace {
+
+std::string_view bytesOf(sqlite3_value* v, int type) {
+    if (type == SQLITE_TEXT)
+        return {reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))};
+    if (type == SQLITE_BLOB) {
+        const int n = sqlite3_value_bytes(v);
+        return n > 0 ? std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size_t(n)) : std::string_view();
+    }
+    return {};
+}
+
+int rankOf(int type) {
+    switch (type) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return 2;
+    default: return 3;
+    }
+}
+
+int compareNumbers(const CellView& a, const CellView& b) {
+    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return a.integer < b.integer ? -1 : a.integer > b.integer;
+    const long double x = a.type == SQLITE_INTEGER ? (long double)a.integer : (long double)a.real;
+    const long double y = b.type == SQLITE_INTEGER ? (long double)b.integer : (long double)b.real;
+    return x < y ? -1 : x > y;
+}
+
+int compareBytes(std::string_view a, std::string_view b) {
+    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size();
+}
+
+void appendRaw(std::string& key, const void* p, size_t n) { key.append(static_cast<const char*>(p), n); }
+
+// SQLite's reading of a real as an integer: truncated, and clamped to the 64-bit range.
+sqlite3_int64 truncated(double d) {
+    if (std::isnan(d)) return 0;
+    if (d <= -9223372036854775808.0) return std::numeric_limits<sqlite3_int64>::min();
+    if (d >= 9223372036854775807.0) return std::numeric_limits<sqlite3_int64>::max();
+    return sqlite3_int64(d);
+}
+
+// A value as SQLite hands it out, whichever storage class it has.
+struct SqliteReading {
+    sqlite3_value* v;
+    int type() const { return sqlite3_value_type(v); }
+    sqlite3_int64 integer() const { return sqlite3_value_int64(v); }
+    double real() const { return sqlite3_value_double(v); }
+    std::string_view text() const {
+        return {reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))};
+    }
+    QByteArray blob() const { return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); }
+};
+
+// A number the engine computed, read the same way.
+struct NumberReading {
+    const CellView& c;
+    int type() const { return c.type; }
+    sqlite3_int64 integer() const { return c.type == SQLITE_FLOAT ? truncated(c.real) : c.integer; }
+    double real() const { return c.type == SQLITE_FLOAT ? c.real : double(c.integer); }
+    std::string_view text() const { return c.bytes; }
+    QByteArray blob() const { return QByteArray(c.bytes.data(), qsizetype(c.bytes.size())); }
+};
+
+template <class Int, class Reading>
+Value whole(const Reading& r) {
+    const sqlite3_int64 n = r.integer();
+    if (r.type() == SQLITE_FLOAT) {
+        const double d = r.real();
+        if (d != std::trunc(d) || d < double(std::numeric_limits<Int>::min()) || d > double(std::numeric_limits<Int>::max()))
+            return d;
+    }
+    if (n < std::numeric_limits<Int>::min() || n > std::numeric_limits<Int>::max()) return double(n);
+    return Int(n);
+}
+
+template <class Reading>
+QString textOf(const Reading& r) {
+    // A number in a text column (a union of text and numbers): written as the engine would.
+    if (r.type() == SQLITE_FLOAT) return jet::numberToText(r.real(), dbDouble);
+    if (r.type() == SQLITE_INTEGER) return QString::number(r.integer());
+    const std::string_view t = r.text();
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+template <class Reading>
+Value converted(const Reading& r, TypeCode type) {
+    if (r.type() == SQLITE_NULL) return Value{};
+    switch (type) {
+    case dbBoolean: return r.integer() != 0;
+    case dbByte: return whole<uint8_t>(r);
+    case dbInteger: return whole<int16_t>(r);
+    case dbLong: return whole<int32_t>(r);
+    case dbCurrency: return Currency{std::llround(r.real() * 10000.0)};
+    case dbSingle: return float(r.real());
+    case dbDouble: return r.real();
+    case dbDate: return DateTime{r.real()};
+    case dbText:
+    case dbMemo: return textOf(r);
+    default:
+        if (r.type() == SQLITE_TEXT) return textOf(r);
+        if (r.type() == SQLITE_INTEGER) return double(r.integer());
+        if (r.type() == SQLITE_FLOAT) return r.real();
+        return r.blob();
+    }
+}
+
+}  // namespace
+
+CellView CellView::of(sqlite3_value* v) {
+    CellView c;
+    c.type = sqlite3_value_type(v);
+    if (c.type == SQLITE_INTEGER) c.integer = sqlite3_value_int64(v);
+    else if (c.type == SQLITE_FLOAT) c.real = sqlite3_value_double(v);
+    else c.bytes = bytesOf(v, c.type);
+    return c;
+}
+
+int compareCells(const CellView& a, const CellView& b, bool collated) {
+    const int ra = rankOf(a.type), rb = rankOf(b.type);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0: return 0;
+    case 1: return compareNumbers(a, b);
+    case 2:
+        if (collated)
+            return compareFolded(reinterpret_cast<const unsigned char*>(a.bytes.data()), a.bytes.size(),
+                                 reinterpret_cast<const unsigned char*>(b.bytes.data()), b.bytes.size());
+        return compareBytes(a.bytes, b.bytes);
+    default: return compareBytes(a.bytes, b.bytes);
+    }
+}
+
+bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, bool collated) {
+    const int c = compareCells(best, candidate, collated);
+    return max ? c < 0 : c > 0;
+}
+
+void appendGroupKey(const CellView& value, bool collated, std::string& key) {
+    switch (rankOf(value.type)) {
+    case 0: key += 'N'; return;
+    case 1: {
+        // 1 and 1.0 are one group: whole numbers that a double holds exactly are keyed as
+        // integers, whichever way SQLite stores them.
+        key += 'n';
+        if (value.type == SQLITE_FLOAT) {
+            const double d = value.real == 0 ? 0.0 : value.real;
+            if (d == std::trunc(d) && std::fabs(d) < 9.2e18) {
+                const sqlite3_int64 i = sqlite3_int64(d);
+                appendRaw(key, &i, sizeof i);
+            } else {
+                key += 'r';
+                appendRaw(key, &d, sizeof d);
+            }
+        } else {
+            appendRaw(key, &value.integer, sizeof value.integer);
+        }
+        return;
+    }
+    case 2: {
+        key += 't';
+        const size_t at = key.size();
+        if (collated) appendFoldedUtf8(reinterpret_cast<const unsigned char*>(value.bytes.data()), value.bytes.size(), key);
+        else key.append(value.bytes);
+        const uint32_t length = uint32_t(key.size() - at);
+        appendRaw(key, &length, sizeof length);
+        return;
+    }
+    default: {
+        key += 'b';
+        key.append(value.bytes);
+        const uint32_t length = uint32_t(value.bytes.size());
+        appendRaw(key, &length, sizeof length);
+    }
+    }
+}
+
+Value toValue(sqlite3_value* v, TypeCode type) { return converted(SqliteReading{v}, type); }
+
+Value toValue(const CellView& number, TypeCode type) { return converted(NumberReading{number}, type); }
+
+}  // namespace tolvik::db::sqlite

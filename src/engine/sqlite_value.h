@@ -1,0 +1,50 @@
+#pragma once
+
+#include "mdb/value.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tolvik::db::sqlite {
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+// A value SQLite produced, kept after its statement has moved on.
+using KeptValue = std::unique_ptr<sqlite3_value, ValueFree>;
+inline KeptValue keep(sqlite3_value* v) { return KeptValue(sqlite3_value_dup(v)); }
+
+// A value read in place: one SQLite produced or one the engine computed.
+struct CellView {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string_view bytes;  // text (UTF-8) or blob
+
+    static CellView of(sqlite3_value* v);
+    static CellView ofInteger(sqlite3_int64 i) { return CellView{SQLITE_INTEGER, i, 0, {}}; }
+    static CellView ofReal(double d) { return CellView{SQLITE_FLOAT, 0, d, {}}; }
+};
+
+// SQLite's order of values: Null, numbers by value, text (in the engine's text order when
+// `collated`, else by bytes), blobs.
+int compareCells(const CellView& a, const CellView& b, bool collated);
+
+// Whether a Max (or Min) that holds `best` takes `candidate` instead: only when it is beyond,
+// so that of equal values the first is kept.
+bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, bool collated);
+
+// Appends to `key` bytes that are the same for two values exactly when compareCells calls
+// them equal: what a hash table groups values by.
+void appendGroupKey(const CellView& value, bool collated, std::string& key);
+
+// The engine's value of a result column of type code `type`, read as SQLite reads a value of
+// one storage class as another.
+Value toValue(sqlite3_value* v, TypeCode type);
+// The same for a number the engine computed (or Null).
+Value toValue(const CellView& number, TypeCode type);
+
+}  // namespace tolvik::db::sqlite

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "common/codepage.h"
+#include "common/result.h"
+#include "mdb/database.h"
+#include "mdb/file_header.h"
+#include "mdb/page_file.h"
+
+#include <mdbtools.h>
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace tolvik::db {
+
+struct MdbHandleCloser {
+    void operator()(MdbHandle* handle) const { mdb_close(handle); }
+};
+using MdbHandlePtr = std::unique_ptr<MdbHandle, MdbHandleCloser>;
+
+struct MdbTableDefFreer {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+using MdbTableDefPtr = std::unique_ptr<MdbTableDef, MdbTableDefFreer>;
+
+// An open database file: the libmdb handle, its catalog and what the layer checks before it
+// lets libmdb read a page. Shared by the Database and every reader opened from it.
+class AccessFile {
+public:
+    static Result<std::shared_ptr<AccessFile>> open(const QString& path, const OpenOptions& options);
+    ~AccessFile();
+
+    const QString& path() const { return path_; }
+    const FileHeader& header() const { return header_; }
+    const PageFile& pages() const { return pages_; }
+    const QByteArray& textCodePage() const { return codePageName_; }
+
+    const QStringList& tableNames() const { return tableNames_; }
+    const QStringList& queryNames() const { return queryNames_; }
+    qsizetype tableIndex(QStringView name) const;
+    qsizetype queryIndex(QStringView name) const;
+
+    // A libmdb handle of its own for one reader: its page buffer is not disturbed by others.
+    MdbHandlePtr cloneHandle() const;
+    // The definition and columns of table `index` read through `handle` (the file's own when
+    // null), after the definition's pages have been checked.
+    Result<MdbTableDefPtr> readTable(qsizetype index, MdbHandle* handle = nullptr) const;
+    QList<FieldDef> fieldDefs(const MdbTableDef& table) const;
+
+    // Text of a Text or Memo value as stored in this file's format.
+    QString decodeText(const unsigned char* bytes, int length) const;
+
+private:
+    AccessFile() = default;
+    Result<void> load(const QString& path, const OpenOptions& options);
+    void useCodePage(MdbHandle* handle) const;
+    bool tableDefinitionSound(uint32_t firstPage) const;
+    bool usageMapSound(uint32_t pageRow) const;
+    bool catalogPropertiesSound() const;
+
+    QString path_;
+    FileHeader header_;
+    PageFile pages_;
+    QByteArray codePageName_;
+    std::unique_ptr<CodePage> codePage_;
+    MdbHandlePtr handle_;
+    QStringList tableNames_;
+    QStringList queryNames_;
+    std::vector<guint> tableEntries_;  // catalog position of each table
+    QHash<QString, qsizetype> tablesByKey_;
+    QHash<QString, qsizetype> queriesByKey_;
+};
+
+}  // namespace tolvik::db

@@ -1,0 +1,52 @@
+#include "database.h"
+
+#include "mdb/access_file.h"
+#include "mdb/file_errors.h"
+#include "mdb/table_cursor.h"
+#include "mdb/table_reader.h"
+
+namespace tolvik::db {
+
+Database::Database(std::shared_ptr<AccessFile> file) : file_(std::move(file)) {}
+
+Database::~Database() = default;
+
+Result<std::shared_ptr<Database>> Database::open(const QString& path, const OpenOptions& options) {
+    auto file = AccessFile::open(path, options);
+    if (!file) return file.error();
+    return std::shared_ptr<Database>(new Database(std::move(*file)));
+}
+
+const QString& Database::path() const { return file_->path(); }
+
+const QStringList& Database::tableNames() const { return file_->tableNames(); }
+
+const QStringList& Database::queryNames() const { return file_->queryNames(); }
+
+qsizetype Database::tableIndex(QStringView name) const { return file_->tableIndex(name); }
+
+qsizetype Database::queryIndex(QStringView name) const { return file_->queryIndex(name); }
+
+QByteArray Database::textCodePage() const { return file_->textCodePage(); }
+
+Result<QList<FieldDef>> Database::fields(const QString& table) const {
+    const qsizetype index = file_->tableIndex(table);
+    if (index < 0) return noSuchTable(table);
+    auto definition = file_->readTable(index);
+    if (!definition) return definition.error();
+    return file_->fieldDefs(**definition);
+}
+
+Result<std::unique_ptr<TableReader>> Database::openTable(const QString& table) const {
+    const qsizetype index = file_->tableIndex(table);
+    if (index < 0) return noSuchTable(table);
+    MdbHandlePtr handle = file_->cloneHandle();
+    auto definition = file_->readTable(index, handle.get());
+    if (!definition) return definition.error();
+    QList<FieldDef> fields = file_->fieldDefs(**definition);
+    auto cursor = std::make_unique<TableCursor>(std::move(handle), std::move(*definition));
+    return std::unique_ptr<TableReader>(
+        new TableReader(file_, file_->tableNames()[index], std::move(cursor), std::move(fields)));
+}
+
+}  // namespace tolvik::db

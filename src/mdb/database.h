@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/result.h"
+#include "mdb/value.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tolvik::db {
+
+class AccessFile;
+class TableReader;
+
+// One field of a table as the catalog describes it.
+struct FieldDef {
+    QString name;
+    TypeCode type = 0;
+    // Characters for Text, bytes for the fixed-size types, 0 for Memo and OLE objects.
+    int size = 0;
+};
+
+struct OpenOptions {
+    // Jet 3 files store text in a code page rather than in Unicode. The header names it in
+    // most files; this one is used when it does not. Any name iconv knows.
+    QByteArray fallbackCodePage = "CP932";
+};
+
+// An Access database (.mdb, .mde, .accdb) opened read-only. Nothing here can change the file.
+// Names of tables and queries compare as the engine compares them: without regard to case.
+class Database {
+public:
+    // Refuses what it cannot read safely: a missing file (3024), a folder (3044), an
+    // unreadable file (3051), a file that is not a database or is damaged (3343), a database
+    // protected by a password or encrypted (3031, and nothing past the header is read).
+    static Result<std::shared_ptr<Database>> open(const QString& path,
+                                                  const OpenOptions& options = {});
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const;
+
+    // Tables in catalog order, the engine's system tables (MSys...) included; hiding them is
+    // the callers' choice. Position i is TableDefs(i).
+    const QStringList& tableNames() const;
+    // Stored queries in catalog order.
+    const QStringList& queryNames() const;
+    // Position in tableNames() / queryNames(), or -1.
+    qsizetype tableIndex(QStringView name) const;
+    qsizetype queryIndex(QStringView name) const;
+
+    // The fields of a table in column order, with the engine's type codes; 3078 when there is
+    // no such table.
+    Result<QList<FieldDef>> fields(const QString& table) const;
+
+    // A forward-only reader over the rows of a table. Any number may be open at once, also
+    // on the same table; each keeps the file open for as long as it lives.
+    Result<std::unique_ptr<TableReader>> openTable(const QString& table) const;
+
+    // The code page Jet 3 text is read in (the header's, else the fallback); empty for the
+    // Unicode formats.
+    QByteArray textCodePage() const;
+
+private:
+    explicit Database(std::shared_ptr<AccessFile> file);
+    std::shared_ptr<AccessFile> file_;
+};
+
+}  // namespace tolvik::db

@@ -1,0 +1,87 @@
+#include "table_cursor.h"
+
+#include "mdb/usage_map.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace tolvik::db {
+
+namespace {
+
+constexpr unsigned char kDataPage = 0x01;
+constexpr int kDeletedRow = 0x4000;
+constexpr int kOffsetMask = 0x1fff;
+// Pages read with one call when the table's pages follow each other in the file.
+constexpr uint32_t kRunPages = 32;
+
+}  // namespace
+
+TableCursor::TableCursor(MdbHandlePtr handle, MdbTableDefPtr table)
+    : handle_(std::move(handle)), table_(std::move(table)), cracked_(table_->num_cols) {}
+
+TableCursor::Step TableCursor::advance(const PageFile& pages) {
+    MdbHandle* mdb = handle_.get();
+    if (!started_) {
+        started_ = true;
+        auto marked = usageMapPages(pages, static_cast<const unsigned char*>(table_->usage_map),
+                                    static_cast<int>(table_->map_sz));
+        if (!marked) return Step::Damaged;
+        pages_ = std::move(*marked);
+        run_.resize(static_cast<size_t>(kRunPages) * static_cast<size_t>(pages.pageSize()));
+    }
+    for (;;) {
+        if (row_ >= rows_) {
+            if (const Step step = nextPage(pages); step != Step::Row) return step;
+            continue;
+        }
+        const int row = static_cast<int>(row_++);
+        int start = 0;
+        size_t length = 0;
+        if (mdb_find_row(mdb, row, &start, &length) == -1 || length == 0) continue;
+        if (start & kDeletedRow) continue;
+        if (mdb_crack_row(table_.get(), start & kOffsetMask, length, cracked_.data()) < 0) continue;
+        return Step::Row;
+    }
+}
+
+// Loads the next of the table's own data pages into libmdb's page buffer; Row when there is one.
+TableCursor::Step TableCursor::nextPage(const PageFile& pages) {
+    while (nextPage_ < pages_.size()) {
+        switch (loadPage(pages, pages_[nextPage_++])) {
+        case Load::Missing: pages_.clear(); return Step::Damaged;
+        case Load::NotOurs: continue;
+        case Load::Loaded:
+            row_ = 0;
+            rows_ = qFromLittleEndian<uint16_t>(handle_->pg_buf + handle_->fmt->row_count_offset);
+            return Step::Row;
+        }
+    }
+    return Step::End;
+}
+
+TableCursor::Load TableCursor::loadPage(const PageFile& pages, uint32_t page) {
+    const size_t pageSize = static_cast<size_t>(pages.pageSize());
+    if (page < runFirst_ || page >= runFirst_ + runCount_) {
+        // Read on only as far as the last page of the table within reach.
+        uint32_t last = page;
+        for (size_t i = nextPage_; i < pages_.size() && pages_[i] < page + kRunPages; ++i) last = pages_[i];
+        runFirst_ = page;
+        runCount_ = pages.readRun(page, last - page + 1, run_.data());
+        if (runCount_ == 0) return Load::Missing;
+    }
+    unsigned char* buffer = handle_->pg_buf;
+    std::memcpy(buffer, run_.data() + (page - runFirst_) * pageSize, pageSize);
+    // A page the map marks may since have gone to another table or to the free pages.
+    if (buffer[0] != kDataPage || qFromLittleEndian<uint32_t>(buffer + 4) != table_->entry->table_pg) return Load::NotOurs;
+    return Load::Loaded;
+}
+
+const unsigned char* TableCursor::bytes(int column) const {
+    const MdbField& f = field(column);
+    if (f.start < 0 || f.siz < 0 || f.start + f.siz > handle_->fmt->pg_size) return nullptr;
+    return handle_->pg_buf + f.start;
+}
+
+}  // namespace tolvik::db

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "mdb/access_file.h"
+#include "mdb/page_file.h"
+
+#include <mdbtools.h>
+
+#include <vector>
+
+namespace tolvik::db {
+
+// One pass over a table: the pages its usage map marks, read a run at a time, and libmdb's
+// handle (its page buffer is where rows are cracked), the table definition and the fields of
+// the row last cracked. Rows are cracked here rather than fetched through libmdb so that Null
+// and empty text stay apart, and pages are read here because libmdb reads each one with several
+// system calls and a large table's map page again for every data page.
+class TableCursor {
+public:
+    enum class Step { Row, End, Damaged };
+
+    TableCursor(MdbHandlePtr handle, MdbTableDefPtr table);
+
+    // Moves to the next row that is not deleted. Damaged when the usage map names a page
+    // outside the file: the table would otherwise look short.
+    Step advance(const PageFile& pages);
+
+    const MdbTableDef& table() const { return *table_; }
+    const MdbField& field(int column) const { return cracked_[static_cast<size_t>(column)]; }
+    // The bytes of a column's value in the current row, or null when they lie outside the page.
+    const unsigned char* bytes(int column) const;
+
+private:
+    enum class Load { Loaded, NotOurs, Missing };
+    Step nextPage(const PageFile& pages);
+    Load loadPage(const PageFile& pages, uint32_t page);
+
+    MdbHandlePtr handle_;
+    MdbTableDefPtr table_;
+    std::vector<MdbField> cracked_;
+    bool started_ = false;
+    std::vector<uint32_t> pages_;  // marked in the usage map, in file order
+    size_t nextPage_ = 0;
+    std::vector<unsigned char> run_;  // pages read ahead with one call
+    uint32_t runFirst_ = 0;
+    uint32_t runCount_ = 0;
+    unsigned rows_ = 0;  // on the current page
+    unsigned row_ = 0;
+};
+
+}  // namespace tolvik::db

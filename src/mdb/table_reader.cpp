@@ -1,0 +1,128 @@
+#include "table_reader.h"
+
+#include "mdb/access_file.h"
+#include "mdb/file_errors.h"
+#include "mdb/long_value.h"
+#include "mdb/table_cursor.h"
+
+#include <QtEndian>
+
+#include <cmath>
+
+namespace tolvik::db {
+
+namespace {
+
+constexpr TypeCode kReplicationId = MDB_REPID;
+constexpr TypeCode kDecimal = MDB_NUMERIC;
+constexpr TypeCode kComplex = MDB_COMPLEX;
+
+QString guidText(const unsigned char* b) {
+    return QStringLiteral("{%1-%2-%3-%4-%5}")
+        .arg(qFromLittleEndian<uint32_t>(b), 8, 16, QLatin1Char('0'))
+        .arg(qFromLittleEndian<uint16_t>(b + 4), 4, 16, QLatin1Char('0'))
+        .arg(qFromLittleEndian<uint16_t>(b + 6), 4, 16, QLatin1Char('0'))
+        .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b + 8), 2).toHex()))
+        .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b + 10), 6).toHex()))
+        .toUpper();
+}
+
+// A Decimal is a sign byte and a 128-bit magnitude stored as four little-endian 32-bit
+// words, the most significant first, scaled by 10^scale.
+double decimalValue(const unsigned char* b, int scale) {
+    long double magnitude = 0;
+    for (int word = 0; word < 4; ++word)
+        magnitude = magnitude * 4294967296.0L + qFromLittleEndian<uint32_t>(b + 1 + 4 * word);
+    const long double value = magnitude / std::pow(10.0L, scale);
+    return static_cast<double>(b[0] & 0x80 ? -value : value);
+}
+
+}  // namespace
+
+TableReader::TableReader(std::shared_ptr<AccessFile> file, QString table,
+                         std::unique_ptr<TableCursor> cursor, QList<FieldDef> fields)
+    : file_(std::move(file)),
+      table_(std::move(table)),
+      cursor_(std::move(cursor)),
+      fields_(std::move(fields)),
+      scales_(static_cast<size_t>(fields_.size())),
+      values_(static_cast<size_t>(fields_.size())),
+      decoded_(static_cast<size_t>(fields_.size()), false) {
+    for (guint i = 0; i < cursor_->table().num_cols && i < scales_.size(); ++i)
+        scales_[i] = static_cast<MdbColumn*>(g_ptr_array_index(cursor_->table().columns, i))->col_scale;
+}
+
+TableReader::~TableReader() = default;
+
+const QString& TableReader::tableName() const { return table_; }
+
+const QList<FieldDef>& TableReader::fields() const { return fields_; }
+
+int TableReader::columnCount() const { return static_cast<int>(fields_.size()); }
+
+Result<bool> TableReader::next() {
+    std::fill(decoded_.begin(), decoded_.end(), false);
+    if (damaged_) return unrecognisedFormat(file_->path());
+    switch (cursor_->advance(file_->pages())) {
+    case TableCursor::Step::Row: return true;
+    case TableCursor::Step::End: return false;
+    case TableCursor::Step::Damaged: break;
+    }
+    return unrecognisedFormat(file_->path());
+}
+
+bool TableReader::isNull(int column) const {
+    return fields_[column].type != dbBoolean && cursor_->field(column).is_null;
+}
+
+const Value& TableReader::value(int column) {
+    const auto at = static_cast<size_t>(column);
+    if (!decoded_[at]) {
+        values_[at] = decode(column);
+        decoded_[at] = true;
+    }
+    return values_[at];
+}
+
+Value TableReader::decode(int column) {
+    const MdbField& field = cursor_->field(column);
+    const TypeCode type = fields_[column].type;
+    // A Yes/No value lives in the null mask: a set bit is Yes.
+    if (type == dbBoolean) return !field.is_null;
+    if (field.is_null) return std::monostate{};
+    const unsigned char* b = cursor_->bytes(column);
+    if (!b) return std::monostate{};
+    const int size = field.siz;
+    auto fits = [size](int needed) { return size >= needed; };
+
+    switch (type) {
+    case dbByte: if (fits(1)) return static_cast<uint8_t>(b[0]); break;
+    case dbInteger: if (fits(2)) return qFromLittleEndian<int16_t>(b); break;
+    case dbLong: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;
+    case dbCurrency: if (fits(8)) return Currency{qFromLittleEndian<int64_t>(b)}; break;
+    case dbSingle: if (fits(4)) return qFromLittleEndian<float>(b); break;
+    case dbDouble: if (fits(8)) return qFromLittleEndian<double>(b); break;
+    case dbDate: if (fits(8)) return DateTime{qFromLittleEndian<double>(b)}; break;
+    case dbText: return file_->decodeText(b, size);
+    case dbMemo:
+    case dbLongBinary: {
+        // A value whose pages are damaged reads as Null and ends the pass with an error at the
+        // next row, so that the damage is not taken for an empty value.
+        const std::optional<QByteArray> bytes = readLongValue(file_->pages(), b, size);
+        if (!bytes) {
+            damaged_ = true;
+            return std::monostate{};
+        }
+        if (type == dbLongBinary) return *bytes;
+        return file_->decodeText(reinterpret_cast<const unsigned char*>(bytes->constData()),
+                                 static_cast<int>(bytes->size()));
+    }
+    case kReplicationId: if (fits(16)) return guidText(b); break;
+    case kDecimal: if (fits(17)) return decimalValue(b, scales_[static_cast<size_t>(column)]); break;
+    case kComplex: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;
+    default: return QByteArray(reinterpret_cast<const char*>(b), size);
+    }
+    return std::monostate{};
+}
+
+}  // namespace tolvik::db

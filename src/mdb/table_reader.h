@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/result.h"
+#include "mdb/database.h"
+#include "mdb/value.h"
+
+#include <memory>
+#include <vector>
+
+namespace tolvik::db {
+
+class AccessFile;
+class TableCursor;
+
+// Streams the rows of one table, one at a time, in the order they are stored. Nothing is read
+// ahead beyond the current page, and a value is only decoded when it is asked for, so a
+// caller that needs two columns of twenty pays for two.
+class TableReader {
+public:
+    ~TableReader();
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+
+    const QString& tableName() const;
+    const QList<FieldDef>& fields() const;
+    int columnCount() const;
+
+    // Moves to the next row: true when there is one, false after the last. An error means the
+    // table is damaged (also when a value of the row before could not be read whole).
+    Result<bool> next();
+
+    // The current row's value of a column (0-based), valid until the next call of next().
+    const Value& value(int column);
+    bool isNull(int column) const;
+
+private:
+    friend class Database;
+    TableReader(std::shared_ptr<AccessFile> file, QString table, std::unique_ptr<TableCursor> cursor,
+                QList<FieldDef> fields);
+
+    Value decode(int column);
+
+    std::shared_ptr<AccessFile> file_;
+    QString table_;
+    std::unique_ptr<TableCursor> cursor_;
+    QList<FieldDef> fields_;
+    std::vector<int> scales_;  // of the Decimal columns
+    std::vector<Value> values_;
+    std::vector<bool> decoded_;
+    bool damaged_ = false;
+};
+
+}  // namespace tolvik::db

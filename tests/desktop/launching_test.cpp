@@ -1,0 +1,232 @@
+#include "desktop/converter_command.h"
+#include "desktop/desktop_entry.h"
+#include "desktop/desktop_launcher.h"
+#include "desktop/env_sub.h"
+
+#include "support/scripted_launcher.h"
+#include "support/scripted_prompter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvik::desktop {
+namespace {
+
+using tolvik::test::ScriptedLauncher;
+using tolvik::test::ScriptedPrompter;
+
+TEST(RunAndWaitTest, HandlesEventsUntilTheProgramHasEnded) {
+    ScriptedLauncher launcher;
+    launcher.looksUntilFinished = 3;
+    int passes = 0;
+    RunAndWait(launcher, QStringLiteral("conv"), {QStringLiteral("a b.csv")}, [&] { ++passes; });
+    EXPECT_EQ(launcher.calls, QStringList{QStringLiteral("watch: conv a b.csv")});
+    EXPECT_EQ(passes, 2);
+}
+
+TEST(RunAndWaitTest, ReturnsAtOnceWhenTheProgramCannotStart) {
+    ScriptedLauncher launcher;
+    launcher.looksUntilFinished = -1;
+    int passes = 0;
+    RunAndWait(launcher, QStringLiteral("missing"), {}, [&] { ++passes; });
+    EXPECT_EQ(passes, 0);
+}
+
+TEST(RunAndWaitTest, WaitsForARealProcess) {
+    DesktopLauncher launcher;
+    int passes = 0;
+    RunAndWait(launcher, QStringLiteral("sleep"), {QStringLiteral("0.2")}, [&] { ++passes; });
+    EXPECT_GE(passes, 2);
+    EXPECT_LT(passes, 100) << "pauses between looks";
+    passes = 0;
+    RunAndWait(launcher, QStringLiteral("/nonexistent/program"), {}, [&] { ++passes; });
+    EXPECT_EQ(passes, 0);
+}
+
+TEST(AssociationFileNameTest, FindsTheDocumentBeforeItsArguments) {
+    const struct {
+        const char* text;
+        const char* file;
+    } cases[] = {
+        {"a.csv", "a.csv"},
+        {"C:\\My Documents\\a.csv -x", "C:\\My Documents\\a.csv"},
+        {"/home/u/My Documents/a.csv -x -y", "/home/u/My Documents/a.csv"},
+        {"/home/u/My Documents/a.csv", "/home/u/My Documents/a.csv"},
+        {"report -x", "report"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(associationFileName(QString::fromUtf8(c.text)), QString::fromUtf8(c.file)) << c.text;
+}
+
+TEST(OpenWithAssociationTest, HandsTheDocumentToTheDesktop) {
+    ScriptedLauncher launcher;
+    ScriptedPrompter prompter;
+    QString document = QStringLiteral("/home/u/My Documents/a.csv -x");
+    EXPECT_EQ(OpenWithAssociation(document, 77, QStringLiteral("N"), launcher, prompter), 0);
+    EXPECT_EQ(launcher.lookedUp, QStringLiteral("/home/u/My Documents/a.csv"));
+    EXPECT_EQ(launcher.calls, QStringList{QStringLiteral("default: /home/u/My Documents/a.csv -x")});
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST(OpenWithAssociationTest, AddsTheOwnerAndEmptiesADocumentThatIsTheProgram) {
+    ScriptedLauncher launcher;
+    ScriptedPrompter prompter;
+    QString document = QStringLiteral("/USR/BIN/OFFICE");
+    EXPECT_EQ(OpenWithAssociation(document, 77, QStringLiteral("Y"), launcher, prompter), 0);
+    EXPECT_EQ(document, QStringLiteral(" 77"));
+}
+
+TEST(OpenWithAssociationTest, ShowsTheErrorOfTheLookUp) {
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {0, "システムエラー発生"},
+        {2, "指定したファイルが存在しません。"},
+        {3, "パスが見つかりません。"},
+        {5, "共用バイオレーションが発生"},
+        {8, "メモリ不足でタスクが起動できません。"},
+        {27, "関連付けが不完全です。"},
+        {31, nullptr},
+        {32, "ＤＬＬが見つかりません。"},
+        {11, "FindExecutable でエラーが発生しました(11)"},
+    };
+    for (const auto& c : cases) {
+        ScriptedLauncher launcher;
+        ScriptedPrompter prompter;
+        launcher.association = {c.code, {}};
+        QString document = QStringLiteral("a.xyz");
+        EXPECT_EQ(OpenWithAssociation(document, 0, {}, launcher, prompter), -1) << c.code;
+        EXPECT_TRUE(launcher.calls.isEmpty());
+        if (!c.message) {
+            EXPECT_TRUE(prompter.shown.isEmpty()) << c.code;
+            continue;
+        }
+        ASSERT_EQ(prompter.shown.size(), 1) << c.code;
+        EXPECT_EQ(prompter.shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(prompter.shown[0].title, QStringLiteral("アプリ起動失敗"));
+        EXPECT_EQ(prompter.shown[0].icon, PromptIcon::Critical);
+    }
+}
+
+TEST(OpenCsvAfterExportTest, ChoosesTheProgramAndFallsBackToTheTextEditor) {
+    const struct {
+        const char* what;
+        const char* excelCommand;
+        bool startSucceeds;
+        bool defaultSucceeds;
+        QStringList calls;
+    } cases[] = {
+        {"configured command", "soffice --calc", true, true,
+         {QStringLiteral("start: soffice --calc|my data.csv")}},
+        {"quoted program in the command", "\"/opt/my office/bin/calc\" -n", true, true,
+         {QStringLiteral("start: /opt/my office/bin/calc -n|my data.csv")}},
+        {"default application", "", true, true, {QStringLiteral("default: my data.csv")}},
+        {"default application missing", "", true, false,
+         {QStringLiteral("default: my data.csv"), QStringLiteral("editor:  my data.csv ")}},
+        {"configured command missing", "nosuchprogram", false, true,
+         {QStringLiteral("start: nosuchprogram my data.csv"), QStringLiteral("editor:  my data.csv ")}},
+    };
+    for (const auto& c : cases) {
+        ScriptedLauncher launcher;
+        launcher.startSucceeds = c.startSucceeds;
+        launcher.defaultApplicationSucceeds = c.defaultSucceeds;
+        openCsvAfterExport(launcher, QString::fromUtf8(c.excelCommand), QStringLiteral(" my data.csv "));
+        EXPECT_EQ(launcher.calls, c.calls) << c.what;
+    }
+}
+
+TEST(OpenCsvAfterExportTest, AFileNameIsNeverReadByAShell) {
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("show-args"));
+    const QString out = dir.filePath(QStringLiteral("args.txt"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n").arg(out).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DesktopLauncher launcher;
+    openCsvAfterExport(launcher, script + QStringLiteral(" --view"),
+                       QStringLiteral("my data; touch hacked.csv"));
+    for (int i = 0; i < 200 && !QFile::exists(out); ++i) QThread::msleep(10);
+    QThread::msleep(50);
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()),
+              QStringLiteral("2\n--view\nmy data; touch hacked.csv\n"));
+}
+
+TEST(DesktopLauncherTest, TellsAMissingFileFromAMissingFolder) {
+    QTemporaryDir dir;
+    DesktopLauncher launcher;
+    EXPECT_EQ(launcher.findAssociation(dir.filePath(QStringLiteral("none.csv"))).code, 2);
+    EXPECT_EQ(launcher.findAssociation(dir.filePath(QStringLiteral("no folder/a.csv"))).code, 3);
+}
+
+TEST(ExecCommandForFileTest, PutsTheFileWhereTheFieldCodeStands) {
+    const struct {
+        const char* exec;
+        QStringList command;
+    } cases[] = {
+        {"gedit %U", {QStringLiteral("gedit"), QStringLiteral("/t/a b.csv")}},
+        {"kate -b %u", {QStringLiteral("kate"), QStringLiteral("-b"), QStringLiteral("/t/a b.csv")}},
+        {"mousepad", {QStringLiteral("mousepad"), QStringLiteral("/t/a b.csv")}},
+        {"\"/opt/my editor/ed\" --file=%f %i %c",
+         {QStringLiteral("/opt/my editor/ed"), QStringLiteral("--file=/t/a b.csv")}},
+        {"ed \"a \\\"q\\\" %f\" 100%%", {QStringLiteral("ed"), QStringLiteral("a \"q\" %f"),
+                                        QStringLiteral("100%"), QStringLiteral("/t/a b.csv")}},
+        {"", {}},
+        {"%i", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(execCommandForFile(QString::fromUtf8(c.exec), QStringLiteral("/t/a b.csv")), c.command)
+            << c.exec;
+}
+
+TEST(ConverterCommandTest, BuildsTheConverterCommandLine) {
+    const struct {
+        const char* what;
+        const char* csv;
+        const char* excel;
+        const char* sheet;
+        int maxRows;
+        int clear;
+        const char* line;
+    } cases[] = {
+        {"workbook with a blank", "/d/out.csv", "/d/my book.xls", "2", 500, 1,
+         "/c/XLBRIDGE.EXE /d/out.csv \"/d/my book.xls\" -Sheet:2 -Row:3 -Col:1 -Max:500 -Clear -NoDisp -NoSave"},
+        {"no maximum leaves out -Max and -Clear", "/d/out.csv", "/d/b.xls", "1", 0, 1,
+         "/c/XLBRIDGE.EXE /d/out.csv /d/b.xls -Sheet:1 -Row:3 -Col:1 -NoDisp -NoSave"},
+        {"maximum without clear", "/d/out.csv", "/d/b.xls", "1", 500, 0,
+         "/c/XLBRIDGE.EXE /d/out.csv /d/b.xls -Sheet:1 -Row:3 -Col:1 -Max:500 -NoDisp -NoSave"},
+        {"CSV path with a blank, sheet name with blanks", "/d/my out.csv", "/d/b.xls", "  売上 集計 ", 0, 0,
+         "/c/XLBRIDGE.EXE \"/d/my out.csv\" /d/b.xls -Sheet:売上 集計 -Row:3 -Col:1 -NoDisp -NoSave"},
+        {"empty workbook", "/d/out.csv", "", "1", 0, 0,
+         "/c/XLBRIDGE.EXE /d/out.csv  -Sheet:1 -Row:3 -Col:1 -NoDisp -NoSave"},
+    };
+    for (const auto& c : cases) {
+        AppState state;
+        state.ConverterPath = QStringLiteral("/c/XLBRIDGE.EXE");
+        state.CsvFile = QString::fromUtf8(c.csv);
+        state.ExcelFile = QString::fromUtf8(c.excel);
+        state.SheetName = QString::fromUtf8(c.sheet);
+        state.StartRow = 3;
+        state.StartCol = 1;
+        state.ExcelMaxRows = static_cast<int16_t>(c.maxRows);
+        state.ClearToMax = static_cast<int16_t>(c.clear);
+        const ConverterCommand command = converterCommand(state);
+        EXPECT_EQ(command.commandLine(), QString::fromUtf8(c.line)) << c.what;
+        EXPECT_EQ(command.program, state.ConverterPath);
+        EXPECT_EQ(command.arguments.value(0), state.CsvFile) << "one argument, unquoted";
+        EXPECT_EQ(command.arguments.value(1), state.ExcelFile) << "one argument, unquoted";
+    }
+}
+
+}  // namespace
+}  // namespace tolvik::desktop

@@ -1,0 +1,92 @@
+#include "engine_fixture.h"
+
+#include "engine/convert.h"
+#include "engine/dates.h"
+
+#include "mkmdb.h"
+
+#include <QStringList>
+
+namespace tolvik::db::testing {
+
+EngineFixture& EngineFixture::instance() {
+    static EngineFixture fixture;
+    return fixture;
+}
+
+EngineFixture::EngineFixture() : database_(Error{}) {
+    path_ = dir_.filePath(QStringLiteral("engine.mdb"));
+    mkmdb::Database db;
+    auto& orders = db.addTable("受注", {{"番号", mkmdb::dbLong},
+                                        {"得意先", mkmdb::dbText, 50},
+                                        {"金額", mkmdb::dbCurrency},
+                                        {"受注日", mkmdb::dbDate},
+                                        {"数量", mkmdb::dbInteger},
+                                        {"済", mkmdb::dbBoolean},
+                                        {"備考", mkmdb::dbMemo},
+                                        {"率", mkmdb::dbDouble},
+                                        {"区分", mkmdb::dbByte}});
+    using mkmdb::currency;
+    using mkmdb::dateTime;
+    using mkmdb::null;
+    orders.addRow({1, "山田商事", currency(1000, 5000), dateTime(2024, 3, 1), 10, true, "memo a", 0.5, 1});
+    orders.addRow({2, "yamada", currency(250, 2500), dateTime(2024, 3, 5, 10, 30), 5, false, null, 1.25, 2});
+    orders.addRow({3, "YAMADA", currency(0, 1000), dateTime(2024, 2, 5), null, true, "x", null, 1});
+    orders.addRow({4, "鈴木商店", null, dateTime(2024, 3, 5), 3, false, "b", 2.0, 2});
+    orders.addRow({5, null, currency(0, 2000), null, 7, true, null, 0.1, 3});
+    orders.addRow({6, "Abc", currency(0, 3000), dateTime(2023, 12, 31), 1, false, "c", 3.5, 1});
+    auto& lines = db.addTable("Order Lines", {{"受注番号", mkmdb::dbLong}, {"品名", mkmdb::dbText, 50}, {"単価", mkmdb::dbCurrency}});
+    lines.addRow({1, "りんご", currency(100)});
+    lines.addRow({1, "みかん", currency(50, 5000)});
+    lines.addRow({2, "りんご", currency(100)});
+    lines.addRow({4, "ぶどう", currency(300)});
+    lines.addRow({9, "なし", currency(80)});
+    auto& customers = db.addTable("得意先", {{"名前", mkmdb::dbText, 50}, {"地域", mkmdb::dbText, 20}});
+    customers.addRow({"山田商事", "関東"});
+    customers.addRow({"YAMADA", "近畿"});
+    customers.addRow({"鈴木商店", "関東"});
+    const auto written = db.write(path_.toStdString());
+    if (!written) {
+        database_ = written.error();
+        return;
+    }
+    database_ = Database::open(path_);
+}
+
+QString render(const Value& value) {
+    return std::visit(
+        [](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) return QStringLiteral("Null");
+            else if constexpr (std::is_same_v<T, bool>) return v ? QStringLiteral("True") : QStringLiteral("False");
+            else if constexpr (std::is_same_v<T, Currency>) return jet::numberToText(double(v.scaled) / 10000.0, dbCurrency);
+            else if constexpr (std::is_same_v<T, float>) return jet::numberToText(v, dbSingle);
+            else if constexpr (std::is_same_v<T, double>) return jet::numberToText(v, dbDouble);
+            else if constexpr (std::is_same_v<T, DateTime>) return jet::dateToText(v.days);
+            else if constexpr (std::is_same_v<T, QString>) return v;
+            else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
+            else return QString::number(v);
+        },
+        value);
+}
+
+Result<std::unique_ptr<Recordset>> open(const Database& database, const QString& sql) {
+    SnapshotOptions options;
+    options.now = QDateTime(QDate(2024, 3, 10), QTime(12, 0));
+    return Recordset::open(database, sql, options);
+}
+
+QString run(const Database& database, const QString& sql) {
+    auto rs = open(database, sql);
+    if (!rs) return QStringLiteral("error %1").arg(rs.error().number);
+    QStringList rows;
+    while (!(*rs)->eof()) {
+        QStringList values;
+        for (int i = 0; i < (*rs)->fields().size(); ++i) values.append(render((*rs)->value(i)));
+        rows.append(values.join(u'|'));
+        if (auto moved = (*rs)->moveNext(); !moved) return QStringLiteral("error %1").arg(moved.error().number);
+    }
+    return rows.join(u'\n');
+}
+
+}  // namespace tolvik::db::testing

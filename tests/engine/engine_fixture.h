@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/recordset.h"
+#include "mdb/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tolvik::db::testing {
+
+// A small database written by mkmdb once for all engine tests:
+//   受注 (番号 Long, 得意先 Text, 金額 Currency, 受注日 Date, 数量 Integer, 済 Yes/No,
+//         備考 Memo, 率 Double, 区分 Byte)
+//   [Order Lines] (受注番号 Long, 品名 Text, 単価 Currency)
+//   得意先 (名前 Text, 地域 Text)
+class EngineFixture {
+public:
+    static EngineFixture& instance();
+    const Database& database() const { return **database_; }
+    const QString& path() const { return path_; }
+
+private:
+    EngineFixture();
+    QTemporaryDir dir_;
+    QString path_;
+    Result<std::shared_ptr<Database>> database_;
+};
+
+// Runs a statement with Date() fixed at 2024/03/10 12:00 and renders every row:
+// values joined by "|", rows by "\n"; Null as "Null"; dates as yyyy/MM/dd [H:mm:ss];
+// numbers in the general form. An error renders as "error <number>".
+QString run(const Database& database, const QString& sql);
+// The same, failing the test with the message when the statement fails.
+Result<std::unique_ptr<Recordset>> open(const Database& database, const QString& sql);
+QString render(const Value& value);
+
+}  // namespace tolvik::db::testing

@@ -1,0 +1,67 @@
+#include "engine/like.h"
+#include "engine/text_fold.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvik::db::sqlite {
+namespace {
+
+struct LikeCase {
+    const char* pattern;
+    const char* text;
+    bool matches;
+};
+
+void PrintTo(const LikeCase& c, std::ostream* os) { *os << c.pattern << " ~ " << c.text; }
+
+class Like : public ::testing::TestWithParam<LikeCase> {};
+
+TEST_P(Like, MatchesTheWholeValueWithoutRegardToCase) {
+    const LikePattern p(QString::fromUtf8(GetParam().pattern));
+    EXPECT_EQ(p.matches(QString::fromUtf8(GetParam().text)), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, Like,
+    ::testing::Values(LikeCase{"abc", "ABC", true}, LikeCase{"abc", "abcd", false}, LikeCase{"a*", "a", true},
+                      LikeCase{"*", "", true}, LikeCase{"a*c", "abbbc", true}, LikeCase{"a*c", "abbbcd", false},
+                      LikeCase{"*商事*", "山田商事株式会社", true}, LikeCase{"*商事", "山田商事株式会社", false},
+                      LikeCase{"a?c", "abc", true}, LikeCase{"a?c", "ac", false}, LikeCase{"?", "山", true},
+                      LikeCase{"#", "5", true}, LikeCase{"#", "a", false}, LikeCase{"##-#", "12-3", true},
+                      LikeCase{"[abc]x", "Bx", true}, LikeCase{"[a-c]", "d", false}, LikeCase{"[!a-c]", "d", true},
+                      LikeCase{"[!a-c]", "B", false}, LikeCase{"[*]", "*", true}, LikeCase{"[?]a", "xa", false},
+                      LikeCase{"[#]", "#", true}, LikeCase{"a[", "a[", true}, LikeCase{"100%", "100%", true},
+                      LikeCase{"100%", "1000", false}, LikeCase{"a_c", "abc", false}, LikeCase{"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+                      LikeCase{"ＡＢ*", "ａｂｃ", true}, LikeCase{"Ä*", "äpfel", true}));
+
+TEST(TextOrder, IgnoresCaseAndOrdersByCharacter) {
+    auto cmp = [](const char* a, const char* b) {
+        return compareFolded(reinterpret_cast<const unsigned char*>(a), strlen(a), reinterpret_cast<const unsigned char*>(b),
+                             strlen(b));
+    };
+    EXPECT_EQ(cmp("abc", "ABC"), 0);
+    EXPECT_EQ(cmp("ÄBC", "äbc"), 0);
+    EXPECT_LT(cmp("abc", "ABD"), 0);
+    EXPECT_LT(cmp("ab", "ABC"), 0);
+    EXPECT_GT(cmp("b", "A"), 0);
+    EXPECT_LT(cmp("山田", "鈴木"), 0);
+    EXPECT_EQ(cmp("", ""), 0);
+    EXPECT_LT(cmp("", "a"), 0);
+}
+
+TEST(TextOrder, FoldedKeysAreEqualExactlyWhenTheTextsCompareEqual) {
+    const char* texts[] = {"abc", "ABC", "aBd", "ÄBC", "äbc", "ＡＢ", "ａｂ", "山田", "ﾔﾏﾀﾞ", "K", "\xE2\x84\xAA" /* KELVIN SIGN */,
+                           "ß", "\xC3" /* a lone lead byte */, "\xC3\x83", "", "a\xE3\x81"};
+    for (const char* a : texts)
+        for (const char* b : texts) {
+            std::string keyA, keyB;
+            appendFoldedUtf8(reinterpret_cast<const unsigned char*>(a), strlen(a), keyA);
+            appendFoldedUtf8(reinterpret_cast<const unsigned char*>(b), strlen(b), keyB);
+            const int c = compareFolded(reinterpret_cast<const unsigned char*>(a), strlen(a),
+                                        reinterpret_cast<const unsigned char*>(b), strlen(b));
+            EXPECT_EQ(keyA == keyB, c == 0) << a << " / " << b;
+        }
+}
+
+}  // namespace
+}  // namespace tolvik::db::sqlite

@@ -1,0 +1,43 @@
+#include "engine/row_spool.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvik::db {
+namespace {
+
+std::vector<Value> rowOf(int i) {
+    return {Value{}, i % 2 == 0, uint8_t(i % 256), int16_t(i % 30000), int32_t(i), Currency{int64_t(i) * 12345},
+            float(i) / 3.0f, double(i) / 7.0, DateTime{45000.25 + i}, QStringLiteral("行 %1 ").arg(i).repeated(5),
+            QByteArray(i % 7, char(i))};
+}
+
+// Enough rows to go past the part kept in memory, read back twice, as MoveLast and MoveFirst do.
+TEST(RowSpool, GivesBackEveryRowAfterSpillingToItsFile) {
+    RowSpool spool;
+    constexpr int kRows = 30000;
+    for (int i = 0; i < kRows; ++i) ASSERT_TRUE(spool.append(rowOf(i)).ok());
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(spool.rewind().ok());
+        std::vector<Value> row;
+        for (int i = 0; i < kRows; ++i) {
+            ASSERT_TRUE(spool.read(row).ok()) << i;
+            ASSERT_EQ(row, rowOf(i)) << "row " << i << " pass " << pass;
+        }
+    }
+}
+
+TEST(RowSpool, SmallResultsStayInMemory) {
+    RowSpool spool;
+    ASSERT_TRUE(spool.append(rowOf(1)).ok());
+    ASSERT_TRUE(spool.append(rowOf(2)).ok());
+    ASSERT_TRUE(spool.rewind().ok());
+    std::vector<Value> row;
+    ASSERT_TRUE(spool.read(row).ok());
+    EXPECT_EQ(row, rowOf(1));
+    ASSERT_TRUE(spool.read(row).ok());
+    EXPECT_EQ(row, rowOf(2));
+    EXPECT_FALSE(spool.read(row).ok());
+}
+
+}  // namespace
+}  // namespace tolvik::db

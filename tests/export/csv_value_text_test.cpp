@@ -1,0 +1,87 @@
+#include "export/csv_value_text.h"
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tolvik::exporting {
+namespace {
+
+struct TextCase {
+    const char* what;
+    db::Value value;
+    const char* text;
+};
+
+class ValueTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ValueTextTest, GivesTheGeneralTextForm) {
+    EXPECT_EQ(valueText(GetParam().value), QString::fromUtf8(GetParam().text)) << GetParam().what;
+}
+
+const TextCase kCases[] = {
+    {"Null", std::monostate{}, ""},
+    {"yes", true, "True"},
+    {"no", false, "False"},
+    {"byte", uint8_t{255}, "255"},
+    {"integer", int16_t{-32768}, "-32768"},
+    {"long", int32_t{2147483647}, "2147483647"},
+    {"currency whole", db::Currency{1000000}, "100"},
+    {"currency half", db::Currency{15000}, "1.5"},
+    {"currency four places", db::Currency{12345678}, "1234.5678"},
+    {"currency smallest negative step", db::Currency{-1}, "-0.0001"},
+    {"currency zero", db::Currency{0}, "0"},
+    {"currency most negative", db::Currency{std::numeric_limits<int64_t>::min()},
+     "-922337203685477.5808"},
+    {"single tenth", 0.1f, "0.1"},
+    {"single seven digits", 1234567.0f, "1234567"},
+    {"single ten million", 1e7f, "1E+07"},
+    {"single largest", std::numeric_limits<float>::max(), "3.402823E+38"},
+    {"single small", 1.5e-5f, "1.5E-05"},
+    {"single ten thousandth", 0.0001f, "0.0001"},
+    {"double tenth", 0.1, "0.1"},
+    {"double third", 1.0 / 3.0, "0.333333333333333"},
+    {"double fifteen digits", 123456789012345.0, "123456789012345"},
+    {"double 1E+15", 1e15, "1E+15"},
+    {"double sixteen digits", 1234567890123456.0, "1.23456789012346E+15"},
+    {"double ten thousandth", 0.0001, "0.0001"},
+    {"double hundred thousandth", 0.00001, "1E-05"},
+    {"double negative", -2.5, "-2.5"},
+    {"double negative zero", -0.0, "0"},
+    {"double three-digit exponent", 1e100, "1E+100"},
+    {"double tiny", 1.5e-20, "1.5E-20"},
+    {"date", db::DateTime{45000}, "2023/03/15"},
+    {"date and time", db::DateTime{45000.5}, "2023/03/15 12:00:00"},
+    {"one-digit hour", db::DateTime{45000.25 + 1.0 / 86400}, "2023/03/15 6:00:01"},
+    {"time alone", db::DateTime{0.75}, "18:00:00"},
+    {"day zero", db::DateTime{0}, "0:00:00"},
+    {"before day zero", db::DateTime{-1.25}, "1899/12/29 6:00:00"},
+    {"time rounding into the next day", db::DateTime{1.9999999}, "1900/01/01"},
+    {"first date", db::DateTime{-657434}, "0100/01/01"},
+    {"last second", db::DateTime{2958465 + 86399.0 / 86400}, "9999/12/31 23:59:59"},
+    {"text", QString::fromUtf8("山田商事"), "山田商事"},
+    {"text with a double quote", QStringLiteral("5\"x"), "5\"x"},
+    {"empty text", QString(), ""},
+    {"OLE object", QByteArray("\x89PNG", 4), ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ValueTextTest, testing::ValuesIn(kCases));
+
+TEST(TypeCnvtTest, QuotesYesNoIntegerDateTextAndMemoOnly) {
+    const int quoted[] = {db::dbBoolean, db::dbInteger, db::dbDate, db::dbText, db::dbMemo};
+    for (int code = -1; code <= 20; ++code) {
+        const bool expected = std::find(std::begin(quoted), std::end(quoted), code) != std::end(quoted);
+        EXPECT_EQ(Type_Cnvt(code), expected ? 1 : 0) << "type code " << code;
+    }
+}
+
+TEST(ValueTextTest, AppendsToTheLineBeingBuilt) {
+    QString line = QStringLiteral("a,");
+    appendValueText(line, db::Value{int32_t{12}});
+    EXPECT_EQ(line, QStringLiteral("a,12"));
+}
+
+}  // namespace
+}  // namespace tolvik::exporting
