@@ -2,6 +2,7 @@
 #include "app/connection.h"
 #include "app/settings.h"
 #include "query/table_entries.h"
+#include "ui/look.h"
 #include "ui/message_box_prompter.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ QString databaseToOpen(const tolvik::AppState& state) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    tolvik::ui::applyLook(app);
     tolvik::AppState state;
     tolvik::loadSettings(state, tolvik::programFolder());
     state.DbName = databaseToOpen(state);
