@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   fonts-noto-cjk
+  libzip-dev libpugixml-dev
+  python3-openpyxl
 )
 
 missing=()

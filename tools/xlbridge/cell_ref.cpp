@@ -1,0 +1,31 @@
+// Cell addresses of a worksheet: the sheet's size and "A1" references.
+#include "cell_ref.h"
+
+#include <algorithm>
+
+namespace tolvik::xlbridge {
+
+std::string cellReference(int row, int column) {
+    std::string letters;
+    for (int n = column; n > 0; n = (n - 1) / 26) letters += static_cast<char>('A' + (n - 1) % 26);
+    std::reverse(letters.begin(), letters.end());
+    return letters + std::to_string(row);
+}
+
+std::optional<CellAddress> parseCellReference(std::string_view reference) {
+    CellAddress address{0, 0};
+    size_t i = 0;
+    for (; i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i) {
+        address.column = address.column * 26 + (reference[i] - 'A' + 1);
+        if (address.column > kSheetColumns) return std::nullopt;
+    }
+    if (i == 0 || i == reference.size() || reference[i] == '0') return std::nullopt;
+    for (; i < reference.size(); ++i) {
+        if (reference[i] < '0' || reference[i] > '9') return std::nullopt;
+        address.row = address.row * 10 + (reference[i] - '0');
+        if (address.row > kSheetRows) return std::nullopt;
+    }
+    return address;
+}
+
+}  // namespace tolvik::xlbridge

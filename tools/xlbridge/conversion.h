@@ -1,0 +1,20 @@
+// One run of the converter: the CSV file's rows into the chosen sheet of the workbook.
+#pragma once
+
+#include "command_line.h"
+#include "common/result.h"
+
+namespace tolvik::xlbridge {
+
+struct ConversionOutcome {
+    int rowsWritten = 0;
+    int rowsLeftOut = 0;  // CSV lines past the maximum
+};
+
+// Writes the whole new workbook beside the old one and renames it over it only when every
+// byte was written, so a failure leaves the workbook as it was. Refused before anything is
+// read: a target that is not .xlsx (.xls, the old binary format, included), a workbook that
+// another program has open (its lock file stands beside it), or one that is read-only.
+Result<ConversionOutcome> convert(const ConversionRequest& request);
+
+}  // namespace tolvik::xlbridge

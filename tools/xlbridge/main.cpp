@@ -1,0 +1,31 @@
+// XLBRIDGE.EXE: puts a CSV file into a sheet of an Excel workbook (.xlsx), started by the
+// program with the command line it builds. Exit code 0 on success, 1 when the conversion
+// failed and 2 for a command line it cannot read, with the reason on standard error.
+#include "command_line.h"
+#include "conversion.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    const auto fail = [](const tolvik::Error& error) {
+        std::fprintf(stderr, "%s\n", error.message.toLocal8Bit().constData());
+        return error.number;
+    };
+    const auto request = tolvik::xlbridge::parseCommandLine(arguments);
+    if (!request) return fail(request.error());
+    const auto converted = tolvik::xlbridge::convert(*request);
+    if (!converted) return fail(converted.error());
+    if (converted->rowsLeftOut > 0)
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("最大行 %1 を超えた %2 行は書き込みませんでした")
+                         .arg(request->maxRows)
+                         .arg(converted->rowsLeftOut)
+                         .toLocal8Bit()
+                         .constData());
+    return 0;
+}
