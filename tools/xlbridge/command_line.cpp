@@ -137,11 +137,8 @@ QString usageText() {
 }
 
 Result<ConversionRequest> parseCommandLine(const QStringList& arguments) {
-    qsizetype firstOption = 0;
-    while (firstOption < arguments.size() && optionAt(arguments[firstOption], 0) == nullptr) ++firstOption;
-    if (firstOption < 2)
+    if (arguments.size() < 2 || optionAt(arguments[0], 0) || optionAt(arguments[1], 0))
         return usageError(QStringLiteral("ＣＳＶファイル名とＥｘｃｅｌファイル名を指定してください"));
-    if (firstOption > 2) return usageError(QStringLiteral("余分な引数があります: %1").arg(arguments[2]));
 
     ConversionRequest request;
     request.csvPath = arguments[0];
