@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "export/converter_command.h"
+#include "desktop/converter_command.h"
 #include "support/qt_printers.h"
 
 #include <QProcess>
@@ -56,14 +56,14 @@ void expectRequest(const Result<ConversionRequest>& request, const Settings& s) 
 
 TEST(CommandLineTest, ReadsTheArgumentsTheProgramStartsItWith) {
     for (const Settings& s : kSettings)
-        expectRequest(parseCommandLine(exporting::converterCommand(stateFrom(s)).arguments), s);
+        expectRequest(parseCommandLine(desktop::converterCommand(stateFrom(s)).arguments), s);
 }
 
 // The same command as one line, split the way a shell or a Windows program splits it: a sheet
 // name with a blank then arrives in two arguments.
 TEST(CommandLineTest, ReadsTheProgramsCommandLineSplitAtBlanks) {
     for (const Settings& s : kSettings) {
-        QStringList words = QProcess::splitCommand(exporting::converterCommand(stateFrom(s)).commandLine());
+        QStringList words = QProcess::splitCommand(desktop::converterCommand(stateFrom(s)).commandLine());
         ASSERT_FALSE(words.isEmpty()) << s.what;
         words.removeFirst();
         expectRequest(parseCommandLine(words), s);
