@@ -106,16 +106,26 @@ TEST_F(ConvertedWorkbookTest, NewWorkbookHoldsEveryValueWithItsTypeFromEitherEnc
 }
 
 TEST_F(ConvertedWorkbookTest, ExistingWorkbookKeepsEveryOtherSheetCellStyleAndFormula) {
-    QJsonObject expected = makeSample();
-    convert({"-Sheet:2", "-Row:3", "-Col:3", "-NoDisp", "-NoSave"});
+    // Within the sheet's rows, and running past its last row (8).
+    for (const int startRow : {3, 7}) {
+        QFile::remove(book_);
+        QJsonObject expected = makeSample();
+        convert({"-Sheet:2", QStringLiteral("-Row:%1").arg(startRow), "-Col:3", "-NoDisp", "-NoSave"});
 
-    QJsonObject cells = expected["cells"].toObject();
-    cells["データ"] = afterWriting(cells["データ"].toObject(), csvCells(3, 3));
-    expected["cells"] = cells;
-    const QJsonObject book = readWorkbook(book_);
-    EXPECT_EQ(book, expected);
-    EXPECT_EQ(sheetCells(book, "データ")["C3"].toObject()["fill"], QJsonValue("FFFFFF00")) << "the written cell keeps its fill";
-    EXPECT_EQ(sheetCells(book, "表紙")["B3"].toObject()["value"], QJsonValue("=B2*2"));
+        QJsonObject cells = expected["cells"].toObject();
+        cells["データ"] = afterWriting(cells["データ"].toObject(), csvCells(startRow, 3));
+        expected["cells"] = cells;
+        EXPECT_EQ(readWorkbook(book_), expected) << "from row " << startRow;
+    }
+    EXPECT_EQ(sheetCells(readWorkbook(book_), "表紙")["B3"].toObject()["value"], QJsonValue("=B2*2"));
+}
+
+TEST_F(ConvertedWorkbookTest, WrittenCellKeepsItsFill) {
+    makeSample();
+    convert({"-Sheet:2", "-Row:3", "-Col:3", "-NoDisp", "-NoSave"});
+    const QJsonObject written = sheetCells(readWorkbook(book_), "データ")["C3"].toObject();
+    EXPECT_EQ(written["value"], QJsonValue("コード"));
+    EXPECT_EQ(written["fill"], QJsonValue("FFFFFF00"));
 }
 
 TEST_F(ConvertedWorkbookTest, ChoosesTheSheetByNumberOrNameAndAddsOneThatIsMissing) {

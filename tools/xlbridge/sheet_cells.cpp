@@ -14,6 +14,10 @@ namespace tolvik::xlbridge {
 
 namespace {
 
+// New rows below the sheet's last one are kept as text in batches of this many, not as a
+// tree for the whole sheet: a tree holds each cell in hundreds of bytes.
+constexpr int kRowsPerBatch = 1000;
+
 Error damaged(const std::string& partName, const char* what) {
     return Error{1, QStringLiteral("Ｅｘｃｅｌファイルが壊れています（%1: %2）").arg(QString::fromStdString(partName), QString::fromUtf8(what))};
 }
@@ -75,7 +79,19 @@ Result<void> SheetCells::load(const std::string& bytes, const std::string& partN
         previous = rowNumber;
     }
     hadRows_ = !rows_.empty();
+    startNewRows();
     return {};
+}
+
+void SheetCells::startNewRows() {
+    newRowsDocument_.reset();
+    newRows_ = newRowsDocument_.append_child(sheetData_.name());
+    newRowCount_ = 0;
+}
+
+void SheetCells::moveNewRowsToText() {
+    for (pugi::xml_node row = newRows_.first_child(); row; row = row.next_sibling()) appendXmlText(newRowsText_, row);
+    startNewRows();
 }
 
 pugi::xml_node SheetCells::rowAt(int row) {
@@ -89,7 +105,9 @@ pugi::xml_node SheetCells::rowAt(int row) {
 
 void SheetCells::writeRow(int rowNumber, int firstColumn, std::span<const CellValue> values) {
     if (values.empty()) return;
-    pugi::xml_node row = rowAt(rowNumber);
+    const bool belowTheSheet = rows_.empty() || rowNumber > rows_.rbegin()->first;
+    pugi::xml_node row = belowTheSheet ? appendElement(newRows_, "row") : rowAt(rowNumber);
+    if (belowTheSheet) row.append_attribute("r") = rowNumber;
     // The columns the row's cells cover are a hint the written cells may falsify.
     row.remove_attribute("spans");
     // Columns are written left to right, so the first existing cell at or past the column is
@@ -107,9 +125,10 @@ void SheetCells::writeRow(int rowNumber, int firstColumn, std::span<const CellVa
         }
     }
     if (!row.first_child() && !row.first_attribute().next_attribute()) {
-        sheetData_.remove_child(row);
+        row.parent().remove_child(row);
         rows_.erase(rowNumber);
     }
+    if (belowTheSheet && ++newRowCount_ == kRowsPerBatch) moveNewRowsToText();
     const int lastColumn = firstColumn + static_cast<int>(values.size()) - 1;
     if (firstRow_ == 0) {
         firstRow_ = lastRow_ = rowNumber;
@@ -169,7 +188,15 @@ std::string SheetCells::xml() {
         }
         dimension.attribute("ref").set_value((cellReference(top, left) + ":" + cellReference(bottom, right)).c_str());
     }
-    return xmlText(document_);
+    moveNewRowsToText();
+    if (newRowsText_.empty()) return xmlText(document_);
+    // The new rows follow the sheet's last row, where a marker stands in for them.
+    static constexpr std::string_view kMarker = "xlbridge: rows below the sheet";
+    sheetData_.append_child(pugi::node_comment).set_value(kMarker.data());
+    std::string text = xmlText(document_);
+    const std::string marker = "<!--" + std::string(kMarker) + "-->";
+    text.replace(text.rfind(marker), marker.size(), newRowsText_);
+    return text;
 }
 
 }  // namespace tolvik::xlbridge

@@ -22,7 +22,7 @@ public:
 
     Result<void> load(const std::string& bytes, const std::string& partName);
 
-    // Puts the values into the row from firstColumn on. An empty value clears the cell's
+    // Puts the values into the row from firstColumn on; rows are written top to bottom. An empty value clears the cell's
     // content (its format stays); a cell left without content or format goes.
     void writeRow(int row, int firstColumn, std::span<const CellValue> values);
 
@@ -31,6 +31,8 @@ public:
 
 private:
     pugi::xml_node rowAt(int row);
+    void startNewRows();
+    void moveNewRowsToText();
     void put(pugi::xml_node row, pugi::xml_node cell, pugi::xml_node before, int rowNumber, int column,
              const CellValue& value);
 
@@ -40,6 +42,11 @@ private:
     pugi::xml_node sheetData_;
     std::map<int, pugi::xml_node> rows_;
     bool hadRows_ = false;
+    // Rows below the sheet's last row: the latest in a tree of their own, the others as text.
+    pugi::xml_document newRowsDocument_;
+    pugi::xml_node newRows_;
+    int newRowCount_ = 0;
+    std::string newRowsText_;
     int firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;  // of what was written
 };
 

@@ -20,7 +20,8 @@ std::string qualifiedLike(pugi::xml_node parent, std::string_view local) {
 }
 
 struct StringWriter : pugi::xml_writer {
-    std::string text;
+    explicit StringWriter(std::string& text) : text(text) {}
+    std::string& text;
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
@@ -37,9 +38,15 @@ Result<void> loadXml(pugi::xml_document& document, const std::string& bytes, con
 }
 
 std::string xmlText(const pugi::xml_document& document) {
-    StringWriter writer;
+    std::string text;
+    StringWriter writer(text);
     document.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return std::move(writer.text);
+    return text;
+}
+
+void appendXmlText(std::string& text, pugi::xml_node node) {
+    StringWriter writer(text);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
 }
 
 std::string_view localName(pugi::xml_node node) { return afterColon(node.name()); }

@@ -14,6 +14,8 @@ namespace tolvik::xlbridge {
 
 Result<void> loadXml(pugi::xml_document& document, const std::string& bytes, const std::string& partName);
 std::string xmlText(const pugi::xml_document& document);
+// Appends the text of one element and everything in it.
+void appendXmlText(std::string& text, pugi::xml_node node);
 
 std::string_view localName(pugi::xml_node node);
 pugi::xml_node childNamed(pugi::xml_node parent, std::string_view local);
