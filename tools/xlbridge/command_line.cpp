@@ -3,6 +3,7 @@
 
 #include "cell_ref.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -46,28 +47,36 @@ Error usageError(const QString& message) {
     return Error{kUsageError, message + QLatin1Char('\n') + usageText()};
 }
 
-Result<int> numberIn(const OptionName& option, QStringView value, int lowest, int highest) {
-    bool digitsOnly = !value.isEmpty() && value.size() <= 9;
-    for (QChar c : value) digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const int number = digitsOnly ? value.toInt() : -1;
-    if (number < lowest || number > highest)
-        return usageError(QStringLiteral("-%1: には %2 から %3 までの数を指定してください（%4）")
-                              .arg(option.name).arg(lowest).arg(highest).arg(value));
+bool isDigits(QStringView text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
+}
+
+// The value's number when it is written in digits alone and lies between lowest and highest.
+std::optional<int> numberBetween(QStringView value, int lowest, int highest) {
+    if (!isDigits(value) || value.size() > 9) return std::nullopt;
+    const int number = value.toInt();
+    if (number < lowest || number > highest) return std::nullopt;
     return number;
 }
 
+Result<int> numberIn(const OptionName& option, QStringView value, int lowest, int highest) {
+    const std::optional<int> number = numberBetween(value, lowest, highest);
+    if (!number)
+        return usageError(QStringLiteral("-%1: には %2 から %3 までの数を指定してください（%4）")
+                              .arg(option.name).arg(lowest).arg(highest).arg(value));
+    return *number;
+}
+
+// Digits alone are a sheet's place; anything else is its name.
 Result<SheetChoice> sheetFrom(QStringView value) {
     if (value.isEmpty()) return SheetChoice{SheetNumber{1}};
-    bool number = false;
-    const int place = value.toInt(&number);
-    bool digitsOnly = true;
-    for (QChar c : value) digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!digitsOnly) return SheetChoice{value.toString()};
-    if (!number || place < 1 || place > kHighestSheetNumber)
+    if (!isDigits(value)) return SheetChoice{value.toString()};
+    const std::optional<int> place = numberBetween(value, 1, kHighestSheetNumber);
+    if (!place)
         return usageError(QStringLiteral("-Sheet: のシート番号は 1 から %1 までで指定してください（%2）")
                               .arg(kHighestSheetNumber)
                               .arg(value));
-    return SheetChoice{SheetNumber{place}};
+    return SheetChoice{SheetNumber{*place}};
 }
 
 Result<void> apply(const OptionName& option, QStringView value, ConversionRequest& request) {

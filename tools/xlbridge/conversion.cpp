@@ -81,7 +81,6 @@ Result<ConversionOutcome> convert(const ConversionRequest& request) {
     if (!bytes) return bytes.error();
     SheetCells sheet(workbook->sharedStrings(), workbook->cellStyles());
     if (Result<void> loaded = sheet.load(*bytes, *part); !loaded) return loaded.error();
-    bytes->clear();
 
     std::vector<CellValue> values;
     for (int i = 0; i < rowsTouched; ++i) {

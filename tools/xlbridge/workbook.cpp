@@ -113,7 +113,7 @@ std::unique_ptr<Workbook> Workbook::create() {
     package.write("xl/workbook.xml", kNewWorkbook);
     package.write("xl/_rels/workbook.xml.rels", kNewWorkbookRelationships);
     std::unique_ptr<Workbook> workbook(new Workbook(std::move(package)));
-    workbook->load();
+    workbook->load();  // parts of our own, which always load
     return workbook;
 }
 
@@ -224,6 +224,11 @@ Result<std::string> Workbook::addWorksheet(const QString& name) {
 
 Result<std::string> Workbook::worksheetPart(const SheetChoice& choice) {
     std::vector<SheetEntry> entries = sheets();
+    const auto named = [&](const QString& name) {
+        return std::find_if(entries.begin(), entries.end(), [&](const SheetEntry& entry) {
+            return name.compare(QString::fromUtf8(entry.sheet.attribute("name").value()), Qt::CaseInsensitive) == 0;
+        });
+    };
     const auto chosen = [](const SheetEntry& entry) -> Result<std::string> {
         if (!endsWith(entry.relationshipType, "/worksheet"))
             return Error{1, QStringLiteral("ワークシートではないシートには書き込めません: %1")
@@ -232,21 +237,15 @@ Result<std::string> Workbook::worksheetPart(const SheetChoice& choice) {
     };
     if (const auto* number = std::get_if<SheetNumber>(&choice)) {
         for (int place = static_cast<int>(entries.size()) + 1; place <= number->value; ++place) {
-            QString name = QStringLiteral("Sheet%1").arg(place);
-            for (int other = place + 1; std::any_of(entries.begin(), entries.end(), [&](const SheetEntry& entry) {
-                     return name.compare(QString::fromUtf8(entry.sheet.attribute("name").value()), Qt::CaseInsensitive) == 0;
-                 });
-                 ++other)
-                name = QStringLiteral("Sheet%1").arg(other);
-            if (Result<std::string> added = addWorksheet(name); !added) return added;
+            int suffix = place;
+            while (named(QStringLiteral("Sheet%1").arg(suffix)) != entries.end()) ++suffix;
+            if (Result<std::string> added = addWorksheet(QStringLiteral("Sheet%1").arg(suffix)); !added) return added;
             entries = sheets();
         }
         return chosen(entries[static_cast<size_t>(number->value - 1)]);
     }
     const QString& name = std::get<QString>(choice);
-    for (const SheetEntry& entry : entries)
-        if (name.compare(QString::fromUtf8(entry.sheet.attribute("name").value()), Qt::CaseInsensitive) == 0)
-            return chosen(entry);
+    if (const auto entry = named(name); entry != entries.end()) return chosen(*entry);
     return addWorksheet(name);
 }
 
