@@ -120,7 +120,7 @@ Result<QByteArray> ZipPackage::save() const {
             if (data != nullptr) zip_source_free(data);
             return fail(QStringLiteral("Ｅｘｃｅｌファイルに %1 を入れられません").arg(QString::fromStdString(part.name)));
         }
-        // Level 1 packs worksheet XML nearly as small as the default level, in a fraction of the time.
+        // Level 1 packs worksheet XML in a third of the default level's time, a third larger.
         if (!part.sourceIndex) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(archive) != 0) return fail(QStringLiteral("Ｅｘｃｅｌファイルを組み立てられません"));
