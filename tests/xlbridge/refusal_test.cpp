@@ -81,6 +81,20 @@ TEST_F(RefusalTest, DamagedWorkbookIsRefusedAndLeftUnchanged) {
     expectRefused({}, "Ｅｘｃｅｌファイル", "a changed byte");
 }
 
+TEST_F(RefusalTest, FormulaSharedBeyondTheWrittenBlockIsNotOverwritten) {
+    makeWorkbook();
+    Result<ZipPackage> package = ZipPackage::open(book_);
+    ASSERT_TRUE(package);
+    package->write("xl/worksheets/sheet1.xml",
+                   R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                   R"(<row r="1"><c r="B1"><f t="shared" ref="B1:B3" si="0">A1*2</f><v>0</v></c></row>)"
+                   R"(<row r="2"><c r="B2"><f t="shared" si="0"/><v>0</v></c></row>)"
+                   R"(<row r="3"><c r="B3"><f t="shared" si="0"/><v>0</v></c></row></sheetData></worksheet>)");
+    writeBytes(book_, *package->save());
+    expectRefused({}, "書き込む範囲 A1:B2 にあるセル B1 の数式は B1:B3 のセルで共有されています", "B1:B3 shared");
+    EXPECT_EQ(runConverter({csv_, book_, "-Max:3", "-Clear"}).exitCode, 0) << "every cell sharing it is written";
+}
+
 TEST_F(RefusalTest, WorkbookOpenInAnotherProgramIsLeftAlone) {
     makeWorkbook();
     for (const char* lock : {".~lock.book.xlsx#", "~$book.xlsx"}) {

@@ -28,4 +28,16 @@ std::optional<CellAddress> parseCellReference(std::string_view reference) {
     return address;
 }
 
+std::optional<CellRange> parseCellRange(std::string_view range) {
+    const size_t colon = range.find(':');
+    const auto first = parseCellReference(range.substr(0, colon));
+    const auto last = colon == std::string_view::npos ? first : parseCellReference(range.substr(colon + 1));
+    if (!first || !last) return std::nullopt;
+    return CellRange{*first, *last};
+}
+
+std::string rangeReference(const CellRange& range) {
+    return cellReference(range.first.row, range.first.column) + ":" + cellReference(range.last.row, range.last.column);
+}
+
 }  // namespace tolvik::xlbridge

@@ -82,6 +82,12 @@ Result<ConversionOutcome> convert(const ConversionRequest& request) {
     SheetCells sheet(workbook->sharedStrings(), workbook->cellStyles());
     if (Result<void> loaded = sheet.load(*bytes, *part); !loaded) return loaded.error();
 
+    const CellRange block{{request.startRow, request.startColumn},
+                          {request.startRow + rowsTouched - 1, request.startColumn + width - 1}};
+    if (rowsTouched > 0 && width > 0) {
+        if (Result<void> safe = sheet.checkSharedFormulas(block); !safe) return safe.error();
+    }
+
     std::vector<CellValue> values;
     for (int i = 0; i < rowsTouched; ++i) {
         values.assign(request.clearToMax ? static_cast<size_t>(width) : 0, EmptyCell{});

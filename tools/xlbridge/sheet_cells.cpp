@@ -171,22 +171,35 @@ void SheetCells::put(pugi::xml_node row, pugi::xml_node cell, pugi::xml_node bef
     }
 }
 
+Result<void> SheetCells::checkSharedFormulas(const CellRange& block) const {
+    for (auto row = rows_.lower_bound(block.first.row); row != rows_.end() && row->first <= block.last.row; ++row) {
+        for (pugi::xml_node cell = row->second.first_child(); cell; cell = cell.next_sibling()) {
+            const pugi::xml_node formula = childNamed(cell, "f");
+            if (std::string_view(formula.attribute("t").value()) != "shared") continue;
+            const auto address = parseCellReference(cell.attribute("r").value());
+            const auto shared = parseCellRange(formula.attribute("ref").value());
+            if (!address || !shared || !block.contains(CellRange{*address, *address}) || block.contains(*shared))
+                continue;
+            return Error{1, QStringLiteral("書き込む範囲 %1 にあるセル %2 の数式は %3 のセルで共有されています。"
+                                           "書き込むと共有先の数式が壊れるため、書き込みませんでした")
+                                .arg(QString::fromStdString(rangeReference(block)),
+                                     QString::fromUtf8(cell.attribute("r").value()),
+                                     QString::fromUtf8(formula.attribute("ref").value()))};
+        }
+    }
+    return {};
+}
+
 std::string SheetCells::xml() {
     pugi::xml_node dimension = childNamed(document_.document_element(), "dimension");
     if (dimension && firstRow_ != 0) {
-        int top = firstRow_, bottom = lastRow_, left = firstColumn_, right = lastColumn_;
-        const std::string_view used = dimension.attribute("ref").value();
-        const size_t colon = used.find(':');
-        const auto from = parseCellReference(used.substr(0, colon));
-        const auto to = parseCellReference(colon == std::string_view::npos ? used : used.substr(colon + 1));
+        CellRange used{{firstRow_, firstColumn_}, {lastRow_, lastColumn_}};
         // An empty sheet's range says "A1" although nothing is there.
-        if (from && to && hadRows_) {
-            top = std::min(top, from->row);
-            bottom = std::max(bottom, to->row);
-            left = std::min(left, from->column);
-            right = std::max(right, to->column);
+        if (const auto before = parseCellRange(dimension.attribute("ref").value()); before && hadRows_) {
+            used.first = {std::min(used.first.row, before->first.row), std::min(used.first.column, before->first.column)};
+            used.last = {std::max(used.last.row, before->last.row), std::max(used.last.column, before->last.column)};
         }
-        dimension.attribute("ref").set_value((cellReference(top, left) + ":" + cellReference(bottom, right)).c_str());
+        dimension.attribute("ref").set_value(rangeReference(used).c_str());
     }
     moveNewRowsToText();
     if (newRowsText_.empty()) return xmlText(document_);

@@ -2,6 +2,7 @@
 // everything they had; a written cell keeps its format and takes the new value.
 #pragma once
 
+#include "cell_ref.h"
 #include "cell_styles.h"
 #include "cell_value.h"
 #include "shared_strings.h"
@@ -21,6 +22,10 @@ public:
     SheetCells& operator=(const SheetCells&) = delete;
 
     Result<void> load(const std::string& bytes, const std::string& partName);
+
+    // Refuses a block that holds the cell carrying a formula other cells outside the block
+    // share: writing it would leave them with a formula that is nowhere.
+    Result<void> checkSharedFormulas(const CellRange& block) const;
 
     // Puts the values into the row from firstColumn on; rows are written top to bottom. An empty value clears the cell's
     // content (its format stays); a cell left without content or format goes.
