@@ -57,6 +57,20 @@ TEST(CellValueTest, GivesEachValueTheTypeASpreadsheetUserExpects) {
         EXPECT_EQ(describe(cellValueOf(CsvField{c.text, c.quoted})), c.cell) << c.text << (c.quoted ? " quoted" : " bare");
 }
 
+TEST(CellValueTest, TextLongerThanACellHoldsIsCutAtACharacter) {
+    std::string fits;
+    for (int i = 0; i < kCellTextLimit; ++i) fits += "あ";
+    const auto whole = std::get<TextCell>(cellValueOf(CsvField{fits, true}));
+    EXPECT_EQ(whole.text, fits);
+    EXPECT_FALSE(whole.shortened);
+
+    // A character outside the basic plane counts twice and is not split.
+    const std::string tooLong = fits.substr(3) + "𠮷";
+    const auto cut = std::get<TextCell>(cellValueOf(CsvField{tooLong, true}));
+    EXPECT_EQ(cut.text, fits.substr(3));
+    EXPECT_TRUE(cut.shortened);
+}
+
 TEST(CellValueTest, TextThatXmlCannotCarryIsEscapedTheSpreadsheetsWay) {
     EXPECT_EQ(spreadsheetText("a\x01z\tb\nc"), "a_x0001_z\tb\nc");
     EXPECT_EQ(spreadsheetText("_x0041_ and _x12_"), "_x005F_x0041_ and _x12_");

@@ -160,6 +160,14 @@ TEST_F(ConvertedWorkbookTest, WritesNoMoreRowsThanTheMaximumAndSaysHowManyWereLe
     EXPECT_EQ(sheetCells(readWorkbook(book_), "Sheet1"), csvCells(5, 2, 2));
 }
 
+TEST_F(ConvertedWorkbookTest, TextLongerThanACellHoldsIsWrittenCutWithANote) {
+    writeCsv(csv_, QStringLiteral("\"%1\",\"短い\"\r\n").arg(QString(40000, QChar(u'字'))));
+    convert({}, "セルに入る 32767 文字を超えた 1 個の値は、32767 文字までを書き込みました");
+    const QJsonObject cells = sheetCells(readWorkbook(book_), "Sheet1");
+    EXPECT_EQ(cells["A1"].toObject()["value"], QJsonValue(QString(32767, QChar(u'字'))));
+    EXPECT_EQ(cells["B1"].toObject()["value"], QJsonValue("短い"));
+}
+
 TEST_F(ConvertedWorkbookTest, ClearsTheBlockDownToTheMaximumOnlyWhenAsked) {
     for (const bool clear : {true, false}) {
         QFile::remove(book_);

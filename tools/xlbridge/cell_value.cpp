@@ -97,6 +97,19 @@ bool isPlainNumber(std::string_view text) {
     return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
 }
 
+// The text cut to what a cell holds: characters outside the basic plane count twice, as the
+// spreadsheet counts them.
+TextCell textCellOf(std::string_view text) {
+    int units = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if ((c & 0xC0) == 0x80) continue;
+        units += c >= 0xF0 ? 2 : 1;
+        if (units > kCellTextLimit) return TextCell{text.substr(0, at), true};
+    }
+    return TextCell{text};
+}
+
 }  // namespace
 
 CellValue cellValueOf(const CsvField& field) {
@@ -106,7 +119,7 @@ CellValue cellValueOf(const CsvField& field) {
         if (const auto date = dateOf(text)) return *date;
     }
     if (!field.quoted && isPlainNumber(text)) return NumberCell{text};
-    return TextCell{text};
+    return textCellOf(text);
 }
 
 }  // namespace tolvik::xlbridge

@@ -25,14 +25,19 @@ struct DateCell {
 
 struct TextCell {
     std::string_view text;
+    bool shortened = false;  // cut to the characters a cell holds
 };
+
+// The most characters (UTF-16 units) a cell's text may have.
+constexpr int kCellTextLimit = 32767;
 
 using CellValue = std::variant<EmptyCell, NumberCell, DateCell, TextCell>;
 
 // Empty text is an empty cell. A date as the program writes one ("2024/01/31",
 // "2024/01/31 9:05:00", "9:05:00") is a date, quoted or not. An unquoted decimal number
 // ("-12.5", "3E+20") is a number, unless it has a leading zero ("007") or more digits than
-// the spreadsheet keeps (15), which would change it. Everything else is text.
+// the spreadsheet keeps (15), which would change it. Everything else is text, cut after the
+// characters a cell holds.
 CellValue cellValueOf(const CsvField& field);
 
 }  // namespace tolvik::xlbridge

@@ -95,6 +95,10 @@ Result<ConversionOutcome> convert(const ConversionRequest& request) {
             const CsvRow& row = (*csv)[static_cast<size_t>(i)];
             values.resize(std::max(values.size(), row.size()), EmptyCell{});
             std::transform(row.begin(), row.end(), values.begin(), cellValueOf);
+            outcome.textsShortened += static_cast<int>(std::count_if(values.begin(), values.end(), [](const CellValue& value) {
+                const auto* text = std::get_if<TextCell>(&value);
+                return text != nullptr && text->shortened;
+            }));
         }
         sheet.writeRow(request.startRow + i, request.startColumn, values);
     }

@@ -8,7 +8,8 @@ namespace tolvik::xlbridge {
 
 struct ConversionOutcome {
     int rowsWritten = 0;
-    int rowsLeftOut = 0;  // CSV lines past the maximum
+    int rowsLeftOut = 0;     // CSV lines past the maximum
+    int textsShortened = 0;  // values longer than a cell holds, written cut
 };
 
 // Writes the whole new workbook beside the old one and renames it over it only when every

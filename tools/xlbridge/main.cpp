@@ -1,6 +1,7 @@
 // XLBRIDGE.EXE: puts a CSV file into a sheet of an Excel workbook (.xlsx), started by the
 // program with the command line it builds. Exit code 0 on success, 1 when the conversion
 // failed and 2 for a command line it cannot read, with the reason on standard error.
+#include "cell_value.h"
 #include "command_line.h"
 #include "conversion.h"
 
@@ -12,8 +13,9 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
-    const auto fail = [](const tolvik::Error& error) {
-        std::fprintf(stderr, "%s\n", error.message.toLocal8Bit().constData());
+    const auto say = [](const QString& message) { std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData()); };
+    const auto fail = [&](const tolvik::Error& error) {
+        say(error.message);
         return error.number;
     };
     const auto request = tolvik::xlbridge::parseCommandLine(arguments);
@@ -21,11 +23,10 @@ int main(int argc, char** argv) {
     const auto converted = tolvik::xlbridge::convert(*request);
     if (!converted) return fail(converted.error());
     if (converted->rowsLeftOut > 0)
-        std::fprintf(stderr, "%s\n",
-                     QStringLiteral("最大行 %1 を超えた %2 行は書き込みませんでした")
-                         .arg(request->maxRows)
-                         .arg(converted->rowsLeftOut)
-                         .toLocal8Bit()
-                         .constData());
+        say(QStringLiteral("最大行 %1 を超えた %2 行は書き込みませんでした").arg(request->maxRows).arg(converted->rowsLeftOut));
+    if (converted->textsShortened > 0)
+        say(QStringLiteral("セルに入る %1 文字を超えた %2 個の値は、%1 文字までを書き込みました")
+                .arg(tolvik::xlbridge::kCellTextLimit)
+                .arg(converted->textsShortened));
     return 0;
 }
