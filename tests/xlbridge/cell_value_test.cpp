@@ -60,14 +60,15 @@ TEST(CellValueTest, GivesEachValueTheTypeASpreadsheetUserExpects) {
 TEST(CellValueTest, TextLongerThanACellHoldsIsCutAtACharacter) {
     std::string fits;
     for (int i = 0; i < kCellTextLimit; ++i) fits += "あ";
-    const auto whole = std::get<TextCell>(cellValueOf(CsvField{fits, true}));
-    EXPECT_EQ(whole.text, fits);
+    const CsvField fitting{fits, true};
+    const auto whole = std::get<TextCell>(cellValueOf(fitting));
+    EXPECT_TRUE(whole.text == fits);
     EXPECT_FALSE(whole.shortened);
 
     // A character outside the basic plane counts twice and is not split.
-    const std::string tooLong = fits.substr(3) + "𠮷";
-    const auto cut = std::get<TextCell>(cellValueOf(CsvField{tooLong, true}));
-    EXPECT_EQ(cut.text, fits.substr(3));
+    const CsvField tooLong{fits.substr(3) + "𠮷", true};
+    const auto cut = std::get<TextCell>(cellValueOf(tooLong));
+    EXPECT_TRUE(cut.text == fits.substr(3)) << cut.text.size() << " bytes";
     EXPECT_TRUE(cut.shortened);
 }
 
