@@ -16,12 +16,13 @@ namespace tolvik::bench {
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system, the program's children included
     long peakKiB = 0;
     int exitCode = -1;
 };
 
-// Runs a program with its standard output sent to a file (or nowhere), measuring wall time
-// and the child's peak resident memory.
+// Runs a program with its standard output sent to a file (or nowhere), measuring wall time,
+// processor time and the child's peak resident memory.
 inline Measured measure(const std::vector<std::string>& command, const std::string& stdoutPath) {
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -37,6 +38,8 @@ inline Measured measure(const std::vector<std::string>& command, const std::stri
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto secondsOf = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+    result.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     result.peakKiB = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     posix_spawn_file_actions_destroy(&actions);

@@ -1,6 +1,7 @@
 // XLBRIDGE.EXE putting a 100,000-row, 10-column CSV file into a new workbook, against
 // LibreOffice's headless conversion of the same file to xlsx (soffice, when installed).
-// Prints both times and the converter's peak memory.
+// Prints both times, wall and processor (the fairer figure on a busy machine), and the
+// converter's peak memory.
 //
 //   build/tests/bench/xlbridge_bench [ROWS]
 #include "common/codepage.h"
@@ -76,8 +77,9 @@ int main(int argc, char** argv) {
                                        "/dev/null");
     std::printf("rows:                          %llu (10 columns, %.1f MB CSV, CP932)\n",
                 static_cast<unsigned long long>(rows), QFileInfo(csv).size() / 1e6);
-    std::printf("XLBRIDGE.EXE to a new xlsx:    %.2f s, exit %d, peak memory %.1f MiB, %.1f MB file\n",
-                converter.seconds, converter.exitCode, converter.peakKiB / 1024.0, QFileInfo(book).size() / 1e6);
+    std::printf("XLBRIDGE.EXE to a new xlsx:    %.2f s (%.2f s processor), exit %d, peak memory %.1f MiB, %.1f MB file\n",
+                converter.seconds, converter.cpuSeconds, converter.exitCode, converter.peakKiB / 1024.0,
+                QFileInfo(book).size() / 1e6);
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
@@ -98,8 +100,9 @@ int main(int argc, char** argv) {
     sofficeRun(warmUp, folder + QStringLiteral("/warm-up"));
     const Measured office = sofficeRun(csv, folder + QStringLiteral("/soffice"));
     const QString officeBook = folder + QStringLiteral("/soffice/orders.xlsx");
-    std::printf("soffice --convert-to xlsx:     %.2f s, exit %d, %.1f MB file\n", office.seconds, office.exitCode,
-                QFileInfo(officeBook).size() / 1e6);
-    std::printf("XLBRIDGE.EXE / soffice:        %.2f (goal < 1.00)\n", converter.seconds / office.seconds);
+    std::printf("soffice --convert-to xlsx:     %.2f s (%.2f s processor), exit %d, %.1f MB file\n", office.seconds,
+                office.cpuSeconds, office.exitCode, QFileInfo(officeBook).size() / 1e6);
+    std::printf("XLBRIDGE.EXE / soffice:        %.2f in time, %.2f in processor time (goal < 1.00)\n",
+                converter.seconds / office.seconds, converter.cpuSeconds / office.cpuSeconds);
     return converter.exitCode == 0 ? 0 : 1;
 }
