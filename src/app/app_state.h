@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/query_ptn.h"
+#include "common/cancel_flag.h"
 
 #include <QString>
 
@@ -27,7 +28,8 @@ struct AppState {
     QString CsvFile;
     int16_t SqlDisp = 0;
     int16_t HeaderOn = 0;
-    int16_t CancelReq = 0;
+    // Set by the cancel buttons and Ctrl+C; the run and the engine stop when they see it.
+    CancelFlag CancelReq;
     int32_t MaxCount = 0;
     QString ConverterPath;
     QString ExcelFile;

@@ -134,12 +134,12 @@ int run(const QStringList& args) {
     cli::ConsolePrompter prompter;
     cli::ConsoleCheckFailure checkFailure;
     cli::ConsolePreview preview;
-    cli::ConsoleProgress progress(state);
+    cli::ConsoleProgress progress;
     cli::ConsoleQuoteQuestion quoteQuestion(options->replaceQuotes, progress);
     cli::NoScreenSaver screenSaver;
     const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver};
 
-    cli::catchInterrupt();
+    const cli::InterruptCatcher interrupts(state.CancelReq);
     // A file size limit must end the run with the incomplete-file message, not kill it.
     std::signal(SIGXFSZ, SIG_IGN);
     return exitCode(exporting::ExportCsv(*setup, state.CsvFile, state, *clock, seams));

@@ -9,9 +9,9 @@ namespace tolvik::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+CancelFlag* interruptTarget = nullptr;
 
-extern "C" void onInterrupt(int) { interrupted = 1; }
+extern "C" void onInterrupt(int) { *interruptTarget = 1; }
 
 constexpr int kBarWidth = 30;
 constexpr qint64 kRedrawMs = 100;
@@ -23,7 +23,8 @@ void printError(const QString& text) {
     std::fputc('\n', stderr);
 }
 
-void catchInterrupt() {
+InterruptCatcher::InterruptCatcher(CancelFlag& cancel) {
+    interruptTarget = &cancel;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     action.sa_flags = SA_RESETHAND | SA_RESTART;
@@ -31,7 +32,10 @@ void catchInterrupt() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-bool interruptRequested() { return interrupted != 0; }
+InterruptCatcher::~InterruptCatcher() {
+    std::signal(SIGINT, SIG_DFL);
+    interruptTarget = nullptr;
+}
 
 PromptAnswer ConsolePrompter::show(const QString& text, PromptButtons buttons, PromptIcon,
                                    const QString&) {
@@ -52,8 +56,7 @@ void ConsolePreview::show(AppState& state) {
     state.LastSql.clear();
 }
 
-ConsoleProgress::ConsoleProgress(AppState& state)
-    : state_(state), terminal_(isatty(STDERR_FILENO) == 1) {}
+ConsoleProgress::ConsoleProgress() : terminal_(isatty(STDERR_FILENO) == 1) {}
 
 void ConsoleProgress::open(int64_t total) {
     total_ = total;
@@ -64,10 +67,6 @@ void ConsoleProgress::open(int64_t total) {
 void ConsoleProgress::setCount(int64_t count) {
     count_ = count;
     if (terminal_ && sinceDrawn_.hasExpired(kRedrawMs)) draw();
-}
-
-void ConsoleProgress::processPendingEvents() {
-    if (interruptRequested()) state_.CancelReq = 1;
 }
 
 void ConsoleProgress::hideForQuestion() {

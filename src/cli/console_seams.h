@@ -2,6 +2,8 @@
 
 #include "export/export_seams.h"
 
+#include "common/cancel_flag.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -12,10 +14,15 @@ namespace tolvik::cli {
 // Writes a line of text to standard error in UTF-8.
 void printError(const QString& text);
 
-// Ctrl+C while rows are written cancels like the progress window's button; a second Ctrl+C
-// ends the program at once.
-void catchInterrupt();
-bool interruptRequested();
+// While it lives, Ctrl+C sets `cancel` to 1, as the progress window's button does, whatever
+// the run is doing; a second Ctrl+C ends the program at once.
+class InterruptCatcher {
+public:
+    explicit InterruptCatcher(CancelFlag& cancel);
+    ~InterruptCatcher();
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+};
 
 // Message boxes become lines on standard error; a question is answered No, since nobody is
 // there to answer it.
@@ -36,15 +43,15 @@ public:
     void show(AppState& state) override;
 };
 
-// A progress bar on standard error when it is a terminal, redrawn a few times a second; the
-// point where pending events are handled is where Ctrl+C takes effect.
+// A progress bar on standard error when it is a terminal, redrawn a few times a second.
 class ConsoleProgress final : public exporting::ExportProgress {
 public:
-    explicit ConsoleProgress(AppState& state);
+    ConsoleProgress();
 
     void open(int64_t total) override;
     void setCount(int64_t count) override;
-    void processPendingEvents() override;
+    // Ctrl+C reaches the run through its flag, with no events to wait for.
+    void processPendingEvents() override {}
     void hideForQuestion() override;
     void showAfterQuestion() override { draw(); }
     void close() override;
@@ -52,7 +59,6 @@ public:
 private:
     void draw();
 
-    AppState& state_;
     bool terminal_;
     int64_t total_ = 0;
     int64_t count_ = 0;

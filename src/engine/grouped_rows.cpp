@@ -100,9 +100,10 @@ struct Accumulator {
 }  // namespace
 
 Result<std::optional<std::unique_ptr<GroupedRows>>> GroupedRows::group(jet::Catalog& catalog,
-                                                                        const jet::BoundStatement& bound) {
+                                                                        const jet::BoundStatement& bound,
+                                                                        const CancelFlag* cancel) {
     const jet::HashGrouping& plan = *bound.grouping;
-    auto opened = Connection::open(catalog, bound.tables, plan.rowsSql);
+    auto opened = Connection::open(catalog, bound.tables, plan.rowsSql, cancel);
     if (!opened.ok()) return opened.error();
     Connection& rows = **opened;
     std::unique_ptr<GroupedRows> out(new GroupedRows(plan));

@@ -20,7 +20,8 @@ class GroupedRows : public ResultRows {
 public:
     // Nothing when the groups outgrow what is held in memory: SQLite then runs the statement.
     static Result<std::optional<std::unique_ptr<GroupedRows>>> group(jet::Catalog& catalog,
-                                                                      const jet::BoundStatement& bound);
+                                                                      const jet::BoundStatement& bound,
+                                                                      const CancelFlag* cancel);
 
     Result<bool> step() override;
     Value column(int i, TypeCode type) const override;

@@ -53,7 +53,7 @@ Result<std::unique_ptr<Recordset>> Recordset::open(const Database& database, con
 Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
     auto b = bound(catalog, sql, options);
     if (!b.ok()) return b.error();
-    auto rows = sqlite::run(catalog, *b);
+    auto rows = sqlite::run(catalog, *b, options.cancel);
     if (!rows.ok()) return rows.error();
     std::unique_ptr<Recordset> rs(new Recordset);
     rs->rows_ = std::move(rows.value());

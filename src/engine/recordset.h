@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cancel_flag.h"
 #include "common/result.h"
 #include "mdb/database.h"
 #include "mdb/value.h"
@@ -25,6 +26,9 @@ class RowSpool;
 struct SnapshotOptions {
     // The moment Date(), Now() and Time() stand for in the statement; now when not set.
     std::optional<QDateTime> now;
+    // Polled while the statement is read; once it holds 1, opening or moving fails with 3059
+    // (cancelled) within a few milliseconds. Must outlive the recordset.
+    const CancelFlag* cancel = nullptr;
 };
 
 // The result of a Jet SQL SELECT (or UNION) as a read-only snapshot: what

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cancel_flag.h"
 #include "common/result.h"
 #include "engine/binder.h"
 #include "mdb/value.h"
@@ -19,7 +20,9 @@ public:
 };
 
 // Runs a bound statement: grouped by the engine itself where the binder planned it and the
-// groups stay few enough to hold, otherwise wholly in SQLite.
-Result<std::unique_ptr<ResultRows>> run(jet::Catalog& catalog, const jet::BoundStatement& bound);
+// groups stay few enough to hold, otherwise wholly in SQLite. Once `cancel` holds 1, running
+// and stepping fail with 3059.
+Result<std::unique_ptr<ResultRows>> run(jet::Catalog& catalog, const jet::BoundStatement& bound,
+                                        const CancelFlag* cancel = nullptr);
 
 }  // namespace tolvik::db::sqlite

@@ -1,5 +1,6 @@
 #include "engine/sqlite_connection.h"
 
+#include "engine/sql_errors.h"
 #include "engine/sqlite_functions.h"
 #include "engine/sqlite_value.h"
 
@@ -19,10 +20,16 @@ int authorize(void*, int action, const char*, const char*, const char*, const ch
     }
 }
 
+// A few thousand steps of SQLite's machine take well under a millisecond, so a cancel is seen
+// at once whether SQLite is reading rows, sorting or grouping.
+constexpr int kOpsBetweenCancelChecks = 4000;
+
+int cancelRequested(void* flag) { return *static_cast<const CancelFlag*>(flag) == 1 ? 1 : 0; }
+
 }  // namespace
 
 Result<std::unique_ptr<Connection>> Connection::open(jet::Catalog& catalog, const QList<jet::TableDef>& tables,
-                                                     const QString& statement) {
+                                                     const QString& statement, const CancelFlag* cancel) {
     std::unique_ptr<Connection> c(new Connection);
     c->tables_.catalog = &catalog;
     c->tables_.tables = tables;
@@ -41,6 +48,8 @@ Result<std::unique_ptr<Connection>> Connection::open(jet::Catalog& catalog, cons
     auto created = createVirtualTables(c->db_, &c->tables_);
     if (!created.ok()) return created.error();
     sqlite3_set_authorizer(c->db_, authorize, nullptr);
+    c->cancel_ = cancel;
+    if (cancel) sqlite3_progress_handler(c->db_, kOpsBetweenCancelChecks, cancelRequested, const_cast<CancelFlag*>(cancel));
     const QByteArray sql = statement.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(c->db_, sql.constData(), int(sql.size()), 0, &c->statement_, &tail) != SQLITE_OK)
@@ -55,9 +64,12 @@ Connection::~Connection() {
 }
 
 Result<bool> Connection::step() {
+    // A short statement ends before SQLite would ask: a stop asked for before is seen here.
+    if (cancel_ && *cancel_ == 1) return jet::cancelled();
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_INTERRUPT) return jet::cancelled();
     return errorFromSqlite(sqlite3_errmsg(db_));
 }
 

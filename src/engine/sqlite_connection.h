@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cancel_flag.h"
 #include "engine/result_rows.h"
 #include "engine/virtual_table.h"
 
@@ -16,8 +17,9 @@ namespace tolvik::db::sqlite {
 class Connection : public ResultRows {
 public:
     // `sql` is SQLite's text as the binder writes it; table i of `tables` is "t<i>" there.
+    // Once `cancel` (when given) holds 1, step() fails with 3059.
     static Result<std::unique_ptr<Connection>> open(jet::Catalog& catalog, const QList<jet::TableDef>& tables,
-                                                    const QString& sql);
+                                                    const QString& sql, const CancelFlag* cancel = nullptr);
     ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -31,6 +33,7 @@ private:
     Connection() = default;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
+    const CancelFlag* cancel_ = nullptr;
     TableSet tables_;
 };
 

@@ -33,14 +33,16 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, A
     state.HeaderOn = setup.writeHeader ? 1 : 0;
     const QString sql = query::buildSql(setup, clock);
 
+    // A cancel left from an earlier run must not stop this one.
+    state.CancelReq = 0;
     if (state.SqlDisp == 1) {
         state.LastSql = sql;
-        state.CancelReq = 0;
         seams.preview.show(state);
         if (state.CancelReq == 1) return ExportResult::NotWritten;
     }
 
     Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state, sql, clock);
+    if (!rows && state.CancelReq == 1) return ExportResult::Cancelled;
     if (!rows) {
         seams.prompter.show(rows.error().message, PromptButtons::Ok, PromptIcon::None);
         return ExportResult::NotWritten;

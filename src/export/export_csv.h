@@ -14,7 +14,13 @@ namespace tolvik::exporting {
 // The export run behind the main window's three run buttons, in this order: the condition
 // checks (a refusal goes to the status line), the statement, the preview when "ＳＱＬ表示" is
 // ticked, the statement opened as a snapshot on AppState's Database, then writeCsv(). The
-// CSV file is touched only once the statement has given records.
+// CSV file is touched only once the statement has given records, and replaced only when the
+// run ends well (see OutputFile).
+//
+// To cancel, set AppState's CancelReq to 1, from any thread or a signal handler: the run
+// clears it when it starts and stops within a tenth of a second wherever it is. While the
+// statement is read and its rows counted it answers Cancelled with no file touched; while
+// rows are written, Cancelled with the file replaced by the lines written so far.
 ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, AppState& state,
                        const Clock& clock, const ExportSeams& seams);
 

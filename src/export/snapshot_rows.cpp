@@ -36,6 +36,7 @@ Result<std::unique_ptr<ExportRows>> openSnapshot(const AppState& state, const QS
     if (!state.Database) return Error{3420, QStringLiteral("データベースが開かれていません。")};
     db::SnapshotOptions options;
     options.now = QDateTime(clock.today(), QTime::currentTime());
+    options.cancel = &state.CancelReq;
     auto recordset = db::Recordset::open(*state.Database, sql, options);
     if (!recordset) return recordset.error();
     return std::unique_ptr<ExportRows>(std::make_unique<SnapshotRows>(std::move(*recordset)));
