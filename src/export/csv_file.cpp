@@ -22,9 +22,7 @@ bool CsvFile::open(const QString& path, CsvEncoding encoding) {
     failed_ = false;
     buffer_.clear();
     buffer_.reserve(kFlushAt + 64 * 1024);
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return false;
+    if (!file_.open(path).ok()) return false;
     if (encoding_ == CsvEncoding::Utf8) buffer_.append("\xEF\xBB\xBF");
     return true;
 }
@@ -60,16 +58,14 @@ void CsvFile::encodeShiftJis(QStringView line, std::span<const qsizetype> valueS
 
 bool CsvFile::flush() {
     if (failed_) return false;
-    if (file_.write(buffer_) != buffer_.size()) failed_ = true;
+    if (!file_.write(buffer_).ok()) failed_ = true;
     buffer_.clear();
     return !failed_;
 }
 
 bool CsvFile::close() {
-    if (!file_.isOpen()) return !failed_;
-    flush();
-    file_.close();
-    if (file_.error() != QFileDevice::NoError) failed_ = true;
+    if (flush() && !file_.commit().ok()) failed_ = true;
+    if (failed_) file_.discard();
     return !failed_;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "export/output_file.h"
+
 #include "app/app_state.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringView>
 
@@ -12,12 +13,13 @@
 namespace tolvik::exporting {
 
 // The CSV file being written: lines in the configured code page, CR LF after each, through a
-// large buffer so that a million rows take few system calls. The first failed write or close
-// (full disk, removed medium) is remembered; from then on nothing more is written.
+// large buffer so that a million rows take few system calls, into an OutputFile: the previous
+// file is replaced only when close() succeeds. The first failed write or close (full disk,
+// removed medium) is remembered; from then on nothing more is written.
 class CsvFile {
 public:
-    // Creates or empties the file; false when it cannot be opened. A UTF-8 file starts with
-    // a byte order mark so that spreadsheets recognise the code page.
+    // False when the file cannot be opened, also while another run writes it. A UTF-8 file
+    // starts with a byte order mark so that spreadsheets recognise the code page.
     bool open(const QString& path, CsvEncoding encoding);
 
     // Writes one line. valueStarts holds where each value begins in the line, so that a line
@@ -25,7 +27,8 @@ public:
     // a write has failed.
     bool writeLine(QStringView line, std::span<const qsizetype> valueStarts);
 
-    // Writes what is buffered and closes; false when this or any earlier write failed.
+    // Writes what is buffered and replaces the previous file with this one; false when this or
+    // any earlier write failed, and then the previous file is left as it was.
     bool close();
 
     // Values in which at least one character was written as "?" because the code page has
@@ -36,7 +39,7 @@ private:
     void encodeShiftJis(QStringView line, std::span<const qsizetype> valueStarts);
     bool flush();
 
-    QFile file_;
+    OutputFile file_;
     CsvEncoding encoding_ = CsvEncoding::ShiftJis;
     QByteArray buffer_;
     int valuesReplaced_ = 0;

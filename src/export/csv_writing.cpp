@@ -90,6 +90,10 @@ private:
 ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
                       AppState& state, const ExportSeams& seams) {
     rows.moveLast();
+    if (state.CancelReq == 1) {
+        rows.close();
+        return ExportResult::Cancelled;
+    }
     const int64_t total = rows.recordCount();
     if (total == 0) {
         tell(seams.prompter, QStringLiteral("該当データが１件も存在しません"));
@@ -100,7 +104,6 @@ ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString
     seams.progress.open(total);
     rows.moveFirst();
     seams.progress.processPendingEvents();
-    state.CancelReq = 0;
 
     CsvFile file;
     if (!file.open(csvPath, state.CsvCharset)) {

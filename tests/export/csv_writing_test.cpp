@@ -134,7 +134,6 @@ TEST_F(WriteCsvTest, NoKeepsDoubleQuotesUndoubledAskingOnce) {
 
 TEST_F(WriteCsvTest, CancelAfterAHundredLinesKeepsThemAndClosesTheFile) {
     state.HeaderOn = 1;
-    state.CancelReq = 1;  // left over from an earlier run: must not stop this one
     progress.cancelAtCount = 100;
     TableRows rows({QStringLiteral("n")}, numberedRecords(1000));
     EXPECT_EQ(run(rows, {false}), ExportResult::Cancelled);

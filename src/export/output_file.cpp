@@ -1,0 +1,184 @@
+#include "output_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvik::exporting {
+
+namespace {
+
+// Links are followed as the system does (at most 40 in a chain), also to a target that does
+// not exist yet, so that the file behind the link is the one replaced, never the link.
+// Nothing when the chain passes through /proc: /dev/stdout and its kind name a file some
+// process already has open, which is written where it stands.
+std::optional<QString> followLinks(const QString& path) {
+    QString target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(target);
+        if (!info.isSymLink()) break;
+        target = info.symLinkTarget();
+        if (target.startsWith(QLatin1String("/proc/"))) return std::nullopt;
+    }
+    return target;
+}
+
+Error fileError(int error, const QString& where) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Error{61, QStringLiteral("ディスクの空き容量が不足しています。(%1) %2").arg(reason, where)};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EWOULDBLOCK:
+        return Error{70, QStringLiteral("書き込みできません。(%1) %2").arg(reason, where)};
+    case ENOENT:
+    case ENOTDIR:
+        return Error{76, QStringLiteral("パスが見つかりません。(%1) %2").arg(reason, where)};
+    default:
+        return Error{57, QStringLiteral("デバイス I/O エラーです。(%1) %2").arg(reason, where)};
+    }
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+OutputFile::~OutputFile() { discard(); }
+
+Result<void> OutputFile::open(const QString& path) {
+    discard();
+    failure_.reset();
+    path_ = path;
+    // The system would cut the path at the NUL and write another file.
+    if (path.isEmpty() || path.contains(QChar(0))) return fail(ENOENT);
+    const QByteArray given = QFile::encodeName(path);
+    const std::optional<QString> target = followLinks(path);
+    struct stat st {};
+    if (!target || (::stat(given.constData(), &st) == 0 && !S_ISREG(st.st_mode))) {
+        // Appended to, so that a shell's ">>" keeps what the file held.
+        outFd_ = ::open(given.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        if (outFd_ < 0) return fail(errno);
+        ownsOutFd_ = true;
+        return {};
+    }
+    return openTarget(QFile::encodeName(*target));
+}
+
+void OutputFile::openStandardOutput() {
+    discard();
+    failure_.reset();
+    path_ = QStringLiteral("/dev/stdout");
+    outFd_ = STDOUT_FILENO;
+    ownsOutFd_ = false;
+}
+
+// Opens the target for writing, which both checks that it may be written and gives the lock
+// its file, then the temporary file beside it. A target that another run renamed over
+// between the open and the lock is opened again, so that the lock is always on the file
+// the path names.
+Result<void> OutputFile::openTarget(const QByteArray& target) {
+    target_ = target;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        createdTarget_ = false;
+        targetFd_ = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (targetFd_ < 0 && errno == ENOENT) {
+            targetFd_ = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            createdTarget_ = targetFd_ >= 0;
+            if (targetFd_ < 0 && errno == EEXIST) continue;
+        }
+        if (targetFd_ < 0) return fail(errno);
+        if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) return fail(errno);
+        struct stat locked {}, named {};
+        if (::fstat(targetFd_, &locked) != 0) return fail(errno);
+        if (::stat(target.constData(), &named) == 0 && sameFile(locked, named)) {
+            const QFileInfo info(QFile::decodeName(target));
+            QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+            outFd_ = ::mkostemp(name.data(), O_CLOEXEC);
+            if (outFd_ < 0) return fail(errno);
+            temporary_ = name;
+            ownsOutFd_ = true;
+            if (::fchmod(outFd_, locked.st_mode & 0777) != 0) return fail(errno);
+            return {};
+        }
+        ::close(targetFd_);
+        targetFd_ = -1;
+    }
+    return fail(EWOULDBLOCK);
+}
+
+Result<void> OutputFile::write(QByteArrayView bytes) {
+    if (failure_) return *failure_;
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(outFd_, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return fail(errno);
+        data += written;
+        left -= written;
+    }
+    return {};
+}
+
+Result<void> OutputFile::commit() {
+    if (failure_) return *failure_;
+    if (outFd_ < 0) return fail(EBADF);
+    if (temporary_.isEmpty()) {
+        const int closed = ownsOutFd_ ? ::close(outFd_) : 0;
+        outFd_ = -1;
+        if (closed != 0) return fail(errno);
+        return {};
+    }
+    // Written through to the disk before the rename, so that a crash leaves the old file or
+    // the whole new one, never an empty file where the old one was.
+    if (::fsync(outFd_) != 0) return fail(errno);
+    const int closed = ::close(outFd_);
+    outFd_ = -1;
+    if (closed != 0) return fail(errno);
+    if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
+    temporary_.clear();
+    createdTarget_ = false;
+    closeAll();
+    return {};
+}
+
+void OutputFile::discard() {
+    if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
+    temporary_.clear();
+    // An empty file made only to hold the lock goes again, unless another run has put its
+    // own file at the path since.
+    struct stat locked {}, named {};
+    if (createdTarget_ && ::fstat(targetFd_, &locked) == 0 && ::stat(target_.constData(), &named) == 0 &&
+        sameFile(locked, named))
+        ::unlink(target_.constData());
+    createdTarget_ = false;
+    closeAll();
+}
+
+Result<void> OutputFile::fail(int error) {
+    failure_ = fileError(error, path_);
+    discard();
+    return *failure_;
+}
+
+void OutputFile::closeAll() {
+    if (outFd_ >= 0 && ownsOutFd_) ::close(outFd_);
+    outFd_ = -1;
+    if (targetFd_ >= 0) ::close(targetFd_);
+    targetFd_ = -1;
+    target_.clear();
+}
+
+}  // namespace tolvik::exporting

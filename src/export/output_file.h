@@ -1,0 +1,60 @@
+#pragma once
+// The file a run writes into, replaced only once the run has ended well.
+
+#include "common/result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace tolvik::exporting {
+
+// Bytes go to a temporary file in the target's folder, which replaces the target by rename
+// on commit(): until then, and for good when a write fails, the previous file stays as it was.
+// A symbolic link as the target is followed and its target replaced; the replaced file's
+// permissions are kept. A target that is not a regular file (a pipe, a terminal,
+// /dev/stdout) is written directly as a stream. While open, the target holds an advisory
+// lock, so that a second writer is refused instead of mixing its rows into the first one's.
+//
+// Errors carry the numbers of the language's file errors: 61 disk full, 70 permission
+// denied (also a target another run is writing), 76 path not found, 57 any other failure.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Discards what was not committed.
+    ~OutputFile();
+
+    Result<void> open(const QString& path);
+    // The process's standard output as a stream; it is flushed, never closed.
+    void openStandardOutput();
+
+    // Writes all of the bytes. The first failure is kept: later writes and commit() fail.
+    Result<void> write(QByteArrayView bytes);
+
+    // Ends the file: the written bytes reach the disk, then replace the target. On failure
+    // the target keeps its previous content.
+    Result<void> commit();
+
+    // Removes the temporary file; the target keeps its previous content.
+    void discard();
+
+private:
+    Result<void> openTarget(const QByteArray& target);
+    Result<void> fail(int error);
+    void closeAll();
+
+    QString path_;               // as given, for messages
+    QByteArray target_;          // the regular file to replace; empty for a stream
+    QByteArray temporary_;       // the file being written beside it
+    int targetFd_ = -1;          // holds the lock
+    int outFd_ = -1;             // where the bytes go
+    bool ownsOutFd_ = true;      // false for standard output
+    bool createdTarget_ = false; // the target did not exist before this run
+    std::optional<Error> failure_;
+};
+
+}  // namespace tolvik::exporting

@@ -1,0 +1,216 @@
+// The CSV file a run leaves behind: the old file is replaced only by a finished run.
+#include "export/csv_writing.h"
+#include "export/output_file.h"
+#include "export/prompted_quote_question.h"
+
+#include "export_fakes.h"
+#include "support/qt_printers.h"
+#include "support/scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvik::exporting {
+namespace {
+
+using test::RecordingCheckFailure;
+using test::RecordingProgress;
+using test::RecordingScreenSaver;
+using test::ScriptedPreview;
+using test::TableRows;
+using tolvik::test::ScriptedPrompter;
+
+const QString kCannotOpen = QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした");
+const QString kIncomplete = QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルの内容は不完全です。");
+const QByteArray kOld = "old\r\n";
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+std::vector<std::vector<db::Value>> numbered(int count) {
+    std::vector<std::vector<db::Value>> records;
+    for (int i = 1; i <= count; ++i) records.push_back({int32_t{i}});
+    return records;
+}
+
+// Rows whose counting is interrupted, as Ctrl+C does while the engine reads the statement.
+class CancelledWhileCounting final : public ExportRows {
+public:
+    CancelledWhileCounting(TableRows& rows, AppState& state) : rows_(rows), state_(state) {}
+    void moveLast() override {
+        state_.CancelReq = 1;
+        rows_.moveLast();
+    }
+    int64_t recordCount() const override { return rows_.recordCount(); }
+    void moveFirst() override { rows_.moveFirst(); }
+    bool eof() const override { return rows_.eof(); }
+    void moveNext() override { rows_.moveNext(); }
+    int fieldCount() const override { return rows_.fieldCount(); }
+    QString fieldName(int position) const override { return rows_.fieldName(position); }
+    const db::Value& value(int position) override { return rows_.value(position); }
+    void close() override { rows_.close(); }
+
+private:
+    TableRows& rows_;
+    AppState& state_;
+};
+
+// Writes fail past this many bytes, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// One run of 3 numbered rows with a header into `csv` (the old file holds kOld), in a folder
+// of its own; each case changes what it needs before the run.
+struct RunInFolder {
+    QTemporaryDir dir;
+    QString csv = dir.filePath(QStringLiteral("出力.csv"));
+    QString target = csv;  // where the file's content is looked for afterwards
+    AppState state;
+    TableRows rows{{QStringLiteral("n")}, numbered(3)};
+    ScriptedPrompter prompter;
+    ScriptedPreview preview;
+    RecordingProgress progress{state};
+    PromptedQuoteQuestion question{prompter, progress};
+    RecordingScreenSaver screenSaver;
+    RecordingCheckFailure checkFailure;
+    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver};
+    std::function<ExportResult(RunInFolder&)> go = [](RunInFolder& r) { return writeCsv(r.rows, {false}, r.csv, r.state, r.seams); };
+
+    RunInFolder() {
+        state.HeaderOn = 1;
+        writeFile(csv, kOld);
+    }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System); }
+};
+
+TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
+    const QByteArray allRows = "n\r\n1\r\n2\r\n3\r\n";
+    const struct {
+        const char* what;
+        std::function<void(RunInFolder&)> arrange;
+        ExportResult result;
+        QByteArray content;
+        QString message;
+        std::function<void(const RunInFolder&)> check = [](const RunInFolder&) {};
+    } cases[] = {
+        {"Ctrl+C while the statement is read", [](RunInFolder& r) {
+             r.go = [](RunInFolder& run) {
+                 CancelledWhileCounting rows(run.rows, run.state);
+                 return writeCsv(rows, {false}, run.csv, run.state, run.seams);
+             };
+         }, ExportResult::Cancelled, kOld, {}},
+        {"a full disk", [](RunInFolder& r) {
+             r.rows = TableRows({QStringLiteral("n")}, numbered(30000));
+             r.go = [](RunInFolder& run) {
+                 const FileSizeLimit limit(64 * 1024);
+                 return writeCsv(run.rows, {false}, run.csv, run.state, run.seams);
+             };
+         }, ExportResult::NotWritten, kOld, kIncomplete},
+        {"a full disk and no old file", [](RunInFolder& r) {
+             QFile::remove(r.csv);
+             r.rows = TableRows({QStringLiteral("n")}, numbered(30000));
+             r.go = [](RunInFolder& run) {
+                 const FileSizeLimit limit(64 * 1024);
+                 return writeCsv(run.rows, {false}, run.csv, run.state, run.seams);
+             };
+         }, ExportResult::NotWritten, {}, kIncomplete},
+        {"a second writer", [](RunInFolder& r) {
+             r.go = [](RunInFolder& run) {
+                 OutputFile first;
+                 EXPECT_TRUE(first.open(run.csv).ok());
+                 const ExportResult result = writeCsv(run.rows, {false}, run.csv, run.state, run.seams);
+                 EXPECT_EQ(readAll(run.csv), kOld) << "the first run is unaffected";
+                 return result;
+             };
+         }, ExportResult::NotWritten, kOld, kCannotOpen},
+        {"a NUL in the path", [](RunInFolder& r) { r.csv += QChar(0) + QStringLiteral("x"); },
+         ExportResult::NotWritten, kOld, kCannotOpen},
+        {"a cancel after two lines", [](RunInFolder& r) { r.progress.cancelAtCount = 2; },
+         ExportResult::Cancelled, "n\r\n1\r\n2\r\n", {}},
+        {"a symbolic link", [](RunInFolder& r) {
+             r.target = r.dir.filePath(QStringLiteral("実体.csv"));
+             QFile::rename(r.csv, r.target);
+             ASSERT_TRUE(QFile::link(QStringLiteral("実体.csv"), r.csv));
+         }, ExportResult::Written, allRows, {}, [](const RunInFolder& r) {
+             EXPECT_EQ(QFileInfo(r.csv).symLinkTarget(), r.target) << "the link itself stays";
+         }},
+        {"an old file readable by its owner and group only", [](RunInFolder& r) {
+             ASSERT_EQ(::chmod(QFile::encodeName(r.csv).constData(), 0640), 0);
+         }, ExportResult::Written, allRows, {}, [](const RunInFolder& r) {
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(r.target).constData(), &st), 0);
+             EXPECT_EQ(st.st_mode & 0777, 0640u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunInFolder r;
+        c.arrange(r);
+        const QStringList before = r.entries();
+        EXPECT_EQ(r.go(r), c.result);
+        EXPECT_EQ(readAll(r.target), c.content);
+        EXPECT_EQ(QFile::exists(r.target), !c.content.isEmpty());
+        EXPECT_EQ(r.entries(), before) << "no temporary file is left, no other file written";
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(r.prompter.shown.isEmpty());
+        } else {
+            ASSERT_EQ(r.prompter.shown.size(), 1);
+            EXPECT_EQ(r.prompter.shown[0].text, c.message);
+        }
+        EXPECT_TRUE(r.rows.closed);
+        c.check(r);
+    }
+}
+
+// A pipe is written as a stream: nothing is created beside it and the reader gets every line.
+TEST(OutputSafety, APipeIsWrittenAsAStream) {
+    RunInFolder r;
+    const QString fifo = r.dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] { received = readAll(fifo); });
+    EXPECT_EQ(writeCsv(r.rows, {false}, fifo, r.state, r.seams), ExportResult::Written);
+    reader.join();
+    EXPECT_EQ(received, QByteArray("n\r\n1\r\n2\r\n3\r\n"));
+    EXPECT_EQ(r.entries(), (QStringList{QStringLiteral("pipe"), QStringLiteral("出力.csv")}));
+}
+
+}  // namespace
+}  // namespace tolvik::exporting
