@@ -1,9 +1,9 @@
 #include "command.h"
+#include "console_seams.h"
 #include "engine/recordset.h"
 #include "export/csv_value_text.h"
+#include "export/output_file.h"
 #include "mdb/database.h"
-
-#include <QFile>
 
 #include <cstdio>
 
@@ -30,14 +30,17 @@ bool needsQuotes(const QString& text) {
     return text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
 }
 
-// Runs one statement as a snapshot and writes its rows as CSV in UTF-8: a header line with
-// the column names, then one line per row; text between double quotes, other values bare,
-// Null as nothing.
 int usage() {
     std::fputs("usage: tolvik-cli sql DB \"STATEMENT\" [--out FILE]\n", stderr);
     return 2;
 }
 
+constexpr int kExitCancelled = 9;
+
+// Runs one statement as a snapshot and writes its rows as CSV in UTF-8: a header line with
+// the column names, then one line per row; text between double quotes, other values bare,
+// Null as nothing. Ctrl+C stops it with exit 9, keeping the whole lines written so far (and
+// with --out, replacing the file with them).
 int runSql(const QStringList& rawArgs) {
     QStringList args = rawArgs;
     QString outPath;
@@ -53,16 +56,21 @@ int runSql(const QStringList& rawArgs) {
         printError(database.error());
         return 1;
     }
-    auto rs = tolvik::db::Recordset::open(**database, args[1]);
+    tolvik::CancelFlag cancel;
+    const tolvik::cli::InterruptCatcher interrupts(cancel);
+    tolvik::db::SnapshotOptions options;
+    options.cancel = &cancel;
+    auto rs = tolvik::db::Recordset::open(**database, args[1], options);
+    if (!rs && cancel == 1) return kExitCancelled;
     if (!rs) {
         printError(rs.error());
         return 1;
     }
-    QFile file;
-    const bool opened = outPath.isEmpty() ? file.open(stdout, QIODevice::WriteOnly)
-                                          : (file.setFileName(outPath), file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    if (!opened) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(outPath), qPrintable(file.errorString()));
+    tolvik::exporting::OutputFile file;
+    if (outPath.isEmpty()) {
+        file.openStandardOutput();
+    } else if (const auto opened = file.open(outPath); !opened) {
+        printError(opened.error());
         return 1;
     }
     const auto& fields = (*rs)->fields();
@@ -74,7 +82,7 @@ int runSql(const QStringList& rawArgs) {
     line += u'\n';
     QByteArray buffer = line.toUtf8();
     QString text;
-    while (!(*rs)->eof()) {
+    while (!(*rs)->eof() && cancel == 0) {
         line.clear();
         for (int i = 0; i < fields.size(); ++i) {
             if (i > 0) line += u',';
@@ -87,19 +95,22 @@ int runSql(const QStringList& rawArgs) {
         line += u'\n';
         buffer += line.toUtf8();
         if (buffer.size() > (1 << 20)) {
-            file.write(buffer);
+            if (const auto written = file.write(buffer); !written) {
+                printError(written.error());
+                return 1;
+            }
             buffer.clear();
         }
-        if (auto moved = (*rs)->moveNext(); !moved) {
+        if (auto moved = (*rs)->moveNext(); !moved && cancel == 0) {
             printError(moved.error());
             return 1;
         }
     }
-    if (file.write(buffer) != buffer.size() || !file.flush()) {
-        std::fprintf(stderr, "%s\n", qPrintable(file.errorString()));
+    if (auto written = file.write(buffer); !written || !(written = file.commit())) {
+        printError(written.error());
         return 1;
     }
-    return 0;
+    return cancel == 1 ? kExitCancelled : 0;
 }
 
 tolvik::cli::CommandRegistration reg({"sql", "DB \"STATEMENT\" [--out FILE]", runSql});

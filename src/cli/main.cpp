@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <map>
 #include <string>
 
@@ -22,6 +25,13 @@ int usage() {
     return 2;
 }
 
+// A full disk or a closed file behind standard output must not pass for a listing written.
+bool standardOutputWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "標準出力に書き込めませんでした: %s\n", std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 CommandRegistration::CommandRegistration(Command command) {
@@ -36,5 +46,12 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) return tolvik::cli::usage();
     const auto found = tolvik::cli::commands().find(args.takeFirst().toStdString());
     if (found == tolvik::cli::commands().end()) return tolvik::cli::usage();
-    return found->second.run(args);
+    int code = 1;
+    // The last guard: no input may end a script's run with an abort instead of a message.
+    try {
+        code = found->second.run(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "内部エラー: %s\n", e.what());
+    }
+    return tolvik::cli::standardOutputWritten() ? code : 1;
 }

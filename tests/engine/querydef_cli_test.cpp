@@ -2,6 +2,9 @@
 #include "query_fixture.h"
 #include "support/cli_process.h"
 
+#include "common/codepage.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +56,32 @@ TEST_F(StoredQueryCli, FailuresGoToStandardErrorWithTheEngineNumber) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
+    }
+}
+
+// A command whose standard output cannot be written has not done its job, whatever it printed.
+TEST_F(StoredQueryCli, EveryCommandFailsOnAFullStandardOutput) {
+    const QString conditions = dir.filePath(QStringLiteral("c.tkd"));
+    QFile file(conditions);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tolvik::CodePage::cp932()
+                   .encode(QStringLiteral("[TOLVIK START]\r\n[テーブル名]\r\n売上明細\r\n[項目情報]\r\n 1\r\n番号\r\n"
+                                          "[TOLVIK END]\r\n"))
+                   .bytes);
+    file.close();
+    const QStringList commands[] = {
+        {QStringLiteral("tables"), path},
+        {QStringLiteral("fields"), path, QStringLiteral("売上明細")},
+        {QStringLiteral("querydef"), path, QStringLiteral("大口倍額")},
+        {QStringLiteral("sql-of"), conditions},
+        {QStringLiteral("sql"), path, QStringLiteral("SELECT * FROM 売上明細")},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.first().toStdString());
+        const CliRun run = runCli(command, QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.err.trimmed().isEmpty());
+        EXPECT_EQ(runCli(command).exitCode, 0) << "the same command succeeds where it can write";
     }
 }
 

@@ -15,9 +15,11 @@ struct CliRun {
     QString err;
 };
 
-// Runs the built tolvik-cli with these arguments and waits for it to end.
-inline CliRun runCli(const QStringList& arguments) {
+// Runs the built tolvik-cli with these arguments and waits for it to end; its standard output
+// goes to `standardOutputFile` when one is given.
+inline CliRun runCli(const QStringList& arguments, const QString& standardOutputFile = {}) {
     QProcess process;
+    if (!standardOutputFile.isEmpty()) process.setStandardOutputFile(standardOutputFile);
     process.start(QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli"), arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << "tolvik-cli did not end";
     return CliRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
