@@ -36,6 +36,11 @@ const QString kClear = QStringLiteral("[クリア有無]");
 constexpr qsizetype kMaxKeys = 5;
 constexpr qsizetype kMaxSearches = 3;
 
+// No value of a set-up can be longer than the statement it goes into (64,000 characters, each
+// at most two bytes in CP932): a longer line is not one of ours, and would make a statement
+// that costs gigabytes before the engine could refuse it.
+constexpr qsizetype kMaxLineBytes = 128000;
+
 QString countLine(qsizetype count) {
     return u' ' + QString::number(count);
 }
@@ -77,6 +82,17 @@ private:
 
 bool opensWithStartMarker(QByteArrayView bytes) {
     return LineReader(bytes).next() == kStart;
+}
+
+bool hasOverlongLine(QByteArrayView bytes) {
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\r', start);
+        if (end < 0) end = bytes.size();
+        if (end - start > kMaxLineBytes) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // Reads a list section: its count line, then up to that many entries, each filled by `fill`
@@ -145,7 +161,7 @@ Result<int> writeConditionFile(const QString& path, const AppState& state) {
 }
 
 Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes) {
-    if (!opensWithStartMarker(bytes))
+    if (!opensWithStartMarker(bytes) || hasOverlongLine(bytes))
         return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません")};
 
     LineReader lines(bytes);

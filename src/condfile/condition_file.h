@@ -16,7 +16,8 @@ namespace tolvik::condfile {
 
 // Error numbers of the reader, as the browser distinguishes them.
 inline constexpr int kCannotOpen = -1;         // the file could not be opened or read
-inline constexpr int kNotConditionFile = -2;   // its first line is not "[TOLVIK START]"
+inline constexpr int kNotConditionFile = -2;   // its first line is not "[TOLVIK START]", or a
+                                               // line is far longer than any value
 
 // Everything a condition file can hold. A section the file lacks is empty here and leaves
 // its AppState field as it was; a list section replaces the whole list.
@@ -49,7 +50,7 @@ QStringList conditionFileLines(const AppState& state);
 Result<int> writeConditionFile(const QString& path, const AppState& state);
 
 // Reads a condition file's bytes. Fails with kNotConditionFile when the first line is not the
-// start marker (also for empty bytes). Never fails otherwise: unknown lines are skipped,
+// start marker (also for empty bytes) or a line is longer than 128,000 bytes. Never fails otherwise: unknown lines are skipped,
 // numbers that do not convert leave their field empty, and a missing end marker is no error.
 Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes);
 

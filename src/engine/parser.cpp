@@ -225,6 +225,8 @@ private:
             s.top = Top{count, acceptWord("PERCENT")};
             if (!s.top->percent && count != std::floor(count))
                 throw Failure{syntaxInSelect(QStringLiteral("TOP の後の '%1'").arg(n.text))};
+            // A count is a 64-bit integer when the statement runs; 2^63 and beyond do not fit.
+            if (!s.top->percent && count >= 0x1p63) throw Failure{overflow()};
         }
         do s.items.push_back(selectItem());
         while (acceptSymbol(","));
@@ -704,6 +706,7 @@ private:
 }  // namespace
 
 Result<Statement> parse(const QString& sql) {
+    if (sql.size() > kMaxStatementLength) return statementTooLong(sql.size());
     auto tokens = tokenize(sql);
     if (!tokens.ok()) return tokens.error();
     try {

@@ -56,6 +56,14 @@ Error tooComplex() {
     return error(kTooComplex, QStringLiteral("この式は入れ子が深すぎるため、評価できません。"));
 }
 
+Error statementTooLong(qsizetype length) {
+    return error(kQueryTooComplex, QStringLiteral("クエリが複雑すぎます。SQL ステートメントが長すぎます（%1 文字。%2 文字まで）。")
+                                       .arg(length)
+                                       .arg(kMaxStatementLength));
+}
+
+Error cancelled() { return error(kCancelled, QStringLiteral("操作はユーザーによって取り消されました。")); }
+
 Error tooFewParameters(const QStringList& names) {
     return error(kTooFewParameters, QStringLiteral("パラメーターが少なすぎます。%1 を指定してください。(不明な名前: %2)")
                                         .arg(names.size())

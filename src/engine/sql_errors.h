@@ -12,6 +12,7 @@ enum ErrorNumber {
     kOverflow = 6,
     kDivisionByZero = 11,
     kTypeMismatch = 13,
+    kCancelled = 3059,
     kTooFewParameters = 3061,
     kNoInputTables = 3067,
     kTooComplex = 3071,
@@ -30,8 +31,13 @@ enum ErrorNumber {
     kInvalidOperation = 3219,
     kSubqueryFields = 3306,
     kUnionColumnCount = 3307,
+    kQueryTooComplex = 3360,
     kCriteriaTypeMismatch = 3464,
 };
+
+// The longest statement the engine takes, in characters, as Access does: a longer one comes
+// only from a mistake or an attack, and would cost memory out of all proportion to read.
+inline constexpr qsizetype kMaxStatementLength = 64000;
 
 Error error(int number, const QString& message);
 
@@ -43,6 +49,8 @@ Error syntaxInSelect(const QString& detail);
 Error charactersAfterEnd(const QString& rest);
 Error notASelectStatement(const QString& keyword);
 Error tooComplex();
+Error statementTooLong(qsizetype length);
+Error cancelled();
 Error overflow();
 Error tooFewParameters(const QStringList& names);
 Error noSuchTable(const QString& name);

@@ -66,9 +66,12 @@ Result<void> AccessFile::load(const QString& path, const OpenOptions& options) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return fileNotFound(path);
     if (info.isDir()) return invalidPath(path);
+    // Opening a pipe would wait for a writer for ever, and a device never ends: only a regular
+    // file can be a database. O_NONBLOCK covers one put in the file's place after this look.
+    if (!info.isFile()) return unrecognisedFormat(path);
 
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? fileNotFound(path) : cannotOpenFile(path);
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -236,6 +236,9 @@ TEST(ConditionFileReader, FailuresChangeNothing) {
         {"lower case", QByteArray("[tolvik start]\r\n"), kNotConditionFile},
         {"LF only", QByteArray("[TOLVIK START]\n[コメント]\nx\n"), kNotConditionFile},
         {"byte order mark", QByteArray("\xef\xbb\xbf[TOLVIK START]\r\n"), kNotConditionFile},
+        {"a line past 128,000 bytes",
+         QByteArray("[TOLVIK START]\r\n") + QByteArray(128001, 'x') + QByteArray("\r\n[TOLVIK END]\r\n"),
+         kNotConditionFile},
     };
     int n = 0;
     for (const Case& c : cases) {

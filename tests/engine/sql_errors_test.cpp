@@ -76,13 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"extra_parenthesis", "SELECT * FROM 受注 WHERE 番号 = 1)", 3142, ")"},
         Refused{"deep_nesting", QString(5000, u'(') + QStringLiteral("1") + QString(5000, u')'), 3071, "深すぎる"},
         Refused{"deep_nesting_in_where",
-                QStringLiteral("SELECT 番号 FROM 受注 WHERE ") + QString(100000, u'(') + QStringLiteral("1"), 3071, "深すぎる"},
-        Refused{"long_operator_chain", QStringLiteral("SELECT 1") + QStringLiteral("+1").repeated(100000) + QStringLiteral(" FROM 受注"),
+                QStringLiteral("SELECT 番号 FROM 受注 WHERE ") + QString(60000, u'(') + QStringLiteral("1"), 3071, "深すぎる"},
+        Refused{"long_operator_chain", QStringLiteral("SELECT 1") + QStringLiteral("+1").repeated(30000) + QStringLiteral(" FROM 受注"),
                 3071, "深すぎる"},
         Refused{"long_and_chain",
-                QStringLiteral("SELECT 番号 FROM 受注 WHERE 1=1") + QStringLiteral(" AND 1=1").repeated(20000), 3071, "深すぎる"},
+                QStringLiteral("SELECT 番号 FROM 受注 WHERE 1=1") + QStringLiteral(" AND 1=1").repeated(7000), 3071, "深すぎる"},
+        Refused{"statement_past_64000_characters",
+                QStringLiteral("SELECT '%1' FROM 受注").arg(QString(64000, u'あ')), 3360, "64000 文字まで"},
         Refused{"deep_subqueries", QStringLiteral("SELECT * FROM ").append(QStringLiteral("(SELECT * FROM ").repeated(500)), 3071, "深すぎる"},
         Refused{"huge_number", QStringLiteral("SELECT ") + QString(5000, u'9') + QStringLiteral(" FROM 受注"), 6, "999"},
+        Refused{"top_count_past_64_bits", "SELECT TOP 99999999999999999999 * FROM 受注", 6, "オーバーフロー"},
+        Refused{"top_count_of_2_to_the_63", "SELECT TOP 9223372036854775808 * FROM 受注", 6, "オーバーフロー"},
         Refused{"empty_statement", "", 3129, "SELECT"},
         Refused{"only_blanks", "   ;", 3129, "SELECT"},
         Refused{"division_by_zero_at_run", "SELECT 番号 / 0 FROM 受注", 11, "0 で除算"}));
@@ -94,10 +98,28 @@ TEST(ErrorsRun, ErrorWhileReadingRowsIsReported) {
     EXPECT_EQ(rs.error().number, 6);
 }
 
-TEST(ErrorsRun, HugeLiteralRuns) {
+TEST(ErrorsRun, ALiteralUpToTheLongestStatementRuns) {
     const Database& db = EngineFixture::instance().database();
-    const QString big(2'000'000, u'あ');
-    EXPECT_EQ(run(db, QStringLiteral("SELECT Len('%1') FROM 受注 WHERE 番号 = 1").arg(big)).toStdString(), "2000000");
+    const QString prefix = QStringLiteral("SELECT Len('");
+    const QString suffix = QStringLiteral("') FROM 受注 WHERE 番号 = 1");
+    const QString big(64000 - prefix.size() - suffix.size(), u'あ');
+    EXPECT_EQ(run(db, prefix + big + suffix), QString::number(big.size()));
+    EXPECT_EQ(run(db, QStringLiteral("SELECT TOP 1000000000000000000 番号 FROM 受注 WHERE 番号 = 1")), QStringLiteral("1"));
+}
+
+TEST(ErrorsRun, AStopAskedForEndsTheReadingWith3059) {
+    const Database& db = EngineFixture::instance().database();
+    CancelFlag cancel;
+    cancel = 1;
+    SnapshotOptions options;
+    options.cancel = &cancel;
+    // A plain statement, one the engine groups itself, and one SQLite sorts.
+    for (const char* sql : {"SELECT * FROM 受注", "SELECT 得意先, COUNT(*) FROM 受注 GROUP BY 得意先",
+                            "SELECT * FROM 受注 ORDER BY 得意先 DESC"}) {
+        const auto rs = Recordset::open(db, QString::fromUtf8(sql), options);
+        ASSERT_FALSE(rs.ok()) << sql;
+        EXPECT_EQ(rs.error().number, 3059) << sql;
+    }
 }
 
 TEST(ErrorsRun, NoStatementChangesTheFile) {

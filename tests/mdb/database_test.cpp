@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tolvik::db;
 
 namespace {
@@ -25,12 +27,16 @@ TEST(DatabaseOpen, RefusesWhatIsNotAReadableDatabase) {
     file.close();
     const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
     QFile(empty).open(QIODevice::WriteOnly);
+    // Opening a pipe nobody writes would wait for ever.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     struct Case {
         QString path;
         int number;
     } cases[] = {{missing, errFileNotFound}, {QString(), errFileNotFound}, {dir.path(), errInvalidPath},
-                 {text, errUnrecognisedFormat}, {empty, errUnrecognisedFormat}};
+                 {text, errUnrecognisedFormat}, {empty, errUnrecognisedFormat}, {pipe, errUnrecognisedFormat},
+                 {QStringLiteral("/dev/zero"), errUnrecognisedFormat}};
     for (const Case& c : cases) {
         const auto opened = Database::open(c.path);
         ASSERT_FALSE(opened.ok()) << c.path.toStdString();
