@@ -19,6 +19,11 @@ public:
         return process_->state() == QProcess::NotRunning || process_->waitForFinished(0);
     }
 
+    ProgramEnd end() override {
+        return {process_->exitStatus() == QProcess::CrashExit, process_->exitCode(),
+                QString::fromLocal8Bit(process_->readAllStandardError())};
+    }
+
 private:
     std::unique_ptr<QProcess> process_;
 };
@@ -41,7 +46,7 @@ bool DesktopLauncher::start(const QString& program, const QStringList& arguments
 std::unique_ptr<RunningProgram> DesktopLauncher::startWatched(const QString& program,
                                                              const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process->start(program, arguments);
     if (!process->waitForStarted()) return nullptr;
     return std::make_unique<WatchedProcess>(std::move(process));

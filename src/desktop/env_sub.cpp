@@ -24,14 +24,15 @@ QString associationMessage(int code) {
 
 }  // namespace
 
-void RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
-                const std::function<void()>& processPendingEvents) {
+std::optional<ProgramEnd> RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
+                                     const std::function<void()>& processPendingEvents) {
     const auto running = launcher.startWatched(program, arguments);
-    if (!running) return;
+    if (!running) return std::nullopt;
     while (!running->finished()) {
         processPendingEvents();
         QThread::msleep(kPollPauseMs);
     }
+    return running->end();
 }
 
 QString associationFileName(const QString& text) {

@@ -9,13 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tolvik::desktop {
 
-// Starts a program and returns when it has ended, or at once when it cannot start (nothing is
-// reported). While it waits it lets pending events be handled, with a short pause between two
+// Starts a program and answers how it ended once it has, or nothing at once when it cannot
+// start. While it waits it lets pending events be handled, with a short pause between two
 // looks, so the caller's windows stay responsive without keeping a core busy.
-void RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
+std::optional<ProgramEnd> RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
                 const std::function<void()>& processPendingEvents);
 
 // The document that OpenWithAssociation looks up in a text that may carry arguments after the

@@ -7,11 +7,21 @@
 
 namespace tolvik::desktop {
 
+// How a watched program ended.
+struct ProgramEnd {
+    bool crashed = false;   // killed by a signal: no exit code
+    int exitCode = 0;
+    QString standardError;  // everything it wrote there, for the user to read
+    bool succeeded() const { return !crashed && exitCode == 0; }
+};
+
 // A program started by a Launcher, watched until it ends.
 class RunningProgram {
 public:
     virtual ~RunningProgram() = default;
     virtual bool finished() = 0;
+    // How it ended; asked only once finished() has answered true.
+    virtual ProgramEnd end() = 0;
 };
 
 // What a FindExecutable-style lookup answers: a code above 32 and the application found, or
@@ -32,7 +42,8 @@ public:
     // Starts without waiting; false when the program cannot be started.
     virtual bool start(const QString& program, const QStringList& arguments) = 0;
 
-    // Starts a program to be waited for; null when it cannot be started.
+    // Starts a program to be waited for, keeping what it writes on standard error; null when
+    // it cannot be started.
     virtual std::unique_ptr<RunningProgram> startWatched(const QString& program,
                                                          const QStringList& arguments) = 0;
 

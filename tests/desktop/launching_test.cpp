@@ -33,7 +33,7 @@ TEST(RunAndWaitTest, ReturnsAtOnceWhenTheProgramCannotStart) {
     ScriptedLauncher launcher;
     launcher.looksUntilFinished = -1;
     int passes = 0;
-    RunAndWait(launcher, QStringLiteral("missing"), {}, [&] { ++passes; });
+    EXPECT_FALSE(RunAndWait(launcher, QStringLiteral("missing"), {}, [&] { ++passes; }).has_value());
     EXPECT_EQ(passes, 0);
 }
 
@@ -44,8 +44,28 @@ TEST(RunAndWaitTest, WaitsForARealProcess) {
     EXPECT_GE(passes, 2);
     EXPECT_LT(passes, 100) << "pauses between looks";
     passes = 0;
-    RunAndWait(launcher, QStringLiteral("/nonexistent/program"), {}, [&] { ++passes; });
+    EXPECT_FALSE(RunAndWait(launcher, QStringLiteral("/nonexistent/program"), {}, [&] { ++passes; }).has_value());
     EXPECT_EQ(passes, 0);
+}
+
+TEST(RunAndWaitTest, TellsHowARealProcessEndedWithWhatItWroteOnStandardError) {
+    DesktopLauncher launcher;
+    const auto failed = RunAndWait(launcher, QStringLiteral("sh"),
+                                   {QStringLiteral("-c"), QStringLiteral("echo out; echo シートがありません >&2; exit 3")}, [] {});
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_FALSE(failed->succeeded());
+    EXPECT_FALSE(failed->crashed);
+    EXPECT_EQ(failed->exitCode, 3);
+    EXPECT_EQ(failed->standardError, QStringLiteral("シートがありません\n"));
+
+    const auto killed = RunAndWait(launcher, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, [] {});
+    ASSERT_TRUE(killed.has_value());
+    EXPECT_TRUE(killed->crashed);
+    EXPECT_FALSE(killed->succeeded());
+
+    const auto passed = RunAndWait(launcher, QStringLiteral("true"), {}, [] {});
+    ASSERT_TRUE(passed.has_value());
+    EXPECT_TRUE(passed->succeeded());
 }
 
 TEST(AssociationFileNameTest, FindsTheDocumentBeforeItsArguments) {

@@ -18,6 +18,7 @@ public:
     bool textEditorSucceeds = true;
     int looksUntilFinished = 1;  // -1: cannot be started
     int looks = 0;
+    desktop::ProgramEnd programEnd;  // how every watched program ends
     desktop::Association association{33, QStringLiteral("/usr/bin/office")};
     QString lookedUp;
 
@@ -52,6 +53,7 @@ private:
     struct Watched final : desktop::RunningProgram {
         explicit Watched(ScriptedLauncher& owner) : owner(owner) {}
         bool finished() override { return ++owner.looks >= owner.looksUntilFinished; }
+        desktop::ProgramEnd end() override { return owner.programEnd; }
         ScriptedLauncher& owner;
     };
 };
