@@ -1,13 +1,17 @@
+#include "desktop/desktop_launcher.h"
 #include "support/qt_printers.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 #include "ui/excel_conversion_dialog.h"
+#include "xlbridge/converter_run.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +157,42 @@ TEST_F(ExcelDialog, TheWorkbookDialogOffersXlsxFirst) {
     EXPECT_EQ(box("txtExcelFile")->text(), QStringLiteral("/data/新.xlsx"));
     click("cmdExcel");  // cancelled
     EXPECT_EQ(box("txtExcelFile")->text(), QStringLiteral("/data/新.xlsx"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tolvik;
+
+// The real converter, started through the desktop's launcher as the program starts it.
+TEST(ExcelDialogWithTheConverter, ARunThroughTheDialogWritesTheWorkbook) {
+    if (xlbridge::test::pythonWithOpenpyxl().isEmpty()) GTEST_SKIP() << xlbridge::test::kNoOpenpyxl;
+    QTemporaryDir folder;
+    AppState state;
+    state.ConverterPath = QStringLiteral(XLBRIDGE_PROGRAM);
+    state.CsvFile = folder.filePath(QStringLiteral("受注 一覧.csv"));
+    state.ExcelFile = folder.filePath(QStringLiteral("集計.xlsx"));
+    state.SheetName = QStringLiteral("1");
+    state.StartRow = 2;
+    state.StartCol = 3;
+    xlbridge::test::writeCsv(state.CsvFile, QStringLiteral("\"得意先\",\"金額\"\r\n\"山田商事\",1200\r\n"));
+    test::ScriptedPrompter prompter;
+    prompter.answers = {PromptAnswer::No};
+    test::ScriptedFileDialogs fileDialogs;
+    desktop::DesktopLauncher launcher;
+    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik")};
+    ui::ExcelConversionDialog dialog(context, launcher);
+    dialog.show();
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("変換処理が完了しました。Excelを起動しますか？"));
+    const QJsonObject cells = xlbridge::test::readWorkbook(state.ExcelFile)["cells"].toObject();
+    ASSERT_EQ(cells.size(), 1);
+    const QJsonObject sheet = cells.begin()->toObject();
+    EXPECT_EQ(sheet["C2"].toObject()["value"], QJsonValue(QStringLiteral("得意先")));
+    EXPECT_EQ(sheet["D3"].toObject()["value"], QJsonValue(1200));
 }
 
 }  // namespace
