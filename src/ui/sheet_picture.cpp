@@ -24,7 +24,7 @@ void SheetPicture::paintEvent(QPaintEvent*) {
     const QRect row = rowBox_->geometry();
     const QRect column = columnBox_->geometry();
     const QRect sheet(QPoint(row.right() + kGapToSheet, column.bottom() + kGapAbove),
-                      QPoint(width() - 1, height() - 1));
+                      QPoint(width() - 2, height() - 2));
     const QRect firstCell(column.left(), row.top(), column.width(), row.height());
 
     QPainter painter(this);

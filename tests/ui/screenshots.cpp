@@ -1,14 +1,21 @@
 // Saves a PNG of each window in a given state, for the README: run by scripts/screenshots.sh
 // on a virtual X server, never by ctest.
 
+#include "condfile/condition_file.h"
 #include "support/scripted_file_dialogs.h"
+#include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 #include "ui/about_box.h"
+#include "ui/condition_file_browser.h"
+#include "ui/excel_conversion_dialog.h"
+#include "ui/folder_dialog.h"
 #include "ui/look.h"
 #include "ui/window_context.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -26,7 +33,56 @@ struct Scene {
     test::ScriptedFileDialogs fileDialogs;
     ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample")};
     QString sampleDatabase = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
+    test::ScriptedLauncher launcher;
 };
+
+// A few condition files with comments, as a user's folder holds them, in a folder of a fixed
+// name so that the pictures do not change from run to run; WorkFolder points there.
+void fillConditionFolder(Scene& scene) {
+    QDir folder(QDir::temp().filePath(QStringLiteral("条件ファイル")));
+    folder.removeRecursively();
+    folder.mkpath(QStringLiteral("過去分"));
+    const struct {
+        const char* name;
+        const char* comment;
+    } files[] = {
+        {"月次売上.tkd", "毎月初めに前月分の売上を得意先別に集計"},
+        {"受注一覧.tkd", "当日の受注明細（営業部向け）"},
+        {"in_stock_by_warehouse.tkd", "倉庫別の在庫数"},
+        {"得意先.tkd", "得意先マスタ全件"},
+    };
+    for (const auto& file : files) {
+        scene.state.CondComment = QString::fromUtf8(file.comment);
+        condfile::writeConditionFile(folder.filePath(QString::fromUtf8(file.name)), scene.state);
+    }
+    scene.state.WorkFolder = folder.path() + QLatin1Char('/');
+}
+
+std::unique_ptr<QWidget> browser(Scene& scene, int mode) {
+    fillConditionFolder(scene);
+    scene.state.CondFileMode = static_cast<int16_t>(mode);
+    auto window = std::make_unique<ui::ConditionFileBrowserWindow>(scene.context);
+    window->findChild<QListWidget*>(QStringLiteral("lstDetail"))->setCurrentRow(mode == 1 ? 3 : 0);
+    return window;
+}
+
+std::unique_ptr<QWidget> folderDialog(Scene& scene) {
+    fillConditionFolder(scene);
+    auto dialog = std::make_unique<ui::FolderDialog>(scene.context);
+    dialog->findChild<QLineEdit*>(QStringLiteral("txtDir"))->setText(QStringLiteral("２０２６年度"));
+    return dialog;
+}
+
+std::unique_ptr<QWidget> excelDialog(Scene& scene) {
+    scene.state.CsvFile = QStringLiteral("/home/user/データ/受注一覧.csv");
+    scene.state.ExcelFile = QStringLiteral("/home/user/データ/受注集計.xlsx");
+    scene.state.SheetName = QStringLiteral("受注");
+    scene.state.StartRow = 3;
+    scene.state.StartCol = 2;
+    scene.state.ExcelMaxRows = 500;
+    scene.state.ClearToMax = 1;
+    return std::make_unique<ui::ExcelConversionDialog>(scene.context, scene.launcher);
+}
 
 // One picture: the file it is saved as, and the window in the state it shows.
 struct Shot {
@@ -38,6 +94,10 @@ struct Shot {
 const QList<Shot>& shots() {
     static const QList<Shot> list{
         {QStringLiteral("about.png"), [](Scene&) { return std::make_unique<ui::AboutBox>(); }},
+        {QStringLiteral("condition-load.png"), [](Scene& scene) { return browser(scene, 1); }},
+        {QStringLiteral("condition-save.png"), [](Scene& scene) { return browser(scene, 2); }},
+        {QStringLiteral("folder.png"), folderDialog},
+        {QStringLiteral("excel.png"), excelDialog},
     };
     return list;
 }
