@@ -414,7 +414,7 @@ private:
     }
 
     QString bindNamedSource(const FromItem& f, Scope& scope, bool streamable) {
-        if (auto table = catalog_.table(f.name)) {
+        if (const auto table = take(catalog_.table(f.name))) {
             const int index = tableIndex(*table);
             const QString alias = newSourceAlias();
             Source src;

@@ -37,8 +37,9 @@ public:
 class Catalog {
 public:
     virtual ~Catalog() = default;
-    // Names match without regard to case, as the engine's do.
-    virtual std::optional<TableDef> table(const QString& name) = 0;
+    // Names match without regard to case, as the engine's do. Nothing when no table has the
+    // name; an error when its definition cannot be read.
+    virtual Result<std::optional<TableDef>> table(const QString& name) = 0;
     // Nothing when no stored query has the name; an error when it cannot be read.
     virtual Result<std::optional<StoredQuery>> storedQuery(const QString& name) = 0;
     // Streams the rows of a table that table() knows, by its catalog name.

@@ -19,15 +19,16 @@ private:
 
 }  // namespace
 
-std::optional<jet::TableDef> DatabaseCatalog::table(const QString& name) {
+Result<std::optional<jet::TableDef>> DatabaseCatalog::table(const QString& name) {
     const qsizetype index = database_.tableIndex(name);
-    if (index < 0) return std::nullopt;
+    if (index < 0) return std::optional<jet::TableDef>();
     jet::TableDef def;
     def.name = database_.tableNames()[index];
+    // A table whose definition is damaged is there all the same: its error is the answer.
     auto fields = database_.fields(def.name);
-    if (!fields.ok()) return std::nullopt;
+    if (!fields.ok()) return fields.error();
     for (const FieldDef& f : *fields) def.columns.append(jet::ColumnDef{f.name, f.type});
-    return def;
+    return std::optional(std::move(def));
 }
 
 Result<std::optional<StoredQuery>> DatabaseCatalog::storedQuery(const QString& name) {

@@ -11,7 +11,7 @@ class DatabaseCatalog final : public jet::Catalog {
 public:
     explicit DatabaseCatalog(const Database& database) : database_(database) {}
 
-    std::optional<jet::TableDef> table(const QString& name) override;
+    Result<std::optional<jet::TableDef>> table(const QString& name) override;
     Result<std::optional<StoredQuery>> storedQuery(const QString& name) override;
     Result<std::unique_ptr<jet::RowCursor>> rows(const QString& table) override;
 

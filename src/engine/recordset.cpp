@@ -68,8 +68,9 @@ Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const 
 // Reads the next row of the statement into row_ and the spool. At the end row_ keeps the last
 // row, which MoveLast makes current.
 Result<void> Recordset::fetch() {
+    if (failure_) return *failure_;
     auto more = rows_->step();
-    if (!more.ok()) return more.error();
+    if (!more.ok()) return fail(more.error());
     if (!*more) {
         exhausted_ = true;
         eof_ = true;
@@ -78,7 +79,16 @@ Result<void> Recordset::fetch() {
     for (int i = 0; i < fields_.size(); ++i) row_[size_t(i)] = rows_->column(i, fields_[i].type);
     ++fetched_;
     eof_ = false;
-    return spool_->append(row_);
+    if (auto spooled = spool_->append(row_); !spooled.ok()) return fail(spooled.error());
+    return {};
+}
+
+// A statement stepped again after an error starts its rows over, and a spool that missed a row
+// would replay the wrong ones: the first error is the answer to every later move.
+Error Recordset::fail(Error error) {
+    failure_ = error;
+    eof_ = true;
+    return error;
 }
 
 Result<void> Recordset::drain() {
@@ -108,6 +118,7 @@ const Value& Recordset::value(int field) const {
 qint64 Recordset::recordCount() const { return fetched_; }
 
 Result<void> Recordset::moveNext() {
+    if (failure_) return *failure_;
     if (eof_ || !rows_) return noCurrentRecord();
     ++position_;
     if (replaying_) {

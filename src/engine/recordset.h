@@ -61,7 +61,8 @@ public:
     // The rows visited so far; after MoveLast, the number of rows of the result.
     qint64 recordCount() const;
 
-    // 3021 (no current record) when there is no row to move to.
+    // 3021 (no current record) when there is no row to move to. After an error while the rows
+    // are read (3343 for a damaged table), every move gives that error and eof() is true.
     Result<void> moveNext();
     Result<void> moveFirst();
     Result<void> moveLast();
@@ -73,6 +74,7 @@ private:
     Recordset();
     Result<void> fetch();
     Result<void> drain();
+    Error fail(Error error);
 
     std::unique_ptr<jet::Catalog> ownCatalog_;
     std::unique_ptr<sqlite::ResultRows> rows_;
@@ -84,6 +86,7 @@ private:
     bool exhausted_ = false; // the statement has given its last row
     bool replaying_ = false; // rows come from the spool
     bool eof_ = true;
+    std::optional<Error> failure_;  // the read error that ended the rows
 };
 
 // The result columns of a statement (QueryDef.Fields) without running it.

@@ -69,4 +69,6 @@ bool CsvFile::close() {
     return !failed_;
 }
 
+void CsvFile::discard() { file_.discard(); }
+
 }  // namespace tolvik::exporting

@@ -30,6 +30,8 @@ public:
     // Writes what is buffered and replaces the previous file with this one; false when this or
     // any earlier write failed, and then the previous file is left as it was.
     bool close();
+    // Ends the file without replacing the previous one.
+    void discard();
 
     // Values in which at least one character was written as "?" because the code page has
     // no such character.

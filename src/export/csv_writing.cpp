@@ -89,10 +89,16 @@ private:
 
 ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
                       AppState& state, const ExportSeams& seams) {
-    rows.moveLast();
+    // The rows are read to their end here, so a damaged table is met before the file is touched.
+    const Result<void> counted = rows.moveLast();
     if (state.CancelReq == 1) {
         rows.close();
         return ExportResult::Cancelled;
+    }
+    if (!counted) {
+        tell(seams.prompter, counted.error().message);
+        rows.close();
+        return ExportResult::NotWritten;
     }
     const int64_t total = rows.recordCount();
     if (total == 0) {
@@ -102,7 +108,12 @@ ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString
     }
 
     seams.progress.open(total);
-    rows.moveFirst();
+    if (const Result<void> first = rows.moveFirst(); !first) {
+        seams.progress.close();
+        tell(seams.prompter, first.error().message);
+        rows.close();
+        return ExportResult::NotWritten;
+    }
     seams.progress.processPendingEvents();
 
     CsvFile file;
@@ -121,6 +132,7 @@ ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString
         written = file.writeLine(builder.line(), builder.valueStarts());
     }
     int64_t count = 0;
+    Result<void> read;
     while (written) {
         seams.progress.processPendingEvents();
         if (rows.eof() || state.CancelReq == 1) break;
@@ -129,16 +141,20 @@ ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString
         ++count;
         seams.progress.setCount(count);
         if (state.MaxCount != 0 && count == state.MaxCount) break;
-        rows.moveNext();
+        // A row that cannot be read ends the run: going on would repeat or skip rows.
+        if (read = rows.moveNext(); !read) break;
     }
 
-    written = file.close() && written;
+    // Rows of a damaged table are not worth yesterday's file: it stays, as after a failed write.
+    if (read) written = file.close() && written;
+    else file.discard();
     rows.close();
     seams.progress.close();
     seams.screenSaver.setActive(true);
 
-    // A full disk or a removed medium must not pass for a finished file.
-    if (!written) {
+    if (!read) tell(seams.prompter, read.error().message);
+    // A full disk, a removed medium or a damaged table must not pass for a finished file.
+    if (!written || !read) {
         tell(seams.prompter,
              QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n"
                             "ファイルの内容は不完全です。"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/result.h"
 #include "mdb/value.h"
 
 #include <QString>
@@ -9,16 +10,17 @@
 namespace tolvik::exporting {
 
 // The opened statement as the export reads it: the engine's snapshot in the program, a table
-// of values in tests.
+// of values in tests. A move fails only when the rows cannot be read (a damaged table); an
+// empty result is no error.
 class ExportRows {
 public:
     virtual ~ExportRows() = default;
     // Fetches to the end so that recordCount() is the full count.
-    virtual void moveLast() = 0;
+    virtual Result<void> moveLast() = 0;
     virtual int64_t recordCount() const = 0;
-    virtual void moveFirst() = 0;
+    virtual Result<void> moveFirst() = 0;
     virtual bool eof() const = 0;
-    virtual void moveNext() = 0;
+    virtual Result<void> moveNext() = 0;
     virtual int fieldCount() const = 0;
     virtual QString fieldName(int position) const = 0;
     // The current record's value; valid until the next move.

@@ -8,18 +8,21 @@ namespace tolvik::exporting {
 
 namespace {
 
-// The engine's recordset as the export reads it. Errors of the moves are ignored, as the run
-// ignores them: a move that fails leaves the recordset where it stands.
+// The engine's recordset as the export reads it.
 class SnapshotRows final : public ExportRows {
 public:
     explicit SnapshotRows(std::unique_ptr<db::Recordset> recordset)
         : recordset_(std::move(recordset)) {}
 
-    void moveLast() override { static_cast<void>(recordset_->moveLast()); }
+    Result<void> moveLast() override {
+        // Opening read the first row: a result without one has no last row to move to.
+        if (recordset_->recordCount() == 0) return {};
+        return recordset_->moveLast();
+    }
     int64_t recordCount() const override { return recordset_->recordCount(); }
-    void moveFirst() override { static_cast<void>(recordset_->moveFirst()); }
+    Result<void> moveFirst() override { return recordset_->moveFirst(); }
     bool eof() const override { return recordset_->eof(); }
-    void moveNext() override { static_cast<void>(recordset_->moveNext()); }
+    Result<void> moveNext() override { return recordset_->moveNext(); }
     int fieldCount() const override { return static_cast<int>(recordset_->fields().size()); }
     QString fieldName(int position) const override { return recordset_->fields()[position].name; }
     const db::Value& value(int position) override { return recordset_->value(position); }

@@ -37,4 +37,11 @@ Error unrecognisedFormat(const QString& path) {
                 .arg(path)};
 }
 
+Error damagedTable(const QString& path, const QString& table) {
+    return {errUnrecognisedFormat,
+            QStringLiteral("データベースの形式 '%1' を認識できません。テーブル '%2' のデータが"
+                           "壊れています。データベースを修復してください。")
+                .arg(path, table)};
+}
+
 }  // namespace tolvik::db

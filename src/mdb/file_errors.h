@@ -21,5 +21,7 @@ Error invalidPath(const QString& path);
 Error cannotOpenFile(const QString& path);
 Error noSuchTable(const QString& name);
 Error unrecognisedFormat(const QString& path);
+// The same number for a table whose pages or values cannot be read: the file needs a repair.
+Error damagedTable(const QString& path, const QString& table);
 
 }  // namespace tolvik::db

@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace tolvik::db {
@@ -15,9 +16,9 @@ constexpr uint32_t kInline = 0x80000000;
 constexpr uint32_t kSingleRow = 0x40000000;
 constexpr uint32_t kLengthMask = 0x3fffffff;
 
-}  // namespace
-
-std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned char* field, int size) {
+// The bytes of the rows the reference leads to, in order; the chain is followed only until
+// `wanted` bytes are in.
+std::optional<QByteArray> rowsOf(const PageFile& pages, const unsigned char* field, int size, qsizetype wanted) {
     if (size < kReferenceSize) return QByteArray();
     const uint32_t flags = qFromLittleEndian<uint32_t>(field);
     if (flags & kInline)
@@ -32,7 +33,7 @@ std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned ch
     }
     QByteArray value;
     QSet<uint32_t> visited;
-    while (pageRow != 0) {
+    while (pageRow != 0 && value.size() < wanted) {
         if (visited.contains(pageRow)) return std::nullopt;
         visited.insert(pageRow);
         if (!pages.findRow(pageRow, page, start, end) || end - start < 4) return std::nullopt;
@@ -42,11 +43,17 @@ std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned ch
     return value;
 }
 
+}  // namespace
+
+std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned char* field, int size) {
+    return rowsOf(pages, field, size, std::numeric_limits<qsizetype>::max());
+}
+
 std::optional<QByteArray> readLongValue(const PageFile& pages, const unsigned char* field, int size) {
-    std::optional<QByteArray> rows = longValueRows(pages, field, size);
-    if (!rows || size < kReferenceSize) return rows;
+    if (size < kReferenceSize) return QByteArray();
     const qsizetype length = qFromLittleEndian<uint32_t>(field) & kLengthMask;
-    if (rows->size() < length) return std::nullopt;
+    std::optional<QByteArray> rows = rowsOf(pages, field, size, length);
+    if (!rows || rows->size() < length) return std::nullopt;
     rows->truncate(length);
     return rows;
 }

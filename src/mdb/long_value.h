@@ -16,8 +16,9 @@ namespace tolvik::db {
 // libmdb reads), or nothing when a row is missing or the chain runs in a loop.
 std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned char* field, int size);
 
-// The value: those bytes cut to the length the reference gives; nothing when a row is missing,
-// the chain runs in a loop or the rows hold fewer bytes than the reference claims.
+// The value: those bytes cut to the length the reference gives, the chain followed no further
+// than that length; nothing when a row is missing, the chain runs in a loop or the rows hold
+// fewer bytes than the reference claims.
 std::optional<QByteArray> readLongValue(const PageFile& pages, const unsigned char* field, int size);
 
 }  // namespace tolvik::db

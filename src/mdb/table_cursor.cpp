@@ -23,11 +23,12 @@ TableCursor::TableCursor(MdbHandlePtr handle, MdbTableDefPtr table)
 
 TableCursor::Step TableCursor::advance(const PageFile& pages) {
     MdbHandle* mdb = handle_.get();
+    if (damaged_) return Step::Damaged;
     if (!started_) {
         started_ = true;
         auto marked = usageMapPages(pages, static_cast<const unsigned char*>(table_->usage_map),
                                     static_cast<int>(table_->map_sz));
-        if (!marked) return Step::Damaged;
+        if (!marked) return damaged();
         pages_ = std::move(*marked);
         run_.resize(static_cast<size_t>(kRunPages) * static_cast<size_t>(pages.pageSize()));
     }
@@ -39,29 +40,32 @@ TableCursor::Step TableCursor::advance(const PageFile& pages) {
         const int row = static_cast<int>(row_++);
         int start = 0;
         size_t length = 0;
-        if (mdb_find_row(mdb, row, &start, &length) == -1 || length == 0) continue;
+        const bool found = mdb_find_row(mdb, row, &start, &length) == 0 && length > 0;
         if (start & kDeletedRow) continue;
-        if (mdb_crack_row(table_.get(), start & kOffsetMask, length, cracked_.data()) < 0) continue;
+        // A row that lies outside its page or cannot be cracked is lost data, not a row to skip.
+        if (!found || mdb_crack_row(table_.get(), start & kOffsetMask, length, cracked_.data()) < 0)
+            return damaged();
         return Step::Row;
     }
 }
 
-// Loads the next of the table's own data pages into libmdb's page buffer; Row when there is one.
-TableCursor::Step TableCursor::nextPage(const PageFile& pages) {
-    while (nextPage_ < pages_.size()) {
-        switch (loadPage(pages, pages_[nextPage_++])) {
-        case Load::Missing: pages_.clear(); return Step::Damaged;
-        case Load::NotOurs: continue;
-        case Load::Loaded:
-            row_ = 0;
-            rows_ = qFromLittleEndian<uint16_t>(handle_->pg_buf + handle_->fmt->row_count_offset);
-            return Step::Row;
-        }
-    }
-    return Step::End;
+TableCursor::Step TableCursor::damaged() {
+    damaged_ = true;
+    return Step::Damaged;
 }
 
-TableCursor::Load TableCursor::loadPage(const PageFile& pages, uint32_t page) {
+// Loads the next of the table's data pages into libmdb's page buffer; Row when there is one.
+TableCursor::Step TableCursor::nextPage(const PageFile& pages) {
+    if (nextPage_ == pages_.size()) return Step::End;
+    if (!loadPage(pages, pages_[nextPage_++])) return damaged();
+    const int rowCountOffset = handle_->fmt->row_count_offset;
+    row_ = 0;
+    rows_ = qFromLittleEndian<uint16_t>(handle_->pg_buf + rowCountOffset);
+    if (rowCountOffset + 2 + 2 * static_cast<int>(rows_) > pages.pageSize()) return damaged();
+    return Step::Row;
+}
+
+bool TableCursor::loadPage(const PageFile& pages, uint32_t page) {
     const size_t pageSize = static_cast<size_t>(pages.pageSize());
     if (page < runFirst_ || page >= runFirst_ + runCount_) {
         // Read on only as far as the last page of the table within reach.
@@ -69,13 +73,13 @@ TableCursor::Load TableCursor::loadPage(const PageFile& pages, uint32_t page) {
         for (size_t i = nextPage_; i < pages_.size() && pages_[i] < page + kRunPages; ++i) last = pages_[i];
         runFirst_ = page;
         runCount_ = pages.readRun(page, last - page + 1, run_.data());
-        if (runCount_ == 0) return Load::Missing;
+        if (runCount_ == 0) return false;
     }
     unsigned char* buffer = handle_->pg_buf;
     std::memcpy(buffer, run_.data() + (page - runFirst_) * pageSize, pageSize);
-    // A page the map marks may since have gone to another table or to the free pages.
-    if (buffer[0] != kDataPage || qFromLittleEndian<uint32_t>(buffer + 4) != table_->entry->table_pg) return Load::NotOurs;
-    return Load::Loaded;
+    // The engine marks a page in the map only while it holds rows of the table: any other page
+    // there means the rows the map promises are lost.
+    return buffer[0] == kDataPage && qFromLittleEndian<uint32_t>(buffer + 4) == table_->entry->table_pg;
 }
 
 const unsigned char* TableCursor::bytes(int column) const {

@@ -21,7 +21,8 @@ public:
     TableCursor(MdbHandlePtr handle, MdbTableDefPtr table);
 
     // Moves to the next row that is not deleted. Damaged when the usage map names a page
-    // outside the file: the table would otherwise look short.
+    // outside the file or one that is not a data page of this table, or when a row lies outside
+    // its page: the table would otherwise look short. Damaged stays the answer from then on.
     Step advance(const PageFile& pages);
 
     const MdbTableDef& table() const { return *table_; }
@@ -30,14 +31,17 @@ public:
     const unsigned char* bytes(int column) const;
 
 private:
-    enum class Load { Loaded, NotOurs, Missing };
     Step nextPage(const PageFile& pages);
-    Load loadPage(const PageFile& pages, uint32_t page);
+    // Reads `page` into libmdb's page buffer; false unless it is in the file and is a data page
+    // of this table.
+    bool loadPage(const PageFile& pages, uint32_t page);
+    Step damaged();
 
     MdbHandlePtr handle_;
     MdbTableDefPtr table_;
     std::vector<MdbField> cracked_;
     bool started_ = false;
+    bool damaged_ = false;
     std::vector<uint32_t> pages_;  // marked in the usage map, in file order
     size_t nextPage_ = 0;
     std::vector<unsigned char> run_;  // pages read ahead with one call

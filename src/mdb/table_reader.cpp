@@ -62,13 +62,13 @@ int TableReader::columnCount() const { return static_cast<int>(fields_.size()); 
 
 Result<bool> TableReader::next() {
     std::fill(decoded_.begin(), decoded_.end(), false);
-    if (damaged_) return unrecognisedFormat(file_->path());
+    if (damaged_) return damagedTable(file_->path(), table_);
     switch (cursor_->advance(file_->pages())) {
     case TableCursor::Step::Row: return true;
     case TableCursor::Step::End: return false;
     case TableCursor::Step::Damaged: break;
     }
-    return unrecognisedFormat(file_->path());
+    return damagedTable(file_->path(), table_);
 }
 
 bool TableReader::isNull(int column) const {
@@ -103,7 +103,15 @@ Value TableReader::decode(int column) {
     case dbSingle: if (fits(4)) return qFromLittleEndian<float>(b); break;
     case dbDouble: if (fits(8)) return qFromLittleEndian<double>(b); break;
     case dbDate: if (fits(8)) return DateTime{qFromLittleEndian<double>(b)}; break;
-    case dbText: return file_->decodeText(b, size);
+    case dbText: {
+        QString text = file_->decodeText(b, size);
+        // Only damage makes a text longer than its field; it is read as a damaged value is.
+        if (fields_[column].size > 0 && text.size() > fields_[column].size) {
+            damaged_ = true;
+            return std::monostate{};
+        }
+        return text;
+    }
     case dbMemo:
     case dbLongBinary: {
         // A value whose pages are damaged reads as Null and ends the pass with an error at the

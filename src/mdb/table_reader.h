@@ -26,7 +26,8 @@ public:
     int columnCount() const;
 
     // Moves to the next row: true when there is one, false after the last. An error means the
-    // table is damaged (also when a value of the row before could not be read whole).
+    // table is damaged (also when a value of the row before could not be read whole or was longer
+    // than its field allows).
     Result<bool> next();
 
     // The current row's value of a column (0-based), valid until the next call of next().

@@ -8,6 +8,7 @@ namespace {
 
 constexpr unsigned char kInlineMap = 0;
 constexpr unsigned char kPagedMap = 1;
+constexpr unsigned char kMapPage = 0x05;
 constexpr int kInlineHeader = 5;      // kind, first page the bitmap describes
 constexpr int kMapPageHeader = 4;     // page kind and a reserved field before the bitmap
 
@@ -43,13 +44,12 @@ std::optional<std::vector<uint32_t>> usageMapPages(const PageFile& pages, const 
         for (int at = 1, index = 0; at + 4 <= size; at += 4, ++index) {
             const uint32_t number = qFromLittleEndian<uint32_t>(map + at);
             if (number == 0) continue;
-            if (!pages.read(number, mapPage.data())) return std::nullopt;
+            if (!pages.read(number, mapPage.data()) || mapPage[0] != kMapPage) return std::nullopt;
             addMarked(mapPage.data() + kMapPageHeader, bitmapBytes, uint64_t(index) * bitmapBytes * 8, pages, marked);
         }
         return marked;
     }
-    for (uint32_t page = 1; page < pages.pageCount(); ++page) marked.push_back(page);
-    return marked;
+    return std::nullopt;
 }
 
 }  // namespace tolvik::db

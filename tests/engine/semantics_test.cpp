@@ -3,6 +3,11 @@
 // engine's semantics differ from SQLite's.
 #include "engine_fixture.h"
 
+#include "mkmdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace tolvik::db::testing {
@@ -188,6 +193,42 @@ TEST(Snapshot, EmptyResultIsAtItsEndAndCountsZero) {
     EXPECT_EQ((*opened)->moveLast().error().number, 3021);
     EXPECT_EQ((*opened)->recordCount(), 0);
     EXPECT_TRUE(isNull((*opened)->value(0)));
+}
+
+TEST(Snapshot, AReadErrorIsTheAnswerToEveryLaterMove) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
+    mkmdb::Database description;
+    auto& table = description.addTable("T", {{"n", mkmdb::dbLong}, {"memo", mkmdb::dbMemo}});
+    for (int n = 1; n <= 5; ++n) table.addRow({n, n == 3 ? std::string(20000, 'Q') : std::string("short")});
+    ASSERT_TRUE(description.write(path.toStdString()).ok());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // The page that holds the long memo's characters stops being a data page.
+    const qsizetype at = bytes.indexOf(QByteArray(64, 'Q'));
+    ASSERT_GT(at, 0);
+    file.seek(at - at % 4096);
+    file.write("\x07", 1);
+    file.close();
+
+    auto database = Database::open(path);
+    ASSERT_TRUE(database.ok());
+    auto opened = open(**database, QStringLiteral("SELECT n, memo FROM T"));
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    Recordset& rs = **opened;
+    const auto last = rs.moveLast();
+    ASSERT_FALSE(last.ok());
+    EXPECT_EQ(last.error().number, 3343);
+    EXPECT_TRUE(last.error().message.contains(u"'T'")) << last.error().message.toStdString();
+    // Stepping the statement again would start its rows over and never reach an end.
+    EXPECT_TRUE(rs.eof());
+    for (int move = 0; move < 3; ++move) {
+        EXPECT_EQ(rs.moveNext().error().number, 3343);
+        EXPECT_EQ(rs.moveFirst().error().number, 3343);
+        EXPECT_EQ(rs.moveLast().error().number, 3343);
+    }
+    EXPECT_LE(rs.recordCount(), 3);
 }
 
 }  // namespace

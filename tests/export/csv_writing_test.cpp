@@ -183,6 +183,42 @@ TEST_F(WriteCsvTest, AFullDiskIsReportedAsAnIncompleteFile) {
     EXPECT_EQ(screenSaver.switches, (QList<bool>{false, true}));
 }
 
+TEST_F(WriteCsvTest, ARowThatCannotBeReadEndsTheRunWithTheDamageMessageAndKeepsTheOldFile) {
+    const QString incomplete =
+        QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルの内容は不完全です。");
+    const struct {
+        const char* what;
+        bool countingFails;
+        std::size_t unreadable;
+        QStringList shown;  // after the damage message
+    } cases[] = {
+        {"while counting", true, SIZE_MAX, {}},
+        {"at the first record", false, 0, {}},
+        {"after two records", false, 2, {incomplete}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old\r\n");
+        old.close();
+        prompter.shown.clear();
+        screenSaver.switches.clear();
+        state.HeaderOn = 1;
+        TableRows rows({QStringLiteral("n")}, numberedRecords(5));
+        rows.countingFails = c.countingFails;
+        rows.unreadable = c.unreadable;
+        EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
+        EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
+        ASSERT_EQ(prompter.shown.size(), 1 + c.shown.size());
+        EXPECT_EQ(prompter.shown[0].text, QStringLiteral("壊れています"));
+        for (qsizetype i = 0; i < c.shown.size(); ++i) EXPECT_EQ(prompter.shown[i + 1].text, c.shown[i]);
+        EXPECT_FALSE(progress.isOpen);
+        EXPECT_TRUE(rows.closed);
+        EXPECT_EQ(screenSaver.switches.size() % 2, 0) << "the screen saver is back on";
+    }
+}
+
 TEST_F(WriteCsvTest, CountsTheValuesWhoseCharactersShiftJisCannotHold) {
     state.HeaderOn = 1;
     TableRows rows({QStringLiteral("名前"), QStringLiteral("メモ")},

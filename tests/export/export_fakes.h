@@ -11,25 +11,39 @@
 
 namespace tolvik::exporting::test {
 
-// A snapshot held in memory.
+// A snapshot held in memory. Counting and moving to one record can be made to fail as they do
+// on a damaged table.
 class TableRows final : public ExportRows {
 public:
     TableRows(QStringList names, std::vector<std::vector<db::Value>> records)
         : names_(std::move(names)), records_(std::move(records)) {}
 
-    void moveLast() override { counted_ = static_cast<int64_t>(records_.size()); }
+    Result<void> moveLast() override {
+        if (countingFails) return damaged();
+        counted_ = static_cast<int64_t>(records_.size());
+        return {};
+    }
     int64_t recordCount() const override { return counted_; }
-    void moveFirst() override { at_ = 0; }
+    Result<void> moveFirst() override {
+        at_ = 0;
+        return unreadable == 0 ? damaged() : Result<void>();
+    }
     bool eof() const override { return at_ >= records_.size(); }
-    void moveNext() override { ++at_; }
+    Result<void> moveNext() override {
+        return ++at_ == unreadable ? damaged() : Result<void>();
+    }
     int fieldCount() const override { return static_cast<int>(names_.size()); }
     QString fieldName(int position) const override { return names_[position]; }
     const db::Value& value(int position) override { return records_[at_][position]; }
     void close() override { closed = true; }
 
     bool closed = false;
+    bool countingFails = false;
+    std::size_t unreadable = SIZE_MAX;
 
 private:
+    static Error damaged() { return {3343, QStringLiteral("壊れています")}; }
+
     QStringList names_;
     std::vector<std::vector<db::Value>> records_;
     std::size_t at_ = 0;

@@ -145,4 +145,32 @@ TEST_F(DamagedFile, AMemoWhosePagesAreLostReadsAsNullAndEndsThePassWithAnError) 
     EXPECT_EQ(more.error().number, errUnrecognisedFormat);
 }
 
+TEST_F(DamagedFile, APageOfATableThatIsNoLongerItsDataPageIsDamageNamingTheTable) {
+    QFile nwind(kTestData + QStringLiteral("/nwind.mdb"));
+    if (!nwind.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the shared test data folder is absent";
+    QByteArray bytes = nwind.readAll();
+    constexpr qsizetype kPageSize = 2048;
+    constexpr qsizetype kOrdersPage = 521;  // one of the pages Orders' usage map marks
+    const auto database = Database::open(write(bytes.replace(kOrdersPage * kPageSize, kPageSize, QByteArray(kPageSize, '\0'))));
+    ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
+    for (const QString& table : (*database)->tableNames()) {
+        SCOPED_TRACE(table.toStdString());
+        auto reader = (*database)->openTable(table);
+        ASSERT_TRUE(reader.ok());
+        tolvik::Result<bool> more = true;
+        int rows = -1;
+        while (more.ok() && *more) {
+            more = (*reader)->next();
+            ++rows;
+        }
+        if (table != QStringLiteral("Orders")) {
+            EXPECT_TRUE(more.ok()) << more.error().message.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(more.ok()) << rows << " rows read in silence";
+        EXPECT_EQ(more.error().number, errUnrecognisedFormat);
+        EXPECT_TRUE(more.error().message.contains(QStringLiteral("'Orders'"))) << more.error().message.toStdString();
+    }
+}
+
 }  // namespace

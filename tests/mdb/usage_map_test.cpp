@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kPageSize = 64;  // 60 bitmap bytes on a map page: 480 pages each
 constexpr uint32_t kPageCount = 1000;
+constexpr char kMapPage = 0x05;
 
 QByteArray le32(uint32_t v) {
     QByteArray b(4, '\0');
@@ -28,6 +29,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QByteArray file(static_cast<qsizetype>(kPageCount) * kPageSize, '\0');
         // Map page 2 marks page 5 of the first 480; map page 3, third in the list, marks page 969.
+        file[2 * kPageSize] = file[3 * kPageSize] = kMapPage;
         file[2 * kPageSize + 4] = char(1 << 5);
         file[3 * kPageSize + 4 + 1] = char(1 << 1);
         const QString path = dir.filePath(QStringLiteral("pages"));
@@ -60,18 +62,12 @@ TEST_F(UsageMap, AMarkedPageOutsideTheFileEndsTheListSoThatReadingItReportsTheDa
               (std::vector<uint32_t>{kPageCount - 2, kPageCount - 1, kPageCount}));
 }
 
-TEST_F(UsageMap, AMapShorterThanItsHeaderOrNamingAMapPageOutsideTheFileIsRefused) {
-    EXPECT_FALSE(read(QByteArray()));
-    EXPECT_FALSE(read(QByteArray(1, '\0') + QByteArray::fromHex("0a00")));
-    EXPECT_FALSE(read(QByteArray(1, '\1') + le32(2) + le32(kPageCount)));
-}
-
-TEST_F(UsageMap, AMapOfAnUnknownKindMarksEveryPageAfterTheHeader) {
-    const auto marked = read(QByteArray(1, '\2'));
-    ASSERT_TRUE(marked);
-    ASSERT_EQ(marked->size(), kPageCount - 1);
-    EXPECT_EQ(marked->front(), 1u);
-    EXPECT_EQ(marked->back(), kPageCount - 1);
+TEST_F(UsageMap, AMapThatCannotBeReadWhollyIsRefused) {
+    EXPECT_FALSE(read(QByteArray())) << "empty";
+    EXPECT_FALSE(read(QByteArray(1, '\0') + QByteArray::fromHex("0a00"))) << "shorter than its header";
+    EXPECT_FALSE(read(QByteArray(1, '\1') + le32(2) + le32(kPageCount))) << "a map page outside the file";
+    EXPECT_FALSE(read(QByteArray(1, '\1') + le32(2) + le32(4))) << "a map page that is not one";
+    EXPECT_FALSE(read(QByteArray(1, '\2') + le32(2))) << "a map of an unknown kind";
 }
 
 }  // namespace
