@@ -3,6 +3,8 @@
 #include "export/output_file.h"
 #include "export/prompted_quote_question.h"
 
+#include "engine/sql_errors.h"
+
 #include "export_fakes.h"
 #include "support/qt_printers.h"
 #include "support/scripted_prompter.h"
@@ -58,14 +60,14 @@ std::vector<std::vector<db::Value>> numbered(int count) {
 class CancelledWhileCounting final : public ExportRows {
 public:
     CancelledWhileCounting(TableRows& rows, AppState& state) : rows_(rows), state_(state) {}
-    void moveLast() override {
+    Result<void> moveLast() override {
         state_.CancelReq = 1;
-        rows_.moveLast();
+        return db::jet::cancelled();
     }
     int64_t recordCount() const override { return rows_.recordCount(); }
-    void moveFirst() override { rows_.moveFirst(); }
+    Result<void> moveFirst() override { return rows_.moveFirst(); }
     bool eof() const override { return rows_.eof(); }
-    void moveNext() override { rows_.moveNext(); }
+    Result<void> moveNext() override { return rows_.moveNext(); }
     int fieldCount() const override { return rows_.fieldCount(); }
     QString fieldName(int position) const override { return rows_.fieldName(position); }
     const db::Value& value(int position) override { return rows_.value(position); }
