@@ -8,9 +8,15 @@
 #include "ui/about_box.h"
 #include "ui/condition_file_browser.h"
 #include "ui/excel_conversion_dialog.h"
+#include "ui/extend_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/look.h"
+#include "ui/sql_preview_dialog.h"
+#include "ui/status_window.h"
+#include "ui/value_picker_dialog.h"
 #include "ui/window_context.h"
+
+#include "mdb/database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +40,12 @@ struct Scene {
     ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample")};
     QString sampleDatabase = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
     test::ScriptedLauncher launcher;
+    FixedClock clock{QDate(2024, 3, 5)};
+
+    // The sample database open, as after the start-up.
+    void openSample() {
+        if (auto database = db::Database::open(sampleDatabase)) state.Database = *database;
+    }
 };
 
 // A few condition files with comments, as a user's folder holds them, in a folder of a fixed
@@ -84,6 +96,48 @@ std::unique_ptr<QWidget> excelDialog(Scene& scene) {
     return std::make_unique<ui::ExcelConversionDialog>(scene.context, scene.launcher);
 }
 
+// The progress window part-way through a run.
+std::unique_ptr<QWidget> progressPartWay(Scene& scene) {
+    auto window = std::make_unique<ui::StatusWindow>(scene.state);
+    window->open(20000);
+    window->setCount(16383);
+    window->close();
+    return window;
+}
+
+// The preview of a statement with a condition and a sort key.
+std::unique_ptr<QWidget> previewOfStatement(Scene& scene) {
+    scene.state.LastSql = QStringLiteral(
+        "SELECT 受注ID,受注日,得意先ID,数量,合計:SUM(販売単価)  FROM 受注 WHERE 受注日 >= #2024/01/01# "
+        "AND 担当者 = '山田' GROUP BY 受注ID,受注日,得意先ID,数量 ORDER BY 受注日 DESC");
+    return std::make_unique<ui::SqlPreviewDialog>(scene.state);
+}
+
+// The value picker on the sample's 担当者, the date option chosen.
+std::unique_ptr<QWidget> pickerOfStaff(Scene& scene) {
+    scene.openSample();
+    scene.state.Query.TableName = QStringLiteral("受注");
+    scene.state.PickField = QStringLiteral("担当者");
+    auto picker = std::make_unique<ui::ValuePickerDialog>(scene.state, scene.clock);
+    picker->findChild<QWidget*>(QStringLiteral("lstData"))->setFocus();
+    return picker;
+}
+
+// The extended dialog with a count loaded into the editing area.
+std::unique_ptr<QWidget> extendWithCount(Scene&) {
+    query::FieldLists lists;
+    lists.fields = {{QStringLiteral("備考"), db::dbMemo}, {QStringLiteral("出荷済"), db::dbBoolean}};
+    lists.outputs = {{QStringLiteral("得意先ID"), db::dbLong},
+                     {QStringLiteral("件数:カウント<受注ID>"), db::dbLong},
+                     {QStringLiteral("合計:合計<数量>"), db::dbInteger},
+                     {QStringLiteral("担当者"), db::dbText}};
+    auto dialog = std::make_unique<ui::ExtendDialog>(lists);
+    auto* selected = dialog->findChild<QListWidget*>(QStringLiteral("lstSelected"));
+    selected->setCurrentRow(1);
+    emit selected->itemClicked(selected->item(1));
+    return dialog;
+}
+
 // One picture: the file it is saved as, and the window in the state it shows.
 struct Shot {
     QString file;
@@ -98,6 +152,10 @@ const QList<Shot>& shots() {
         {QStringLiteral("condition-save.png"), [](Scene& scene) { return browser(scene, 2); }},
         {QStringLiteral("folder.png"), folderDialog},
         {QStringLiteral("excel.png"), excelDialog},
+        {QStringLiteral("progress.png"), progressPartWay},
+        {QStringLiteral("sql-preview.png"), previewOfStatement},
+        {QStringLiteral("value-picker.png"), pickerOfStaff},
+        {QStringLiteral("extended-fields.png"), extendWithCount},
     };
     return list;
 }

@@ -1,0 +1,22 @@
+// Reading the value picker's list.
+
+#include "export/picked_values.h"
+
+#include "export/csv_value_text.h"
+#include "export/snapshot_rows.h"
+
+namespace tolvik::exporting {
+
+QStringList pickedValues(const AppState& state, const QString& statement, const Clock& clock) {
+    Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state, statement, clock);
+    if (!rows || (*rows)->fieldCount() == 0) return {};
+    QStringList values;
+    for ((*rows)->moveFirst(); !(*rows)->eof(); (*rows)->moveNext()) {
+        const db::Value& value = (*rows)->value(0);
+        if (!db::isNull(value)) values.append(valueText(value));
+    }
+    (*rows)->close();
+    return values;
+}
+
+}  // namespace tolvik::exporting

@@ -1,0 +1,121 @@
+// The extended field settings dialog's editing.
+
+#include "query/extend_editor.h"
+
+#include "query/output_item.h"
+#include "query/type_labels.h"
+
+#include <algorithm>
+
+namespace tolvik::query {
+
+namespace {
+
+constexpr int kNoFunction = 0;
+constexpr int kCount = 2;
+
+// The message refusing arithmetic on a field of this type, if it is refused.
+std::optional<QString> noArithmetic(db::TypeCode type) {
+    switch (type) {
+        case db::dbText: return QStringLiteral("テキスト型の為、算術計算は行えません");
+        case db::dbMemo: return QStringLiteral("メモ型の為、算術計算は行えません");
+        case db::dbBoolean: return QStringLiteral("Yes/No型の為、算術計算は行えません");
+        case db::dbLongBinary: return QStringLiteral("ＯＬＥ型の為、算術計算は行えません");
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QStringList functionChoices() {
+    QStringList choices{QStringLiteral("(なし)")};
+    for (Aggregate aggregate : kAggregates) choices.append(functionWord(aggregate));
+    return choices;
+}
+
+void ExtendEditor::load(qsizetype index) {
+    if (index < 0 || index >= lists_.outputs.size()) return;
+    const ListLine& line = lists_.outputs[index];
+    area_.index = index;
+    area_.type = line.type;
+    if (const std::optional<QString> label = typeLabel(line.type)) area_.typeLabel = *label;
+    const OutputItem item = parseOutputItem(line.text);
+    if (!item.extended) {
+        area_.field = line.text;
+        area_.function = kNoFunction;
+        area_.alias = QStringLiteral("式") + QString::number(index + 1);
+        return;
+    }
+    area_.alias = item.alias;
+    const qsizetype position = functionChoices().indexOf(item.functionWord);
+    // A word none of the five (a hand-edited condition file) keeps the previous choice.
+    if (position > 0) area_.function = static_cast<int>(position);
+    area_.field = item.field;
+}
+
+void ExtendEditor::registerItem() {
+    message_.clear();
+    if (!area_.index) return;
+    const int function = area_.function.value_or(kNoFunction);
+    if (function != kNoFunction && function != kCount) {
+        if (const std::optional<QString> refusal = noArithmetic(area_.type)) {
+            message_ = *refusal;
+            return;
+        }
+    }
+    QString text = area_.field;
+    if (function != kNoFunction) {
+        if (area_.alias.isEmpty()) {
+            message_ = QStringLiteral("別名を指定してください");
+            return;
+        }
+        text = composeExtendedItem(area_.alias, kAggregates[static_cast<std::size_t>(function - 1)], area_.field);
+    }
+    lists_.outputs[*area_.index].text = text;
+    reset();
+}
+
+void ExtendEditor::reset() {
+    area_.index.reset();
+    area_.field.clear();
+    area_.function = kNoFunction;
+    area_.alias.clear();
+}
+
+void ExtendEditor::moveAllToOutputs() {
+    lists_.moveAllToOutputs();
+    reset();
+}
+
+void ExtendEditor::moveSelectedToOutputs() {
+    lists_.moveSelectedToOutputs();
+    reset();
+}
+
+void ExtendEditor::moveAllToFields() {
+    lists_.moveAllToFields();
+    reset();
+}
+
+void ExtendEditor::moveSelectedToFields() {
+    lists_.moveSelectedToFields();
+    reset();
+}
+
+void ExtendEditor::moveUp() {
+    if (!hasSelectedOutput()) return;
+    static_cast<void>(lists_.moveOutputUp());
+    reset();
+}
+
+void ExtendEditor::moveDown() {
+    if (!hasSelectedOutput() || lists_.outputs.back().selected) return;
+    static_cast<void>(lists_.moveOutputDown());
+    reset();
+}
+
+bool ExtendEditor::hasSelectedOutput() const {
+    return std::any_of(lists_.outputs.begin(), lists_.outputs.end(), [](const ListLine& l) { return l.selected; });
+}
+
+}  // namespace tolvik::query

@@ -1,0 +1,61 @@
+// The main window's three run buttons over the export run, with the real dialogs in its seams.
+#pragma once
+
+#include "export/export_seams.h"
+
+#include "common/clock.h"
+#include "desktop/launcher.h"
+#include "query/query_setup.h"
+#include "ui/status_window.h"
+#include "ui/window_context.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tolvik::ui {
+
+// What a run needs beyond the window: starting the viewer, today's date, the screen saver
+// switch and the main window's status line.
+struct RunServices {
+    desktop::Launcher& launcher;
+    const Clock& clock;
+    exporting::ScreenSaver& screenSaver;
+    exporting::CheckFailureDisplay& statusLine;
+};
+
+class ExportRunner {
+public:
+    ExportRunner(WindowContext& context, const RunServices& services, QWidget* owner);
+
+    // The buttons that start a run, owned by the window that owns the runner. The progress window is not modal, so the main window
+    // stays usable during a run; these are disabled until it ends, since a second run would
+    // write the same file while the first still writes it.
+    void setRunButtons(QList<QWidget*> buttons) { runButtons_ = std::move(buttons); }
+
+    // "作成".
+    exporting::ExportResult createCsv(const query::QuerySetup& setup, const QString& csvName);
+    // "ＣＳＶファイル作成後、起動": after a finished run, the configured command or the
+    // default application on the file, the text editor when that cannot start.
+    exporting::ExportResult createAndOpen(const query::QuerySetup& setup, const QString& csvName);
+    // "Excel に変換": after a finished run, the Excel conversion dialog.
+    exporting::ExportResult createAndConvert(const query::QuerySetup& setup, const QString& csvName,
+                                             const std::function<void()>& openConversionDialog);
+
+    // The progress window the runs show, for whoever watches a run.
+    StatusWindow& statusWindow() { return status_; }
+
+private:
+    exporting::ExportResult run(const query::QuerySetup& setup, const QString& csvName);
+
+    WindowContext& context_;
+    RunServices services_;
+    QWidget* owner_;
+    StatusWindow status_;
+    QList<QWidget*> runButtons_;
+};
+
+}  // namespace tolvik::ui

@@ -1,0 +1,76 @@
+// The progress window.
+
+#include "ui/status_window.h"
+
+#include "ui/form_conventions.h"
+#include "ui/pointer_lift.h"
+#include "ui_frmStatus.h"
+
+#include <QApplication>
+
+namespace tolvik::ui {
+
+namespace {
+
+constexpr qint64 kRedrawMs = 50;
+
+}  // namespace
+
+StatusWindow::StatusWindow(AppState& state, std::chrono::milliseconds eventInterval, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      state_(state),
+      ui_(std::make_unique<Ui::frmStatus>()),
+      eventInterval_(eventInterval) {
+    ui_->setupUi(this);
+    prepareForm(this);
+    setCursor(Qt::WaitCursor);
+    ui_->cmdCancel->setCursor(Qt::ArrowCursor);
+    connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { state_.CancelReq = 1; });
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+    Frm_Center(*this);
+    Frm_TopMost(*this);
+}
+
+StatusWindow::~StatusWindow() = default;
+
+void StatusWindow::open(int64_t total) {
+    ui_->lblTotal->setText(QString::number(total));
+    count_ = 0;
+    showCount();
+    pointer_ = std::make_unique<PointerLift>();
+    show();
+    // The run's first pass draws the window at once.
+    sinceEvents_.invalidate();
+}
+
+void StatusWindow::setCount(int64_t count) {
+    count_ = count;
+    emit countChanged(count);
+    if (sinceDrawn_.elapsed() >= kRedrawMs) showCount();
+}
+
+void StatusWindow::processPendingEvents() {
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < eventInterval_.count()) return;
+    QApplication::processEvents();
+    sinceEvents_.start();
+}
+
+void StatusWindow::hideForQuestion() {
+    showCount();
+    hide();
+}
+
+void StatusWindow::showAfterQuestion() { show(); }
+
+void StatusWindow::close() {
+    showCount();
+    hide();
+    pointer_.reset();
+}
+
+void StatusWindow::showCount() {
+    ui_->lblCount->setText(QString::number(count_));
+    sinceDrawn_.start();
+}
+
+}  // namespace tolvik::ui

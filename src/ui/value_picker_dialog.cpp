@@ -1,0 +1,105 @@
+// The value picker.
+
+#include "ui/value_picker_dialog.h"
+
+#include "export/picked_values.h"
+#include "query/value_picker.h"
+#include "ui/focus_colouring.h"
+#include "ui/form_conventions.h"
+#include "ui/hourglass.h"
+#include "ui/key_hooks.h"
+#include "ui_frmDetail.h"
+
+#include <QCloseEvent>
+
+namespace tolvik::ui {
+
+namespace {
+
+void tell(Prompter& prompter, const QString& text) {
+    prompter.show(text, PromptButtons::Ok, PromptIcon::None);
+}
+
+}  // namespace
+
+ValuePickerDialog::ValuePickerDialog(AppState& state, const Clock& clock, QWidget* parent)
+    : QDialog(parent), state_(state), ui_(std::make_unique<Ui::frmDetail>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    optSel_ = {ui_->optSel_0, ui_->optSel_1};
+    prepareForm(this);
+    installFocusColouring({ui_->txtNum});
+    onEnterKey(ui_->txtNum, [] {});
+    filterTypedKeys(ui_->txtNum, 0);
+    for (QPushButton* button : {ui_->cmdOk, ui_->cmdCan}) button->setAutoDefault(false);
+
+    ui_->cmbTani->addItems(query::dateUnitTexts());
+    ui_->cmbTani->setCurrentIndex(0);
+    ReCalc();
+    connect(ui_->txtNum, &QLineEdit::textChanged, this, &ValuePickerDialog::ReCalc);
+    connect(ui_->cmbTani, &QComboBox::currentIndexChanged, this, &ValuePickerDialog::ReCalc);
+    for (QRadioButton* option : optSel_)
+        connect(option, &QRadioButton::toggled, this, &ValuePickerDialog::optionChosen);
+    connect(ui_->lstData, &QListWidget::itemDoubleClicked, this, &ValuePickerDialog::confirm);
+    connect(ui_->cmdOk, &QPushButton::clicked, this, &ValuePickerDialog::confirm);
+    connect(ui_->cmdCan, &QPushButton::clicked, this, &QDialog::accept);
+
+    optionChosen();
+    state_.PickResult.clear();
+    {
+        const Hourglass hourglass;
+        ui_->lstData->addItems(exporting::pickedValues(
+            state_, query::valueListStatement(state_.PickField, state_.Query.TableName), clock));
+    }
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+    Frm_Center(*this);
+}
+
+ValuePickerDialog::~ValuePickerDialog() = default;
+
+void ValuePickerDialog::reject() {}
+
+void ValuePickerDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void ValuePickerDialog::ReCalc() {
+    const int position = ui_->cmbTani->currentIndex();
+    const std::optional<query::DateUnit> unit =
+        position < 0 ? std::nullopt : std::optional(static_cast<query::DateUnit>(position));
+    ui_->lblKekka->setText(query::dateParameterText(ui_->txtNum->text(), unit));
+}
+
+void ValuePickerDialog::optionChosen() {
+    const bool dates = optSel_[1]->isChecked();
+    ui_->lstData->setEnabled(!dates);
+    ui_->txtNum->setEnabled(dates);
+    ui_->cmbTani->setEnabled(dates);
+}
+
+void ValuePickerDialog::confirm() {
+    if (!optSel_[0]->isChecked()) {
+        state_.PickResult = ui_->lblKekka->text();
+    } else if (const QListWidgetItem* item = ui_->lstData->currentItem(); item && item->isSelected()) {
+        state_.PickResult = item->text();
+    }
+    accept();
+}
+
+std::optional<QString> pickKeyText(WindowContext& context, const Clock& clock, QWidget* owner,
+                                   const std::optional<QString>& tableEntry, const std::optional<QString>& field,
+                                   std::optional<db::TypeCode> fieldType) {
+    if (!tableEntry) {
+        tell(context.prompter, QStringLiteral("テーブル名を指定してください"));
+        return std::nullopt;
+    }
+    context.state.Query.TableName = query::pickedTableName(*tableEntry);
+    if (!field) {
+        tell(context.prompter, QStringLiteral("項目名を指定してください"));
+        return std::nullopt;
+    }
+    context.state.PickField = *field;
+    ValuePickerDialog picker(context.state, clock, owner);
+    picker.exec();
+    return query::keyTextOfPick(context.state.PickResult, fieldType);
+}
+
+}  // namespace tolvik::ui

@@ -1,0 +1,175 @@
+// The export run from the window ("作成", the progress window shown on the offscreen
+// platform) against tolvik-cli run of the same set-up on a 1,000,000-row, 10-column table,
+// and the time from a click on "キャンセル" to the run's return. Prints both times, their
+// ratio and the cancel latencies; checks that both runs wrote the same file.
+//
+//   build/tests/bench/window_export_bench [ROWS]
+#include "order_table.h"
+#include "spawn_measure.h"
+
+#include "app/app_state.h"
+#include "common/clock.h"
+#include "condfile/condition_file.h"
+#include "mdb/database.h"
+#include "query/table_entries.h"
+#include "ui/export_runner.h"
+#include "ui/look.h"
+#include "ui/message_box_prompter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace tolvik;
+using Clock = std::chrono::steady_clock;
+
+class NoStatusLine final : public exporting::CheckFailureDisplay {
+public:
+    void show(const query::CheckFailure& failure) override {
+        std::fprintf(stderr, "refused: %s\n", failure.message.toUtf8().constData());
+    }
+};
+
+class NoScreenSaver final : public exporting::ScreenSaver {
+public:
+    void setActive(bool) override {}
+};
+
+class NoFileDialogs final : public FileDialogs {
+public:
+    QString Dlg_FileOpen(const FileDialogRequest&) override { return {}; }
+};
+
+class NoLauncher final : public desktop::Launcher {
+public:
+    bool start(const QString&, const QStringList&) override { return false; }
+    std::unique_ptr<desktop::RunningProgram> startWatched(const QString&, const QStringList&) override {
+        return nullptr;
+    }
+    bool openWithDefaultApplication(const QString&) override { return false; }
+    bool openInTextEditor(const QString&) override { return false; }
+    desktop::Association findAssociation(const QString&) override { return {}; }
+};
+
+// The main window's part of a run: open the database, lay out every column of 受注, press
+// "作成". `cancelAfter` set: a click on "キャンセル" arrives from outside after that long;
+// answers the seconds from the click to the run's return.
+struct WindowRun {
+    double seconds = 0;
+    double cancelSeconds = 0;
+    exporting::ExportResult result = exporting::ExportResult::NotWritten;
+};
+
+WindowRun runFromWindow(const QString& database, const QString& csv,
+                        std::optional<std::chrono::milliseconds> cancelAfter) {
+    const auto start = Clock::now();
+    AppState state;
+    auto opened = db::Database::open(database);
+    if (!opened) return {};
+    state.Database = *opened;
+    query::QuerySetup setup;
+    setup.tableName = QStringLiteral("受注");
+    setup.writeHeader = true;
+    for (const query::FieldEntry& field : *query::fieldsOfEntry(*state.Database, setup.tableName))
+        setup.outputs.append({field.name, field.type});
+
+    ui::MessageBoxPrompter prompter;
+    NoFileDialogs fileDialogs;
+    ui::WindowContext context{state, prompter, fileDialogs, QString()};
+    NoLauncher launcher;
+    SystemClock clock;
+    NoScreenSaver screenSaver;
+    NoStatusLine statusLine;
+    ui::ExportRunner runner(context, {launcher, clock, screenSaver, statusLine}, nullptr);
+
+    std::atomic<Clock::time_point::rep> clicked{0};
+    std::thread user;
+    if (cancelAfter) {
+        auto* cancel = runner.statusWindow().findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        user = std::thread([cancel, &clicked, delay = *cancelAfter] {
+            std::this_thread::sleep_for(delay);
+            clicked = Clock::now().time_since_epoch().count();
+            QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
+        });
+    }
+    WindowRun run;
+    run.result = runner.createCsv(setup, csv);
+    const auto end = Clock::now();
+    if (user.joinable()) user.join();
+    run.seconds = std::chrono::duration<double>(end - start).count();
+    if (clicked != 0)
+        run.cancelSeconds =
+            std::chrono::duration<double>(end - Clock::time_point(Clock::duration(clicked.load()))).count();
+    return run;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    QFile first(a);
+    QFile second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) && first.readAll() == second.readAll();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ui::applyLook(application);
+    const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    const QString database = bench::orderDatabase(rows);
+    const QString folder = QFileInfo(database).path();
+
+    AppState saved;
+    saved.DbName = database;
+    saved.CsvFile = folder + QStringLiteral("/window_cli.csv");
+    saved.Query.TableName = QStringLiteral("受注");
+    for (const char* name : bench::kOrderColumns) saved.Query.Items.append({QString::fromUtf8(name)});
+    saved.HeaderOn = 1;
+    const QString conditions = folder + QStringLiteral("/window_all.tkd");
+    if (!condfile::writeConditionFile(conditions, saved).ok()) return 1;
+    const QString windowCsv = folder + QStringLiteral("/window_run.csv");
+
+    // Alternating runs on a shared machine; the best of each is the figure.
+    const std::string cli = TOLVIK_BINARY_DIR "/src/cli/tolvik-cli";
+    double cliBest = 1e9;
+    double windowBest = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const bench::Measured measured = bench::measure({cli, "run", conditions.toStdString()}, "/dev/null");
+        if (measured.exitCode != 0) return 1;
+        cliBest = std::min(cliBest, measured.seconds);
+        const WindowRun window = runFromWindow(database, windowCsv, std::nullopt);
+        if (window.result != exporting::ExportResult::Written) return 1;
+        windowBest = std::min(windowBest, window.seconds);
+        std::printf("round %d: tolvik-cli run %.2f s, window %.2f s\n", round + 1, measured.seconds, window.seconds);
+    }
+    const bool same = sameFile(saved.CsvFile, windowCsv);
+
+    double cancelWorst = 0;
+    for (int delay : {300, 1500, 3000}) {
+        const WindowRun cancelled = runFromWindow(database, windowCsv, std::chrono::milliseconds(delay));
+        if (cancelled.result != exporting::ExportResult::Cancelled) {
+            std::printf("cancel after %d ms: the run had ended (%d)\n", delay, static_cast<int>(cancelled.result));
+            continue;
+        }
+        std::printf("cancel after %d ms: returned %.1f ms after the click\n", delay, cancelled.cancelSeconds * 1000);
+        cancelWorst = std::max(cancelWorst, cancelled.cancelSeconds);
+    }
+
+    std::printf("rows:                              %llu (10 columns)\n", static_cast<unsigned long long>(rows));
+    std::printf("tolvik-cli run (best of 3):        %.2f s\n", cliBest);
+    std::printf("window run, progress shown (best): %.2f s\n", windowBest);
+    std::printf("window / tolvik-cli:               %.3f (goal <= 1.10)\n", windowBest / cliBest);
+    std::printf("same CSV file from both:           %s\n", same ? "yes" : "NO");
+    std::printf("cancel click to return (worst):    %.1f ms (goal <= 100)\n", cancelWorst * 1000);
+    return same ? 0 : 1;
+}

@@ -1,0 +1,237 @@
+// The run buttons over a real database: the progress window, its cancel, the preview, the
+// messages of the run and opening the file afterwards.
+
+#include "modal_driver.h"
+#include "mkmdb.h"
+#include "support/qt_printers.h"
+#include "support/scripted_file_dialogs.h"
+#include "support/scripted_launcher.h"
+#include "support/scripted_prompter.h"
+#include "ui/export_runner.h"
+
+#include "common/codepage.h"
+#include "mdb/database.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tolvik;
+using exporting::ExportResult;
+using ui::StatusWindow;
+
+QString readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return CodePage::cp932().decode(file.readAll());
+}
+
+qsizetype lineCount(const QString& path) { return readText(path).count(QStringLiteral("\r\n")); }
+
+class StatusLine final : public exporting::CheckFailureDisplay {
+public:
+    void show(const query::CheckFailure& failure) override { shown.append(failure.message); }
+    QStringList shown;
+};
+
+class NoScreenSaver final : public exporting::ScreenSaver {
+public:
+    void setActive(bool) override {}
+};
+
+// 商品 with 1000 rows: a number and a name, every 400th name holding a double quote.
+class RunButtons : public testing::Test {
+protected:
+    void SetUp() override {
+        mkmdb::Database fixture;
+        auto& goods = fixture.addTable("商品", {{"コード", mkmdb::dbLong}, {"名前", mkmdb::dbText, 30}});
+        goods.generateRows(1000, [](uint64_t i, mkmdb::Row& row) {
+            row = {static_cast<int64_t>(i + 1), i % 400 == 399 ? std::string("5\"x") : "品" + std::to_string(i + 1)};
+        });
+        const QString path = dir.filePath(QStringLiteral("商品.mdb"));
+        ASSERT_TRUE(fixture.write(path.toStdString()).ok());
+        auto database = db::Database::open(path);
+        ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
+        state.Database = *database;
+
+        setup.tableName = QStringLiteral("商品");
+        setup.outputs = {{QStringLiteral("コード"), db::dbLong}, {QStringLiteral("名前"), db::dbText}};
+        setup.writeHeader = true;
+        setup.sorts[0] = {true, QStringLiteral("コード"), query::SortOrder::Ascending};
+    }
+
+    // Clicks the progress window's cancel button once `lines` lines are written.
+    void cancelAfter(qint64 lines) {
+        StatusWindow& status = runner.statusWindow();
+        QObject::connect(&status, &StatusWindow::countChanged, &status, [&status, lines](qint64 count) {
+            if (count == lines) status.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+    }
+
+    QTemporaryDir dir;
+    QString csv = dir.filePath(QStringLiteral("商品.csv"));
+    AppState state;
+    query::QuerySetup setup;
+    test::ScriptedPrompter prompter;
+    test::ScriptedFileDialogs fileDialogs;
+    test::ScriptedLauncher launcher;
+    FixedClock clock{QDate(2024, 3, 5)};
+    NoScreenSaver screenSaver;
+    StatusLine statusLine;
+    ui::WindowContext context{state, prompter, fileDialogs, dir.path()};
+    ui::ExportRunner runner{context, {launcher, clock, screenSaver, statusLine}, nullptr};
+};
+
+TEST_F(RunButtons, CancelAfterAHundredLinesKeepsThemAndOpensNothing) {
+    prompter.answers = {PromptAnswer::No};
+    cancelAfter(100);
+    EXPECT_EQ(runner.createAndOpen(setup, csv), ExportResult::Cancelled);
+    EXPECT_EQ(lineCount(csv), 101) << "the header and 100 data lines";
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    EXPECT_FALSE(runner.statusWindow().isVisible());
+    EXPECT_EQ(runner.statusWindow().findChild<QLabel*>(QStringLiteral("lblCount"))->text(), QStringLiteral("100"));
+    EXPECT_EQ(runner.statusWindow().findChild<QLabel*>(QStringLiteral("lblTotal"))->text(), QStringLiteral("1000"));
+
+    bool converted = false;
+    cancelAfter(100);
+    EXPECT_EQ(runner.createAndConvert(setup, csv, [&] { converted = true; }), ExportResult::Cancelled);
+    EXPECT_FALSE(converted);
+}
+
+TEST_F(RunButtons, AFinishedRunOpensTheFileWithTheCommandOrTheDefaultApplication) {
+    struct Case {
+        QString command;
+        bool startSucceeds;
+        QStringList calls;
+    };
+    const QList<Case> cases{
+        {QString(), true, {QStringLiteral("default: ") + csv}},
+        {QStringLiteral("office --calc"), true, {QStringLiteral("start: office --calc|") + csv}},
+        {QStringLiteral("office"), false, {QStringLiteral("start: office ") + csv, QStringLiteral("editor: ") + csv}},
+    };
+    for (const Case& c : cases) {
+        launcher.calls.clear();
+        launcher.startSucceeds = c.startSucceeds;
+        state.ExcelCommand = c.command;
+        prompter.answers = {PromptAnswer::Yes};
+        EXPECT_EQ(runner.createAndOpen(setup, csv), ExportResult::Written);
+        EXPECT_EQ(launcher.calls, c.calls) << c.command.toStdString();
+    }
+    EXPECT_EQ(lineCount(csv), 1001);
+}
+
+TEST_F(RunButtons, TheDoubleQuoteQuestionIsAskedOnceAndItsAnswerHolds) {
+    struct Case {
+        PromptAnswer answer;
+        QString line400;
+    };
+    for (const Case& c : {Case{PromptAnswer::Yes, QStringLiteral("400,\"5'x\"")},
+                          Case{PromptAnswer::No, QStringLiteral("400,\"5\"x\"")}}) {
+        prompter.shown.clear();
+        prompter.answers = {c.answer};
+        EXPECT_EQ(runner.createCsv(setup, csv), ExportResult::Written);
+        ASSERT_EQ(prompter.shown.size(), 1);
+        EXPECT_EQ(prompter.shown[0].text, QStringLiteral("データ中に[\"]が含まれています。\n［’］に置き換えますか？\n5\"x"));
+        EXPECT_EQ(prompter.shown[0].buttons, PromptButtons::YesNo);
+        const QStringList lines = readText(csv).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines[400], c.line400);
+        EXPECT_EQ(lines[800], QString(c.line400).replace(QStringLiteral("400"), QStringLiteral("800")));
+    }
+}
+
+TEST_F(RunButtons, TheRunsMessagesAreBoxesWithTheApplicationTitle) {
+    struct Case {
+        QString table;
+        QString key;
+        QString csvPath;
+        QString message;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("商品"), QStringLiteral("0"), csv, QStringLiteral("該当データが１件も存在しません")},
+        {QStringLiteral("商品"), QStringLiteral("1"), dir.filePath(QStringLiteral("ない/商品.csv")),
+         QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした")},
+        {QStringLiteral("売上"), QStringLiteral("1"), csv, QString()},
+    };
+    for (const Case& c : cases) {
+        prompter.shown.clear();
+        setup.tableName = c.table;
+        setup.conditions[0] = {true, QStringLiteral("コード"), db::dbLong, query::Pattern::Equal, c.key};
+        EXPECT_EQ(runner.createAndOpen(setup, c.csvPath), ExportResult::NotWritten);
+        ASSERT_EQ(prompter.shown.size(), 1) << c.table.toStdString();
+        if (!c.message.isEmpty()) EXPECT_EQ(prompter.shown[0].text, c.message);
+        EXPECT_TRUE(prompter.shown[0].text.contains(c.message));
+        EXPECT_EQ(prompter.shown[0].title, QStringLiteral("Tolvik for ACCESS"));
+        EXPECT_FALSE(runner.statusWindow().isVisible());
+    }
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(csv));
+}
+
+TEST_F(RunButtons, ARefusedSetUpGoesToTheStatusLine) {
+    setup.outputs.clear();
+    EXPECT_EQ(runner.createCsv(setup, csv), ExportResult::NotWritten);
+    EXPECT_EQ(statusLine.shown, QStringList({QStringLiteral("選択項目は最低１項目選んでください")}));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_F(RunButtons, TheRunButtonsAreDisabledWhileARunGoes) {
+    QPushButton create;
+    QPushButton open;
+    runner.setRunButtons({&create, &open});
+    bool disabledDuringRun = false;
+    QObject::connect(&runner.statusWindow(), &StatusWindow::countChanged, &create, [&](qint64 count) {
+        if (count == 1) disabledDuringRun = !create.isEnabled() && !open.isEnabled();
+    });
+    prompter.answers = {PromptAnswer::No};
+    EXPECT_EQ(runner.createCsv(setup, csv), ExportResult::Written);
+    EXPECT_TRUE(disabledDuringRun);
+    EXPECT_TRUE(create.isEnabled());
+    EXPECT_TRUE(open.isEnabled());
+}
+
+// The preview's three buttons: what reaches the clipboard and whether the file is written.
+TEST_F(RunButtons, ThePreviewCopiesGoesOnOrCancelsLeavingTheFileAlone) {
+    struct Case {
+        QString button;
+        QString clipboard;
+        ExportResult result;
+    };
+    const QString sql = QStringLiteral("SELECT コード,名前  FROM 商品 ORDER BY コード ASC");
+    const QList<Case> cases{
+        {QStringLiteral("cmdCancel"), QStringLiteral("earlier"), ExportResult::NotWritten},
+        {QStringLiteral("cmdCan"), QStringLiteral("earlier"), ExportResult::Written},
+        {QStringLiteral("cmdOk"), sql, ExportResult::Written},
+    };
+    setup.showSql = true;
+    for (const Case& c : cases) {
+        {
+            QFile existing(csv);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write("existing\r\n");
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QString shown;
+        test::onNextModal([&](QWidget* modal) {
+            shown = modal->findChild<QLabel*>(QStringLiteral("lblSql"))->text();
+            modal->findChild<QPushButton*>(c.button)->click();
+        });
+        prompter.answers = {PromptAnswer::No};
+        EXPECT_EQ(runner.createCsv(setup, csv), c.result) << c.button.toStdString();
+        EXPECT_EQ(shown, sql);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+        if (c.result == ExportResult::NotWritten)
+            EXPECT_EQ(readText(csv), QStringLiteral("existing\r\n"));
+        else
+            EXPECT_EQ(lineCount(csv), 1001);
+        EXPECT_EQ(state.LastSql, c.button == QStringLiteral("cmdOk") ? sql : QString());
+    }
+}
+
+}  // namespace
