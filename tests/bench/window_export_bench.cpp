@@ -5,7 +5,7 @@
 //
 //   build/tests/bench/window_export_bench [ROWS]
 #include "order_table.h"
-#include "spawn_measure.h"
+#include "measured_run.h"
 
 #include "app/app_state.h"
 #include "common/clock.h"
@@ -80,8 +80,9 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
     query::QuerySetup setup;
     setup.tableName = QStringLiteral("受注");
     setup.writeHeader = true;
-    for (const query::FieldEntry& field : *query::fieldsOfEntry(*state.Database, setup.tableName))
-        setup.outputs.append({field.name, field.type});
+    const Result<QList<query::FieldEntry>> fields = query::fieldsOfEntry(*state.Database, setup.tableName);
+    if (!fields) return {};
+    for (const query::FieldEntry& field : *fields) setup.outputs.append({field.name, field.type});
 
     ui::MessageBoxPrompter prompter;
     NoFileDialogs fileDialogs;

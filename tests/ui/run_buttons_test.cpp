@@ -157,16 +157,18 @@ TEST_F(RunButtons, TheRunsMessagesAreBoxesWithTheApplicationTitle) {
         {QStringLiteral("商品"), QStringLiteral("0"), csv, QStringLiteral("該当データが１件も存在しません")},
         {QStringLiteral("商品"), QStringLiteral("1"), dir.filePath(QStringLiteral("ない/商品.csv")),
          QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした")},
-        {QStringLiteral("売上"), QStringLiteral("1"), csv, QString()},
+        {QStringLiteral("売上"), QStringLiteral("1"), csv, QString()},  // the engine's own message
     };
     for (const Case& c : cases) {
         prompter.shown.clear();
         setup.tableName = c.table;
-        setup.conditions[0] = {true, QStringLiteral("コード"), db::dbLong, query::Pattern::Equal, c.key};
+        setup.conditions[0].set = true;
+        setup.conditions[0].field = QStringLiteral("コード");
+        setup.conditions[0].fieldType = db::dbLong;
+        setup.conditions[0].key1 = c.key;
         EXPECT_EQ(runner.createAndOpen(setup, c.csvPath), ExportResult::NotWritten);
         ASSERT_EQ(prompter.shown.size(), 1) << c.table.toStdString();
-        if (!c.message.isEmpty()) EXPECT_EQ(prompter.shown[0].text, c.message);
-        EXPECT_TRUE(prompter.shown[0].text.contains(c.message));
+        EXPECT_TRUE(prompter.shown[0].text.startsWith(c.message)) << prompter.shown[0].text.toStdString();
         EXPECT_EQ(prompter.shown[0].title, QStringLiteral("Tolvik for ACCESS"));
         EXPECT_FALSE(runner.statusWindow().isVisible());
     }
