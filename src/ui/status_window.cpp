@@ -7,6 +7,7 @@
 #include "ui_frmStatus.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 
 namespace tolvik::ui {
 
@@ -67,6 +68,8 @@ void StatusWindow::close() {
     hide();
     pointer_.reset();
 }
+
+void StatusWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void StatusWindow::showCount() {
     ui_->lblCount->setText(QString::number(count_));

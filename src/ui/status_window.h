@@ -39,6 +39,10 @@ public:
     void showAfterQuestion() override;
     void close() override;
 
+protected:
+    // The window has no close box; only the run closes it.
+    void closeEvent(QCloseEvent* event) override;
+
 signals:
     // Every line written, for whoever watches the run (a test cancelling after n lines).
     void countChanged(qint64 count);

@@ -93,12 +93,20 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
     NoStatusLine statusLine;
     ui::ExportRunner runner(context, {launcher, clock, screenSaver, statusLine}, nullptr);
 
+    // The user clicks `cancelAfter` after the first line was written, the click arriving as
+    // any outside event does.
     std::atomic<Clock::time_point::rep> clicked{0};
+    std::atomic<bool> writing{false};
+    std::atomic<bool> finished{false};
+    QObject::connect(&runner.statusWindow(), &ui::StatusWindow::countChanged, &runner.statusWindow(),
+                     [&writing](qint64) { writing = true; });
     std::thread user;
     if (cancelAfter) {
         auto* cancel = runner.statusWindow().findChild<QPushButton*>(QStringLiteral("cmdCancel"));
-        user = std::thread([cancel, &clicked, delay = *cancelAfter] {
+        user = std::thread([cancel, &clicked, &writing, &finished, delay = *cancelAfter] {
+            while (!writing && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(delay);
+            if (finished) return;
             clicked = Clock::now().time_since_epoch().count();
             QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
         });
@@ -106,6 +114,7 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
     WindowRun run;
     run.result = runner.createCsv(setup, csv);
     const auto end = Clock::now();
+    finished = true;
     if (user.joinable()) user.join();
     run.seconds = std::chrono::duration<double>(end - start).count();
     if (clicked != 0)
@@ -123,6 +132,7 @@ bool sameFile(const QString& a, const QString& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::applyLook(application);
@@ -156,13 +166,13 @@ int main(int argc, char** argv) {
     const bool same = sameFile(saved.CsvFile, windowCsv);
 
     double cancelWorst = 0;
-    for (int delay : {300, 1500, 3000}) {
+    for (int delay : {100, 1000, 2000}) {
         const WindowRun cancelled = runFromWindow(database, windowCsv, std::chrono::milliseconds(delay));
         if (cancelled.result != exporting::ExportResult::Cancelled) {
-            std::printf("cancel after %d ms: the run had ended (%d)\n", delay, static_cast<int>(cancelled.result));
+            std::printf("cancel %d ms into the writing: the run had ended (%d)\n", delay, static_cast<int>(cancelled.result));
             continue;
         }
-        std::printf("cancel after %d ms: returned %.1f ms after the click\n", delay, cancelled.cancelSeconds * 1000);
+        std::printf("cancel %d ms into the writing: returned %.1f ms after the click\n", delay, cancelled.cancelSeconds * 1000);
         cancelWorst = std::max(cancelWorst, cancelled.cancelSeconds);
     }
 
