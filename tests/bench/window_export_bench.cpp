@@ -28,6 +28,8 @@
 #include <optional>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace tolvik;
@@ -61,11 +63,20 @@ public:
     desktop::Association findAssociation(const QString&) override { return {}; }
 };
 
+// User and system time of this process so far.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto secondsOf = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
 // The main window's part of a run: open the database, lay out every column of 受注, press
 // "作成". `cancelAfter` set: a click on "キャンセル" arrives from outside after that long;
 // answers the seconds from the click to the run's return.
 struct WindowRun {
     double seconds = 0;
+    double cpuSeconds = 0;
     double cancelSeconds = 0;
     exporting::ExportResult result = exporting::ExportResult::NotWritten;
 };
@@ -73,6 +84,7 @@ struct WindowRun {
 WindowRun runFromWindow(const QString& database, const QString& csv,
                         std::optional<std::chrono::milliseconds> cancelAfter) {
     const auto start = Clock::now();
+    const double cpuAtStart = processorSeconds();
     AppState state;
     auto opened = db::Database::open(database);
     if (!opened) return {};
@@ -117,6 +129,7 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
     finished = true;
     if (user.joinable()) user.join();
     run.seconds = std::chrono::duration<double>(end - start).count();
+    run.cpuSeconds = processorSeconds() - cpuAtStart;
     if (clicked != 0)
         run.cancelSeconds =
             std::chrono::duration<double>(end - Clock::time_point(Clock::duration(clicked.load()))).count();
@@ -154,14 +167,19 @@ int main(int argc, char** argv) {
     const std::string cli = TOLVIK_BINARY_DIR "/src/cli/tolvik-cli";
     double cliBest = 1e9;
     double windowBest = 1e9;
+    double cliCpuBest = 1e9;
+    double windowCpuBest = 1e9;
     for (int round = 0; round < 3; ++round) {
         const bench::Measured measured = bench::measure({cli, "run", conditions.toStdString()}, "/dev/null");
         if (measured.exitCode != 0) return 1;
         cliBest = std::min(cliBest, measured.seconds);
+        cliCpuBest = std::min(cliCpuBest, measured.cpuSeconds);
         const WindowRun window = runFromWindow(database, windowCsv, std::nullopt);
         if (window.result != exporting::ExportResult::Written) return 1;
         windowBest = std::min(windowBest, window.seconds);
-        std::printf("round %d: tolvik-cli run %.2f s, window %.2f s\n", round + 1, measured.seconds, window.seconds);
+        windowCpuBest = std::min(windowCpuBest, window.cpuSeconds);
+        std::printf("round %d: tolvik-cli run %.2f s (processor %.2f s), window %.2f s (processor %.2f s)\n",
+                    round + 1, measured.seconds, measured.cpuSeconds, window.seconds, window.cpuSeconds);
     }
     const bool same = sameFile(saved.CsvFile, windowCsv);
 
@@ -180,6 +198,8 @@ int main(int argc, char** argv) {
     std::printf("tolvik-cli run (best of 3):        %.2f s\n", cliBest);
     std::printf("window run, progress shown (best): %.2f s\n", windowBest);
     std::printf("window / tolvik-cli:               %.3f (goal <= 1.10)\n", windowBest / cliBest);
+    std::printf("processor time, best of 3:         tolvik-cli %.2f s, window %.2f s, ratio %.3f\n", cliCpuBest,
+                windowCpuBest, windowCpuBest / cliCpuBest);
     std::printf("same CSV file from both:           %s\n", same ? "yes" : "NO");
     std::printf("cancel click to return (worst):    %.1f ms (goal <= 100)\n", cancelWorst * 1000);
     return same ? 0 : 1;
