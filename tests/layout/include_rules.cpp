@@ -20,8 +20,6 @@ const QHash<QString, QStringList> kRestricted = {
     {QStringLiteral("tools/mkmdb"), {QStringLiteral("tools/mkmdb"), QStringLiteral("src/common")}},
 };
 
-// Where a quoted include is looked for: beside the including file, then in the include roots.
-const QStringList kIncludeRoots = {QStringLiteral("src"), QStringLiteral("tools/mkmdb")};
 
 struct Include {
     QString file;  // relative to the source folder
@@ -43,10 +41,13 @@ QString folderOf(const QString& path, const QStringList& folders) {
     return {};
 }
 
-// The file an include names, relative to the source folder; empty when it is none of ours.
-QString resolve(const QDir& source, const QString& includingFile, const QString& spelled) {
-    QStringList candidates{QFileInfo(includingFile).path() + u'/' + spelled};
-    for (const QString& root : kIncludeRoots) candidates.append(root + u'/' + spelled);
+// The file an include names, relative to the source folder; empty when it is none of ours
+// (a generated form header, say). It is looked for as the compiler looks: beside the including
+// file, then from src/, then from the top of the including file's own folder (tools use theirs).
+QString resolve(const QDir& source, const QString& includingFile, const QString& folder,
+                const QString& spelled) {
+    const QStringList candidates{QFileInfo(includingFile).path() + u'/' + spelled,
+                                 QStringLiteral("src/") + spelled, folder + u'/' + spelled};
     for (const QString& candidate : candidates) {
         const QString clean = QDir::cleanPath(candidate);
         if (QFileInfo(source.filePath(clean)).isFile()) return clean;
@@ -54,7 +55,7 @@ QString resolve(const QDir& source, const QString& includingFile, const QString&
     return {};
 }
 
-QList<Include> includesOf(const QDir& source, const QString& file) {
+QList<Include> includesOf(const QDir& source, const QString& file, const QString& folder) {
     static const QRegularExpression kInclude(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)\")"));
     QList<Include> includes;
     const QStringList lines = readText(source.filePath(file)).split(u'\n');
@@ -62,7 +63,7 @@ QList<Include> includesOf(const QDir& source, const QString& file) {
         const auto match = kInclude.match(lines[i]);
         if (!match.hasMatch()) continue;
         const QString spelled = match.captured(1);
-        includes.append({file, i + 1, spelled, resolve(source, file, spelled)});
+        includes.append({file, i + 1, spelled, resolve(source, file, folder, spelled)});
     }
     return includes;
 }
@@ -108,10 +109,11 @@ QStringList includeRuleBreaks(const QString& sourceDir) {
     QList<Include> includes;
     for (const QString& top : {QStringLiteral("src"), QStringLiteral("tools")}) {
         for (const QString& file : sourceFiles(source, top)) {
-            if (folderOf(file, folders).isEmpty())
+            const QString folder = folderOf(file, folders);
+            if (folder.isEmpty())
                 breaks.append(QStringLiteral("%1 is in no folder of TOLVIK_FOLDERS").arg(file));
             else
-                includes.append(includesOf(source, file));
+                includes.append(includesOf(source, file, folder));
         }
     }
 
