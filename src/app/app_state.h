@@ -1,5 +1,7 @@
 #pragma once
 
+// The program-wide state every subsystem reads and writes, and the settings it keeps.
+
 #include "app/query_ptn.h"
 #include "common/cancel_flag.h"
 

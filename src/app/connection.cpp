@@ -1,3 +1,5 @@
+// Opening, committing and closing the program's one connection to a database.
+
 #include "connection.h"
 
 #include <limits>

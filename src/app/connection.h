@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's one connection to a database (MDB_Open, MDB_Close, MDB_Commit ...), kept in
+// AppState.
+
 #include "app/app_state.h"
 #include "app/workspace.h"
 #include "common/prompter.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The set-up as the main window and condition files hold it (QueryPtn): item, key and condition
+// texts.
+
 #include <QList>
 #include <QString>
 

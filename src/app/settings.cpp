@@ -1,3 +1,5 @@
+// Reading and writing tolvik.ini: the sections and keys, their defaults and their checks.
+
 #include "settings.h"
 
 #include "common/blanks.h"

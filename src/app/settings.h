@@ -1,5 +1,7 @@
 #pragma once
 
+// The settings file beside the program (tolvik.ini) read into AppState and written back from it.
+
 #include "app/app_state.h"
 #include "common/result.h"
 

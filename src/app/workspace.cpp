@@ -1,3 +1,5 @@
+// The workspace's transaction bookkeeping and the databases it opens.
+
 #include "workspace.h"
 
 namespace tolvik {

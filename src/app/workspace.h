@@ -1,5 +1,7 @@
 #pragma once
 
+// The engine's workspace: opens databases and keeps the transaction the connection holds pending.
+
 #include "common/result.h"
 #include "mdb/database.h"
 

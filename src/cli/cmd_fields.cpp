@@ -1,4 +1,6 @@
-#include "command.h"
+// tolvik-cli fields: the fields of a table or stored query with their type codes.
+
+#include "cli/command.h"
 #include "engine/query_fields.h"
 #include "mdb/database.h"
 

@@ -1,4 +1,6 @@
-#include "command.h"
+// tolvik-cli querydef: the SQL of a stored query as rebuilt from the query catalog.
+
+#include "cli/command.h"
 #include "engine/stored_query.h"
 #include "mdb/database.h"
 

@@ -1,5 +1,7 @@
-#include "command.h"
-#include "console_seams.h"
+// tolvik-cli run: a saved set-up (.tkd) exported to CSV as the main window's run button does.
+
+#include "cli/command.h"
+#include "cli/console_seams.h"
 #include "query/table_entries.h"
 
 #include "app/app_state.h"

@@ -1,5 +1,7 @@
-#include "command.h"
-#include "console_seams.h"
+// tolvik-cli sql: one Jet SQL statement run on a database, its rows written as CSV.
+
+#include "cli/command.h"
+#include "cli/console_seams.h"
 #include "engine/recordset.h"
 #include "export/csv_value_text.h"
 #include "export/output_file.h"

@@ -1,4 +1,6 @@
-#include "command.h"
+// tolvik-cli sql-of: the statement the main window builds from a condition file.
+
+#include "cli/command.h"
 
 #include "app/app_state.h"
 #include "common/clock.h"

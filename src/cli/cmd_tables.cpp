@@ -1,4 +1,6 @@
-#include "command.h"
+// tolvik-cli tables: the tables and stored queries of a database, one a line.
+
+#include "cli/command.h"
 #include "mdb/database.h"
 
 #include <cstdio>

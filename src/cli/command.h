@@ -1,5 +1,7 @@
 #pragma once
 
+// The sub-commands of tolvik-cli: what each registers, and the registration itself.
+
 #include <QStringList>
 
 #include <functional>

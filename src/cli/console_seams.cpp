@@ -1,3 +1,5 @@
+// The export run's seams on a terminal: messages on standard error, a progress bar, Ctrl+C.
+
 #include "console_seams.h"
 
 #include <csignal>

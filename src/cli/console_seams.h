@@ -1,5 +1,7 @@
 #pragma once
 
+// The export run's seams for tolvik-cli: messages, preview, progress and questions on a terminal.
+
 #include "export/export_seams.h"
 
 #include "common/cancel_flag.h"

@@ -1,4 +1,6 @@
-#include "command.h"
+// tolvik-cli: dispatches to the sub-command named first on the command line.
+
+#include "cli/command.h"
 
 #include <QCoreApplication>
 

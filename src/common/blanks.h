@@ -1,5 +1,7 @@
 #pragma once
 
+// Trimming of blanks (U+0020 only), as the Windows program trimmed keys and names.
+
 #include <QStringView>
 
 namespace tolvik {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The seam that tells today's date.
+
 #include <QDate>
 
 namespace tolvik {

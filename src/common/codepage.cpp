@@ -1,3 +1,5 @@
+// Text to and from a code page through iconv, CP932 with the Windows mapping.
+
 #include "codepage.h"
 
 #include <cerrno>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Text to and from a code page (CP932, UTF-8, any code page iconv knows), with what could not be
+// held.
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

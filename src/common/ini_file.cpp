@@ -1,8 +1,10 @@
+// Reading and writing INI files as the platform's private profile functions do.
+
 #include "ini_file.h"
 
-#include "codepage.h"
-#include "text_file.h"
-#include "text_utils.h"
+#include "common/codepage.h"
+#include "common/text_file.h"
+#include "common/text_utils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "result.h"
+// INI files read and written as the platform's private profile functions do: CP932, CR LF, 254
+// bytes.
+
+#include "common/result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

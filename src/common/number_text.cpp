@@ -1,3 +1,5 @@
+// Reading numbers from text and rounding them to the integer sizes.
+
 #include "number_text.h"
 
 #include <QString>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Numbers read from text: the number a text begins with, whole numbers, rounding to 16 and 32
+// bits.
+
 #include <QStringView>
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The seam through which the program shows message boxes and asks questions.
+
 #include <QString>
 
 namespace tolvik {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Errors as values: Error (number and message) and Result<T>.
+
 #include <QString>
 
 #include <utility>

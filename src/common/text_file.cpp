@@ -1,6 +1,8 @@
+// Writing a file atomically through a temporary file beside it.
+
 #include "text_file.h"
 
-#include "codepage.h"
+#include "common/codepage.h"
 
 #include <QFile>
 #include <QSaveFile>

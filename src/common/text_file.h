@@ -1,6 +1,8 @@
 #pragma once
 
-#include "result.h"
+// Files replaced atomically, so that a failed write never leaves half a file.
+
+#include "common/result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,8 @@
+// Widths, cuts and key filters over text counted in CP932 bytes.
+
 #include "text_utils.h"
 
-#include "codepage.h"
+#include "common/codepage.h"
 
 #include <QDate>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text routines shared by the windows: key filters, lengths and cuts in CP932 bytes.
+
 #include <QString>
 #include <QStringView>
 

@@ -1,4 +1,6 @@
-#include "condfile/condition_file.h"
+// Reading and writing condition files: their markers, sections and values.
+
+#include "condition_file.h"
 
 #include "common/codepage.h"
 #include "common/number_text.h"

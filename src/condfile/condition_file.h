@@ -1,5 +1,7 @@
 #pragma once
 
+// Condition files (.tkd): a saved set-up read into a QueryPtn and written from one.
+
 #include "app/app_state.h"
 
 #include "common/result.h"

@@ -1,3 +1,5 @@
+// Building the converter's command line from the settings.
+
 #include "converter_command.h"
 
 namespace tolvik::desktop {

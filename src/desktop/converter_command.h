@@ -1,5 +1,7 @@
 #pragma once
 
+// The command line that starts the CSV-to-Excel converter.
+
 #include "app/app_state.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+// Inhibiting and releasing the desktop's screen saver over D-Bus.
+
 #include "dbus_screen_saver.h"
 
 #include <QDBusConnection>

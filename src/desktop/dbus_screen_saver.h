@@ -1,5 +1,7 @@
 #pragma once
 
+// The desktop's screen saver switched off and on through org.freedesktop.ScreenSaver.
+
 #include "export/export_seams.h"
 
 #include <cstdint>

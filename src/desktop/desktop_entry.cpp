@@ -1,3 +1,5 @@
+// Splitting a desktop entry's Exec value and putting the file in its place.
+
 #include "desktop_entry.h"
 
 #include <QFile>

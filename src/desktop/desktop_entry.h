@@ -1,5 +1,7 @@
 #pragma once
 
+// The program and arguments a desktop entry's Exec value runs on a file.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,3 +1,5 @@
+// Starting programs through QProcess and documents through xdg-open and xdg-mime.
+
 #include "desktop_launcher.h"
 
 #include "desktop/desktop_entry.h"
@@ -5,7 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QMimeType>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace tolvik::desktop {
 
@@ -35,6 +41,23 @@ QString defaultApplicationFor(const QString& mimeType) {
     query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit) return {};
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+// The full path of the program a desktop entry runs; empty when it names none that is there.
+QString programOfDesktopEntry(const QString& desktopId) {
+    const QStringList command = execCommandForFile(desktopEntryExec(desktopId), QString());
+    if (command.isEmpty()) return {};
+    return QStandardPaths::findExecutable(command.first());
+}
+
+// Whether the document is itself a program, which the desktop would run rather than open.
+bool isProgram(const QFileInfo& document, const QMimeType& type) {
+    static const QStringList kProgramTypes = {
+        QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
+        QStringLiteral("application/x-sharedlib"), QStringLiteral("application/x-shellscript")};
+    if (!document.isFile() || !document.isExecutable()) return false;
+    return std::any_of(kProgramTypes.begin(), kProgramTypes.end(),
+                       [&](const QString& name) { return type.inherits(name); });
 }
 
 }  // namespace
@@ -68,10 +91,11 @@ Association DesktopLauncher::findAssociation(const QString& document) {
     const QFileInfo info(document);
     if (!info.dir().exists()) return {3, {}};
     if (!info.exists()) return {2, {}};
-    const QString application =
-        defaultApplicationFor(QMimeDatabase().mimeTypeForFile(info).name());
-    if (application.isEmpty()) return {31, {}};
-    return {33, application};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    if (isProgram(info, type)) return {33, info.absoluteFilePath()};
+    const QString desktopId = defaultApplicationFor(type.name());
+    if (desktopId.isEmpty()) return {31, {}};
+    return {33, programOfDesktopEntry(desktopId)};
 }
 
 }  // namespace tolvik::desktop

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Launcher of the Linux desktop: QProcess, xdg-open and xdg-mime.
+
 #include "desktop/launcher.h"
 
 namespace tolvik::desktop {

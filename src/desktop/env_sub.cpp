@@ -1,3 +1,5 @@
+// Starting a program and waiting for it while events keep being handled.
+
 #include "env_sub.h"
 
 #include <QProcess>

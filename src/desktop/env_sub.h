@@ -1,5 +1,7 @@
 #pragma once
 
+// EnvSub: starts a program and waits for it to end, handling events meanwhile.
+
 #include "desktop/launcher.h"
 
 #include "common/prompter.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The seam through which the program starts other programs and opens documents.
+
 #include <QString>
 #include <QStringList>
 
@@ -24,11 +26,12 @@ public:
     virtual ProgramEnd end() = 0;
 };
 
-// What a FindExecutable-style lookup answers: a code above 32 and the application found, or
-// one of the error codes (2 no such file, 3 no such folder, 31 no application associated).
+// What a FindExecutable-style lookup answers: a code above 32 and the full path of the program
+// found, or one of the error codes (2 no such file, 3 no such folder, 31 no application
+// associated). A document that is itself a program is its own program, as there.
 struct Association {
     int code = 0;
-    QString application;
+    QString application;  // empty when the program's path cannot be told
     bool found() const { return code > 32; }
 };
 
@@ -55,7 +58,7 @@ public:
     // name does there, the fallback when the default application cannot be started.
     virtual bool openInTextEditor(const QString& file) = 0;
 
-    // The application associated with a document's type.
+    // The program that opens a document: the one associated with its type.
     virtual Association findAssociation(const QString& document) = 0;
 };
 

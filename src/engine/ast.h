@@ -1,5 +1,7 @@
 #pragma once
 
+// The syntax tree of a Jet SQL statement: expressions, selects, unions and crosstabs.
+
 #include "mdb/value.h"
 
 #include <QString>

@@ -1,4 +1,6 @@
-#include "engine/binder.h"
+// Binding a parsed statement: names resolved, stored queries expanded, types found, SQL written.
+
+#include "binder.h"
 
 #include "engine/emitter.h"
 #include "engine/parser.h"

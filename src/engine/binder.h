@@ -1,5 +1,8 @@
 #pragma once
 
+// Binds a parsed Jet SQL statement to a catalog: the SQLite statement it becomes and its column
+// types.
+
 #include "common/result.h"
 #include "engine/ast.h"
 #include "engine/catalog.h"

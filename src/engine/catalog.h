@@ -1,5 +1,7 @@
 #pragma once
 
+// What the SQL engine needs to know of a database: tables, fields, rows and stored queries.
+
 #include "common/result.h"
 #include "engine/stored_query.h"
 #include "mdb/value.h"

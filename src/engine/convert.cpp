@@ -1,4 +1,6 @@
-#include "engine/convert.h"
+// The engine's conversions between values and text.
+
+#include "convert.h"
 
 #include <cfenv>
 #include <cmath>

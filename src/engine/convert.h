@@ -1,5 +1,7 @@
 #pragma once
 
+// How the engine turns values into text and back: CStr, &, Like over numbers, CDbl and the rest.
+
 #include "mdb/value.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+// Running a crosstab: its headings found, its columns named, its rows pivoted.
+
 #include "crosstab.h"
 
 #include "engine/ast.h"

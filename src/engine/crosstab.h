@@ -1,5 +1,7 @@
 #pragma once
 
+// Crosstab queries (TRANSFORM ... PIVOT) run as two plain selects.
+
 #include "common/result.h"
 #include "mdb/value.h"
 

@@ -1,4 +1,6 @@
-#include "crosstab.h"
+// The selects a crosstab runs on: its headings and its rows, read through the engine.
+
+#include "engine/crosstab.h"
 
 #include "engine/binder.h"
 #include "engine/parser.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// An exact sum of Currency values in 128 bits.
+
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,6 @@
-#include "engine/database_catalog.h"
+// The engine's catalog over an open database: tables, fields and rows read from the file.
+
+#include "database_catalog.h"
 
 #include "engine/crosstab.h"
 #include "mdb/table_reader.h"

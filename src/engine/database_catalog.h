@@ -1,5 +1,7 @@
 #pragma once
 
+// The SQL engine's view of an open database: the catalog over a real file.
+
 #include "engine/catalog.h"
 #include "mdb/database.h"
 

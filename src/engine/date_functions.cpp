@@ -1,4 +1,6 @@
-#include "engine/date_functions.h"
+// DateAdd, DateDiff, DatePart and the other date functions over day counts.
+
+#include "date_functions.h"
 
 #include "engine/dates.h"
 

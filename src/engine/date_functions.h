@@ -1,5 +1,7 @@
 #pragma once
 
+// The engine's date functions (DateAdd, DateDiff, DatePart, DateSerial ...) over day counts.
+
 #include <QString>
 
 #include <optional>

@@ -1,4 +1,6 @@
-#include "engine/dates.h"
+// Day counts to calendar dates and times and back.
+
+#include "dates.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Dates as the engine keeps them: day counts from 1899-12-30, to and from calendar dates.
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,6 @@
-#include "engine/emitter.h"
+// Writing bound expressions as SQLite SQL, with the engine's operators and functions.
+
+#include "emitter.h"
 
 #include "engine/dates.h"
 #include "engine/sql_errors.h"

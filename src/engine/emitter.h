@@ -1,5 +1,7 @@
 #pragma once
 
+// Writes bound Jet SQL expressions as SQLite SQL: typed expressions and the functions they call.
+
 #include "common/result.h"
 #include "mdb/value.h"
 

@@ -1,4 +1,6 @@
-#include "engine/format_function.h"
+// Format() with the Japanese system settings: named formats and format strings.
+
+#include "format_function.h"
 
 #include "engine/convert.h"
 #include "engine/date_functions.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The engine's Format() function with the Japanese system settings.
+
 #include "mdb/value.h"
 
 #include <QString>

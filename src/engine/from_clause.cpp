@@ -1,6 +1,8 @@
+// Nesting the FROM items of a stored query as Access nests them.
+
 #include "from_clause.h"
 
-#include "jet_names.h"
+#include "engine/jet_names.h"
 
 #include <algorithm>
 #include <memory>

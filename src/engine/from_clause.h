@@ -1,7 +1,9 @@
 #pragma once
 
+// The FROM clause of a stored query, rebuilt from its join rows of the query catalog.
+
 #include "common/result.h"
-#include "query_catalog_row.h"
+#include "engine/query_catalog_row.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,6 @@
-#include "engine/grouped_rows.h"
+// Grouping rows in a hash table and aggregating them as SQLite's aggregates would.
+
+#include "grouped_rows.h"
 
 #include "engine/currency_sum.h"
 #include "engine/sql_errors.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Grouped statements run by the engine itself in a hash table instead of SQLite's sort.
+
 #include "engine/binder.h"
 #include "engine/result_rows.h"
 #include "engine/sqlite_connection.h"

@@ -1,3 +1,5 @@
+// Reserved words and the bracketing of names in Jet SQL.
+
 #include "jet_names.h"
 
 #include <QSet>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Table, query and column names written in Jet SQL: bare, or in brackets when they need them.
+
 #include <QString>
 
 namespace tolvik::db {

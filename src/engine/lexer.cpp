@@ -1,4 +1,6 @@
-#include "engine/lexer.h"
+// Splitting Jet SQL text into tokens.
+
+#include "lexer.h"
 
 #include "engine/sql_errors.h"
 

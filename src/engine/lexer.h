@@ -1,5 +1,7 @@
 #pragma once
 
+// The tokens of Jet SQL: names, brackets, literals, dates and operators.
+
 #include "common/result.h"
 
 #include <QList>

@@ -1,4 +1,6 @@
-#include "engine/like.h"
+// Matching the engine's Like patterns over case-folded text.
+
+#include "like.h"
 
 #include "engine/text_fold.h"
 

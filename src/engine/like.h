@@ -1,5 +1,7 @@
 #pragma once
 
+// The engine's Like patterns: * ? # [..] [!..], matched without regard to case.
+
 #include <QString>
 
 #include <string>

@@ -1,4 +1,6 @@
-#include "engine/parser.h"
+// Parsing Jet SQL into the syntax tree, with the engine's precedence and its errors.
+
+#include "parser.h"
 
 #include "engine/dates.h"
 #include "engine/lexer.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Parses one Jet SQL statement (SELECT, UNION, TRANSFORM) into a syntax tree.
+
 #include "common/result.h"
 #include "engine/ast.h"
 

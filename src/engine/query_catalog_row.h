@@ -1,5 +1,7 @@
 #pragma once
 
+// The rows of the query catalog (MSysQueries): what each describes, by its Attribute column.
+
 #include <QByteArray>
 #include <QString>
 

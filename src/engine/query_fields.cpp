@@ -1,8 +1,10 @@
+// Finding a stored query's fields by binding it without running it.
+
 #include "query_fields.h"
 
 #include "engine/recordset.h"
 #include "engine/sql_errors.h"
-#include "stored_query.h"
+#include "engine/stored_query.h"
 
 namespace tolvik::db {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The fields of a stored query (QueryDef.Fields), known without running it.
+
 #include "common/result.h"
 #include "mdb/database.h"
 

@@ -1,7 +1,9 @@
+// Rebuilding a stored query's SQL text from its rows of the query catalog.
+
 #include "query_rebuilder.h"
 
-#include "from_clause.h"
-#include "jet_names.h"
+#include "engine/from_clause.h"
+#include "engine/jet_names.h"
 
 #include <QStringList>
 

@@ -1,8 +1,10 @@
 #pragma once
 
+// Rebuilds a stored query's Jet SQL from its rows of the query catalog.
+
 #include "common/result.h"
-#include "query_catalog_row.h"
-#include "stored_query.h"
+#include "engine/query_catalog_row.h"
+#include "engine/query_def.h"
 
 #include <QList>
 

@@ -1,12 +1,14 @@
-#include "engine/recordset.h"
+// Opening a statement as a snapshot and moving through its rows.
+
+#include "recordset.h"
 
 #include "engine/binder.h"
 #include "engine/crosstab.h"
 #include "engine/database_catalog.h"
 #include "engine/dates.h"
 #include "engine/parser.h"
-#include "engine/result_rows.h"
 #include "engine/row_spool.h"
+#include "engine/statement_rows.h"
 
 namespace tolvik::db {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A Jet SQL statement's result as a read-only snapshot, what OpenRecordset gives.
+
 #include "common/cancel_flag.h"
 #include "common/result.h"
 #include "mdb/database.h"

@@ -1,4 +1,6 @@
-#include "engine/row_spool.h"
+// Keeping a snapshot's rows in memory and, beyond a megabyte, in a temporary file.
+
+#include "row_spool.h"
 
 #include <QDir>
 

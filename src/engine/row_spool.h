@@ -1,5 +1,7 @@
 #pragma once
 
+// The rows a snapshot has read, kept so that MoveFirst can go back to them.
+
 #include "common/result.h"
 #include "mdb/value.h"
 

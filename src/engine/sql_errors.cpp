@@ -1,4 +1,6 @@
-#include "engine/sql_errors.h"
+// The engine's messages for errors in a statement.
+
+#include "sql_errors.h"
 
 #include <QStringList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The engine's error numbers and messages for what can go wrong with a statement.
+
 #include "common/result.h"
 
 #include <QString>

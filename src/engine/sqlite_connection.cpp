@@ -1,4 +1,6 @@
-#include "engine/sqlite_connection.h"
+// Preparing a bound statement in a private SQLite database and stepping through its rows.
+
+#include "sqlite_connection.h"
 
 #include "engine/sql_errors.h"
 #include "engine/sqlite_functions.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A private in-memory SQLite database holding the virtual tables one statement reads.
+
 #include "common/cancel_flag.h"
 #include "engine/result_rows.h"
 #include "engine/virtual_table.h"

@@ -1,4 +1,6 @@
-#include "engine/sqlite_functions.h"
+// The engine's functions, aggregates and text order as SQLite functions.
+
+#include "sqlite_functions.h"
 
 #include "engine/convert.h"
 #include "engine/currency_sum.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers the engine's collation and every jet_* function and aggregate with SQLite.
+
 #include <sqlite3.h>
 
 #include "common/result.h"

@@ -1,4 +1,6 @@
-#include "engine/sqlite_value.h"
+// Comparing SQLite values and turning them into Values.
+
+#include "sqlite_value.h"
 
 #include "engine/convert.h"
 #include "engine/text_fold.h"

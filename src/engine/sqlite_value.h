@@ -1,5 +1,7 @@
 #pragma once
 
+// SQLite values as the engine reads them: kept, compared, made group keys, turned into Values.
+
 #include "mdb/value.h"
 
 #include <sqlite3.h>

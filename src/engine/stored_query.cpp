@@ -1,9 +1,11 @@
+// Reading a stored query's rows from the query catalog and rebuilding it.
+
 #include "stored_query.h"
 
+#include "engine/query_rebuilder.h"
 #include "mdb/database.h"
 #include "mdb/file_errors.h"
 #include "mdb/table_reader.h"
-#include "query_rebuilder.h"
 
 #include <optional>
 

@@ -1,4 +1,6 @@
-#include "engine/text_fold.h"
+// Case folding of UTF-8 text.
+
+#include "text_fold.h"
 
 #include <QChar>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text folded to compare without regard to case, as the engine compares it.
+
 #include <cstddef>
 #include <string>
 

@@ -1,4 +1,6 @@
-#include "engine/virtual_table.h"
+// The SQLite virtual table module that streams an Access table's rows.
+
+#include "virtual_table.h"
 
 #include "engine/emitter.h"
 

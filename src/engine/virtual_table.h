@@ -1,5 +1,7 @@
 #pragma once
 
+// The Access tables a statement reads, offered to SQLite as virtual tables.
+
 #include "engine/catalog.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,5 @@
+// Buffered writing of CSV lines in the configured code page.
+
 #include "csv_file.h"
 
 #include "common/codepage.h"

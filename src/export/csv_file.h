@@ -1,5 +1,7 @@
 #pragma once
 
+// The CSV file being written: lines in the configured code page, CR LF, a large buffer.
+
 #include "export/output_file.h"
 
 #include "app/app_state.h"

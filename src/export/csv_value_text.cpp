@@ -1,3 +1,5 @@
+// Values written as the CSV file shows them: numbers, Currency, dates, text.
+
 #include "csv_value_text.h"
 
 #include <QDate>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A value's text in the CSV file, and which field types are quoted.
+
 #include "mdb/value.h"
 
 #include <QString>

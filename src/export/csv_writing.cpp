@@ -1,3 +1,5 @@
+// Writing the header and rows of a run, with progress, cancelling and the double-quote question.
+
 #include "csv_writing.h"
 
 #include "export/csv_file.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The second half of an export run: the opened statement written to the CSV file.
+
 #include "export/export_rows.h"
 #include "export/export_seams.h"
 

@@ -1,3 +1,5 @@
+// The export run: checks, statement, preview, snapshot and CSV file.
+
 #include "export_csv.h"
 
 #include "export/csv_value_text.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The export run behind the main window's run buttons (ExportCsv).
+
 #include "export/export_seams.h"
 
 #include "app/app_state.h"

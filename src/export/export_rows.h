@@ -1,5 +1,7 @@
 #pragma once
 
+// The opened statement as the export reads it.
+
 #include "common/result.h"
 #include "mdb/value.h"
 

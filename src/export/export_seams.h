@@ -1,5 +1,7 @@
 #pragma once
 
+// What an export run reports to and asks of its user: status line, preview, progress, questions.
+
 #include "app/app_state.h"
 #include "common/prompter.h"
 #include "query/check_conditions.h"

@@ -1,3 +1,5 @@
+// Writing a run's file through a temporary file beside it, locked while open, renamed on commit.
+
 #include "output_file.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// Asking the double-quote question with the progress window out of the way.
+
 #include "prompted_quote_question.h"
 
 namespace tolvik::exporting {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The double-quote question of an export run as a message box.
+
 #include "export/export_seams.h"
 
 #include "common/prompter.h"

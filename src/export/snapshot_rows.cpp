@@ -1,3 +1,5 @@
+// The engine's snapshot read as the export's rows.
+
 #include "snapshot_rows.h"
 
 #include "engine/recordset.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Opens the export's statement on the open database as a read-only snapshot.
+
 #include "export/export_rows.h"
 
 #include "app/app_state.h"

@@ -1,3 +1,5 @@
+// Opening an Access file: header and catalog checked, then read through libmdb.
+
 #include "access_file.h"
 
 #include "mdb/file_errors.h"

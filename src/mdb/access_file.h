@@ -1,9 +1,13 @@
 #pragma once
 
+// An open Access file: the libmdb handle, its catalog and the checks made before libmdb reads.
+
 #include "common/codepage.h"
 #include "common/result.h"
-#include "mdb/database.h"
+#include "mdb/field_def.h"
 #include "mdb/file_header.h"
+#include "mdb/libmdb_handles.h"
+#include "mdb/open_options.h"
 #include "mdb/page_file.h"
 
 #include <mdbtools.h>
@@ -15,16 +19,6 @@
 #include <vector>
 
 namespace tolvik::db {
-
-struct MdbHandleCloser {
-    void operator()(MdbHandle* handle) const { mdb_close(handle); }
-};
-using MdbHandlePtr = std::unique_ptr<MdbHandle, MdbHandleCloser>;
-
-struct MdbTableDefFreer {
-    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
-};
-using MdbTableDefPtr = std::unique_ptr<MdbTableDef, MdbTableDefFreer>;
 
 // An open database file: the libmdb handle, its catalog and what the layer checks before it
 // lets libmdb read a page. Shared by the Database and every reader opened from it.

@@ -1,3 +1,5 @@
+// Opening a database, listing its tables and queries, opening table readers.
+
 #include "database.h"
 
 #include "mdb/access_file.h"

@@ -1,6 +1,10 @@
 #pragma once
 
+// An Access database (.mdb, .mde, .accdb) opened read-only: its tables, queries and fields.
+
 #include "common/result.h"
+#include "mdb/field_def.h"
+#include "mdb/open_options.h"
 #include "mdb/value.h"
 
 #include <QByteArray>
@@ -14,20 +18,6 @@ namespace tolvik::db {
 
 class AccessFile;
 class TableReader;
-
-// One field of a table as the catalog describes it.
-struct FieldDef {
-    QString name;
-    TypeCode type = 0;
-    // Characters for Text, bytes for the fixed-size types, 0 for Memo and OLE objects.
-    int size = 0;
-};
-
-struct OpenOptions {
-    // Jet 3 files store text in a code page rather than in Unicode. The header names it in
-    // most files; this one is used when it does not. Any name iconv knows.
-    QByteArray fallbackCodePage = "CP932";
-};
 
 // An Access database (.mdb, .mde, .accdb) opened read-only. Nothing here can change the file.
 // Names of tables and queries compare as the engine compares them: without regard to case.

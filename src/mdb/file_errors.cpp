@@ -1,3 +1,5 @@
+// The messages of the errors met opening and reading an Access file.
+
 #include "file_errors.h"
 
 namespace tolvik::db {

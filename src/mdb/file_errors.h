@@ -1,5 +1,7 @@
 #pragma once
 
+// The engine's error numbers and messages for failures to open or read an Access file.
+
 #include "common/result.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+// Reading the first page of an Access file.
+
 #include "file_header.h"
 
 #include <QtEndian>

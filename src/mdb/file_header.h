@@ -1,5 +1,7 @@
 #pragma once
 
+// What the first page of an Access file says: version, code page, encryption, password.
+
 #include <QByteArrayView>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Decoding text as the Jet 4 and ACE formats store it.
+
 #include "file_text.h"
 
 namespace tolvik::db {

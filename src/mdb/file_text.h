@@ -1,5 +1,7 @@
 #pragma once
 
+// Text as the Jet 4 and ACE formats store it: UTF-16LE or its compressed form.
+
 #include <QString>
 
 namespace tolvik::db {

@@ -1,3 +1,5 @@
+// Following a Memo or OLE value's reference to its bytes.
+
 #include "long_value.h"
 
 #include <QSet>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Memo and OLE values: their 12-byte reference and the bytes it leads to.
+
 #include "mdb/page_file.h"
 
 #include <QByteArray>

@@ -1,3 +1,5 @@
+// Reading whole pages of a database file.
+
 #include "page_file.h"
 
 #include <QtEndian>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Whole pages of a database file, read with bounds checked.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,3 +1,5 @@
+// Walking a property block's records to see that every length fits.
+
 #include "property_check.h"
 
 #include <mdbtools.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Whether libmdb can parse a property block of the catalog safely.
+
 #include <QByteArrayView>
 
 namespace tolvik::db {

@@ -1,3 +1,5 @@
+// Reading a table's pages in runs and cracking its rows.
+
 #include "table_cursor.h"
 
 #include "mdb/usage_map.h"

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "mdb/access_file.h"
+// One pass over the rows of a table, page by page as its usage map marks them.
+
+#include "mdb/libmdb_handles.h"
 #include "mdb/page_file.h"
 
 #include <mdbtools.h>

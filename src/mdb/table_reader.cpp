@@ -1,3 +1,5 @@
+// Decoding the values of a row, field type by field type.
+
 #include "table_reader.h"
 
 #include "mdb/access_file.h"

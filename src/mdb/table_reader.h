@@ -1,8 +1,12 @@
 #pragma once
 
+// Streams the rows of one table as values, decoding only the columns asked for.
+
 #include "common/result.h"
-#include "mdb/database.h"
+#include "mdb/field_def.h"
 #include "mdb/value.h"
+
+#include <QList>
 
 #include <memory>
 #include <vector>

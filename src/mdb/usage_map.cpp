@@ -1,3 +1,5 @@
+// Decoding inline and page-referencing usage maps.
+
 #include "usage_map.h"
 
 #include <QtEndian>

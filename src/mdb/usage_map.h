@@ -1,5 +1,7 @@
 #pragma once
 
+// The pages a table's usage map marks as in use.
+
 #include "mdb/page_file.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Field values as the program carries them (Value) and the engine's field type codes.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,4 +1,6 @@
-#include "query/build_sql.h"
+// Writing a set-up's select items, conditions, grouping and sort keys as SQL.
+
+#include "build_sql.h"
 
 #include "query/date_param.h"
 #include "query/output_item.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The one SELECT statement built from a set-up.
+
 #include "query/query_setup.h"
 
 #include "common/clock.h"

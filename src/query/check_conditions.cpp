@@ -1,4 +1,6 @@
-#include "query/check_conditions.h"
+// The checks of a set-up's output items, search keys and maximum.
+
+#include "check_conditions.h"
 
 #include "common/blanks.h"
 #include "common/number_text.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The checks a set-up passes before it runs, and the control a failure points to.
+
 #include "query/query_setup.h"
 
 #include <QString>

@@ -1,4 +1,6 @@
-#include "query/date_param.h"
+// Reading date parameters and computing the dates they stand for.
+
+#include "date_param.h"
 
 #include <QDate>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Date parameters in search keys (%%TODAY%%, %%TODAY-1M%% ...) replaced by dates.
+
 #include "common/clock.h"
 
 #include <QString>

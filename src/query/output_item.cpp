@@ -1,4 +1,6 @@
-#include "query/output_item.h"
+// Reading and writing output items in their text form.
+
+#include "output_item.h"
 
 namespace tolvik::query {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Output items: a field, or an aggregate of a field with its alias, and their text form.
+
 #include <QString>
 #include <QStringView>
 

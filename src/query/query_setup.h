@@ -1,5 +1,7 @@
 #pragma once
 
+// The set-up of one export as typed values: table, output items, conditions, sort keys.
+
 #include "mdb/value.h"
 
 #include <QList>

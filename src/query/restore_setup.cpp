@@ -1,4 +1,6 @@
-#include "query/restore_setup.h"
+// Laying a stored set-up out on a table's fields, as the main window does on loading.
+
+#include "restore_setup.h"
 
 #include "query/output_item.h"
 #include "query/table_entry.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A stored set-up laid out on the fields of the chosen table.
+
 #include "query/query_setup.h"
 
 #include "app/app_state.h"

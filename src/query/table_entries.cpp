@@ -1,4 +1,6 @@
-#include "query/table_entries.h"
+// Listing a database's tables and stored queries and their fields.
+
+#include "table_entries.h"
 
 #include "engine/query_fields.h"
 #include "engine/stored_query.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The entries of the main window's table list and the fields behind each.
+
 #include "mdb/database.h"
 #include "query/restore_setup.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// One entry of the table list: a table, or a stored query marked " *".
+
 #include <QString>
 #include <QStringView>
 

@@ -1,3 +1,5 @@
+// tolvik: the desktop program's start.
+
 #include "app/app_state.h"
 #include "app/connection.h"
 #include "app/settings.h"

@@ -1,4 +1,6 @@
-#include "ui/message_box_prompter.h"
+// Message boxes and questions shown with QMessageBox.
+
+#include "message_box_prompter.h"
 
 #include <QMessageBox>
 

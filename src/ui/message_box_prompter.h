@@ -1,5 +1,7 @@
 #pragma once
 
+// The Prompter of the desktop program: modal Qt message boxes.
+
 #include "common/prompter.h"
 
 class QWidget;

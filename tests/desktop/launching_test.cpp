@@ -6,7 +6,9 @@
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -187,6 +189,88 @@ TEST(DesktopLauncherTest, TellsAMissingFileFromAMissingFolder) {
     DesktopLauncher launcher;
     EXPECT_EQ(launcher.findAssociation(dir.filePath(QStringLiteral("none.csv"))).code, 2);
     EXPECT_EQ(launcher.findAssociation(dir.filePath(QStringLiteral("no folder/a.csv"))).code, 3);
+}
+
+// Sets environment variables for one test and puts the old values back.
+class EnvironmentScope {
+public:
+    void set(const char* name, const QByteArray& value) {
+        saved_.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value);
+    }
+    ~EnvironmentScope() {
+        for (auto it = saved_.crbegin(); it != saved_.crend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    QList<Saved> saved_;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(DesktopLauncherTest, FindsTheProgramOfTheAssociatedDesktopEntry) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("data/applications")));
+    writeFile(dir.filePath(QStringLiteral("mimeapps.list")), "[Default Applications]\ntext/csv=tolvik-sheet.desktop\n");
+    writeFile(dir.filePath(QStringLiteral("data/applications/tolvik-sheet.desktop")),
+              "[Desktop Entry]\nType=Application\nName=Sheet\nExec=sh %f\n");
+    const QString document = dir.filePath(QStringLiteral("a.csv"));
+    writeFile(document, "1,2\r\n");
+    EnvironmentScope environment;
+    environment.set("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    environment.set("XDG_CURRENT_DESKTOP", {});
+
+    DesktopLauncher desktop;
+    const Association association = desktop.findAssociation(document);
+    EXPECT_EQ(association.code, 33);
+    EXPECT_EQ(association.application, QStandardPaths::findExecutable(QStringLiteral("sh")));
+
+    // The program is not the document, which is opened as it is.
+    ScriptedLauncher launcher;
+    ScriptedPrompter prompter;
+    launcher.association = association;
+    QString opened = document;
+    EXPECT_EQ(OpenWithAssociation(opened, 0, QStringLiteral("N"), launcher, prompter), 0);
+    EXPECT_EQ(opened, document);
+}
+
+TEST(DesktopLauncherTest, ADocumentThatIsAProgramIsItsOwnProgram) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("report.sh"));
+    writeFile(program, "#!/bin/sh\necho report\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    // An executable bit alone does not make a document a program.
+    const QString csv = dir.filePath(QStringLiteral("a.csv"));
+    writeFile(csv, "1,2\r\n");
+    QFile::setPermissions(csv, QFile::permissions(csv) | QFileDevice::ExeOwner);
+
+    DesktopLauncher desktop;
+    const Association association = desktop.findAssociation(program);
+    EXPECT_EQ(association.code, 33);
+    EXPECT_EQ(association.application, program);
+    EXPECT_NE(desktop.findAssociation(csv).application, csv);
+
+    ScriptedLauncher launcher;
+    ScriptedPrompter prompter;
+    launcher.association = association;
+    QString opened = program;
+    EXPECT_EQ(OpenWithAssociation(opened, 0, QStringLiteral("N"), launcher, prompter), 0);
+    EXPECT_EQ(opened, QString());
 }
 
 TEST(ExecCommandForFileTest, PutsTheFileWhereTheFieldCodeStands) {

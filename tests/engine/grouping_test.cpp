@@ -5,7 +5,7 @@
 #include "engine/binder.h"
 #include "engine/database_catalog.h"
 #include "engine/parser.h"
-#include "engine/result_rows.h"
+#include "engine/statement_rows.h"
 
 #include "mkmdb.h"
 

@@ -1,7 +1,7 @@
 // A second reader, written apart from libmdb: the npm package mdb-reader (version 3). Two
 // independent readers agreeing on what they read is the best evidence here that the files are
-// laid out as Access lays them out. The package is installed into a scratch folder of the build
-// tree on first use; without npm, or when the install fails, the tests skip and say why.
+// laid out as Access lays them out. scripts/install-deps.sh installs the package beside its
+// dump script; without node or the package, the tests skip and say why.
 
 #include "mdb_read.h"
 #include "mkmdb.h"
@@ -9,15 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cmath>
 
@@ -27,65 +22,25 @@ namespace {
 using nlohmann::json;
 using test::ReadValue;
 
-const QString kScratch = QStringLiteral(TOLVIK_BINARY_DIR "/tests/mkmdb/mdb-reader-3");
+const QString kReaderDir = QStringLiteral(TOLVIK_SOURCE_DIR "/tests/mkmdb/second-reader");
 const QString kSample = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
 
-// Prints every user table of a database as JSON: names, types, sizes and values, bytes as hex
-// and dates in ISO form.
-constexpr const char* kDumpScript = R"(import MDBReader from "mdb-reader";
-import { readFileSync } from "fs";
-const reader = new MDBReader(readFileSync(process.argv[2]));
-const value = (v) => Buffer.isBuffer(v) ? { hex: v.toString("hex") }
-    : v instanceof Date ? { date: v.toISOString() } : v;
-const tables = reader.getTableNames().map((name) => {
-    const table = reader.getTable(name);
-    return {
-        name,
-        columns: table.getColumns().map((c) => ({ name: c.name, type: c.type, size: c.size })),
-        rows: table.getData({ rowLimit: Infinity }).map((row) =>
-            table.getColumnNames().map((c) => value(row[c]))),
-    };
-});
-process.stdout.write(JSON.stringify(tables));
-)";
-
-struct Scratch {
-    std::string skipReason;  // empty: ready
-};
-
-Scratch prepareScratch()
+// Empty when node and the package are there to run.
+std::string missingReader()
 {
-    const QString node = QStandardPaths::findExecutable("node");
-    const QString npm = QStandardPaths::findExecutable("npm");
-    if (node.isEmpty() || npm.isEmpty())
-        return {"node or npm is not installed"};
-    QDir().mkpath(kScratch);
-    // Test processes run side by side: one installs while the others wait.
-    const int lock = ::open((kScratch + "/.lock").toLocal8Bit().constData(), O_CREAT | O_RDWR, 0644);
-    ::flock(lock, LOCK_EX);
-    Scratch scratch;
-    if (!QFile::exists(kScratch + "/node_modules/mdb-reader/package.json")) {
-        QProcess install;
-        install.setWorkingDirectory(kScratch);
-        install.start(npm, {"install", "--no-audit", "--no-fund", "--silent", "--prefix", kScratch,
-                            "mdb-reader@3"});
-        if (!install.waitForFinished(300000) || install.exitCode() != 0)
-            scratch.skipReason = "npm could not install mdb-reader@3: " +
-                                 install.readAllStandardError().left(500).toStdString();
-    }
-    QFile script(kScratch + "/dump.mjs");
-    if (scratch.skipReason.empty() && script.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        script.write(kDumpScript);
-    ::flock(lock, LOCK_UN);
-    ::close(lock);
-    return scratch;
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        return "node is not installed (scripts/install-deps.sh installs it)";
+    if (!QFile::exists(kReaderDir + "/node_modules/mdb-reader/package.json"))
+        return "mdb-reader is not installed in tests/mkmdb/second-reader (scripts/install-deps.sh "
+               "installs it)";
+    return {};
 }
 
 json dump(const std::string& database)
 {
     QProcess node;
     node.start(QStandardPaths::findExecutable("node"),
-               {kScratch + "/dump.mjs", QString::fromStdString(database)});
+               {kReaderDir + "/dump.mjs", QString::fromStdString(database)});
     node.waitForFinished(120000);
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
     return json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
@@ -105,9 +60,9 @@ class SecondReader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const Scratch scratch = prepareScratch();
-        if (!scratch.skipReason.empty())
-            GTEST_SKIP() << scratch.skipReason;
+        const std::string missing = missingReader();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
     }
 };
 

@@ -1,3 +1,5 @@
+// The tables, rows and queries a database will hold, checked before it is written.
+
 #include "mkmdb.h"
 
 #include "format/system_tables.h"

@@ -1,3 +1,5 @@
+// Reading a JSON database description.
+
 #include "description.h"
 
 #include "json_values.h"

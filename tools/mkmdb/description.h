@@ -1,5 +1,7 @@
 #pragma once
 
+// Database descriptions (JSON) read into a Database ready to write.
+
 #include "mkmdb.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Typed values read from the JSON of a description.
+
 #include "json_values.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// mkmdb: writes the database a JSON description describes.
+
 #include "description.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Generated rows from seeded recipes.
+
 #include "row_generator.h"
 
 #include "format/text.h"

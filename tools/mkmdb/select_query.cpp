@@ -1,3 +1,5 @@
+// The query catalog rows of a select query.
+
 #include "mkmdb.h"
 
 namespace mkmdb {

@@ -1,3 +1,5 @@
+// Placing rows on data pages.
+
 #include "format/data_pages.h"
 
 namespace mkmdb::format {

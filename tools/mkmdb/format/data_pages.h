@@ -1,5 +1,7 @@
 #pragma once
 
+// Data pages being filled with rows.
+
 #include "common/result.h"
 #include "format/constants.h"
 #include "format/page_file.h"

@@ -1,3 +1,5 @@
+// Writing page 0: signature, database definition and its RC4 mask.
+
 #include "format/header.h"
 
 #include <cmath>

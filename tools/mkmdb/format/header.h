@@ -1,5 +1,7 @@
 #pragma once
 
+// Page 0 of a Jet 4 file: the signature and the database definition.
+
 #include "format/constants.h"
 #include "mkmdb.h"
 

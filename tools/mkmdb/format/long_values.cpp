@@ -1,3 +1,5 @@
+// Writing Memo and OLE values to long value pages.
+
 #include "format/long_values.h"
 
 namespace mkmdb::format {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The long value pages of a table's Memo and OLE object columns.
+
 #include "common/result.h"
 #include "format/constants.h"
 #include "format/data_pages.h"

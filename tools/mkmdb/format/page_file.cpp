@@ -1,3 +1,5 @@
+// Writing numbered pages to a temporary file and renaming it into place.
+
 #include "format/page_file.h"
 
 #include "format/constants.h"

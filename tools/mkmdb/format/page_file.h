@@ -1,5 +1,7 @@
 #pragma once
 
+// The output file as numbered pages, committed by a rename.
+
 #include "common/result.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Encoding a row's values into the stored row format.
+
 #include "format/row_encoder.h"
 
 #include "format/text.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Rows of values turned into the stored row format.
+
 #include "common/result.h"
 #include "format/long_values.h"
 #include "format/table_layout.h"

@@ -1,3 +1,5 @@
+// The rows of the catalog tables every Jet 4 database has.
+
 #include "format/system_tables.h"
 
 namespace mkmdb::format {

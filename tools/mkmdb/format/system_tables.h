@@ -1,5 +1,7 @@
 #pragma once
 
+// The catalog tables every Jet 4 database has, with their columns.
+
 #include "mkmdb.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Writing a table definition's pages.
+
 #include "format/table_def.h"
 
 #include "format/text.h"

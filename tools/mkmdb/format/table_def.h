@@ -1,5 +1,7 @@
 #pragma once
 
+// Table definition pages: the columns and usage maps of one table.
+
 #include "common/result.h"
 #include "format/page_file.h"
 #include "format/table_layout.h"

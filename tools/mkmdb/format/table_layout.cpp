@@ -1,3 +1,5 @@
+// Laying a table's columns out in fixed and variable parts.
+
 #include "format/table_layout.h"
 
 #include "format/text.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where each column of a table lives in its rows.
+
 #include "mkmdb.h"
 
 #include <string>

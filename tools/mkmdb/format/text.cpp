@@ -1,3 +1,5 @@
+// UTF-8 to UTF-16 and the compressed text form.
+
 #include "format/text.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text as the writer stores it: UTF-16LE, compressed where every character fits a byte.
+
 #include "format/constants.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Writing usage maps: inline, or pointing at bitmap pages.
+
 #include "format/usage_map.h"
 
 #include <array>

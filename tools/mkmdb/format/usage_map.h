@@ -1,5 +1,7 @@
 #pragma once
 
+// Usage maps: which pages a table owns.
+
 #include "common/result.h"
 #include "format/constants.h"
 #include "format/page_file.h"

@@ -1,3 +1,5 @@
+// Laying out and writing a whole database file.
+
 #include "format/writer.h"
 
 #include "format/data_pages.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writes a described database into a Jet 4 file.
+
 #include "mkmdb.h"
 
 namespace mkmdb::format {

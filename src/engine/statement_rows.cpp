@@ -1,4 +1,6 @@
-#include "engine/result_rows.h"
+// Choosing where a bound statement is grouped and run.
+
+#include "statement_rows.h"
 
 #include "engine/grouped_rows.h"
 #include "engine/sqlite_connection.h"

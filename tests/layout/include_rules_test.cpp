@@ -1,0 +1,91 @@
+#include "include_rules.h"
+
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace tolvik::test;
+
+TEST(IncludeRules, HoldForTheProject) {
+    const QStringList breaks = includeRuleBreaks(QStringLiteral(TOLVIK_SOURCE_DIR));
+    EXPECT_TRUE(breaks.isEmpty()) << breaks.join(u'\n').toStdString();
+}
+
+TEST(IncludeRules, FoldersAreReadInTheirOrder) {
+    EXPECT_EQ(listedFolders(QStringLiteral(TOLVIK_SOURCE_DIR)).mid(0, 3),
+              (QStringList{QStringLiteral("src/common"), QStringLiteral("src/mdb"), QStringLiteral("src/engine")}));
+}
+
+const char* const kCMakeLists = R"(
+set(TOLVIK_FOLDERS
+  src/common
+  src/mdb
+  src/engine  # a comment
+  tools/mkmdb
+)
+)";
+
+struct TreeCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // path, text
+    QStringList breaks;
+};
+
+class IncludeRulesOf : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(IncludeRulesOf, NameEachBreakWhereItIs) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& path, const QByteArray& text) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(path).path()));
+        QFile file(dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("CMakeLists.txt"), kCMakeLists);
+    for (const auto& [path, text] : GetParam().files) write(QString::fromUtf8(path), text);
+
+    EXPECT_EQ(includeRuleBreaks(dir.path()), GetParam().breaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, IncludeRulesOf,
+    testing::Values(
+        TreeCase{"EarlierFoldersAndOwnFolder",
+                 {{"src/common/text.h", ""},
+                  {"src/mdb/page.h", "#include \"common/text.h\"\n"},
+                  {"src/mdb/page.cpp", "#include \"page.h\"\n#include <vector>\n"},
+                  {"src/engine/run.cpp", "#include \"mdb/page.h\"\n#include \"common/text.h\"\n"}},
+                 {}},
+        TreeCase{"LaterFolder",
+                 {{"src/engine/run.h", ""},
+                  {"src/mdb/page.cpp", "// reads pages\n\n#include \"engine/run.h\"\n"}},
+                 {QStringLiteral("src/mdb/page.cpp:3 includes \"engine/run.h\": src/engine comes after src/mdb")}},
+        TreeCase{"WriterUsesTheReader",
+                 {{"src/mdb/value.h", ""},
+                  {"src/common/result.h", ""},
+                  {"tools/mkmdb/mkmdb.h", "#include \"common/result.h\"\n#include \"mdb/value.h\"\n"}},
+                 {QStringLiteral("tools/mkmdb/mkmdb.h:2 includes \"mdb/value.h\": tools/mkmdb uses only "
+                                 "tools/mkmdb, src/common")}},
+        TreeCase{"HeaderAndSourceIncludeEachOther",
+                 {{"src/mdb/a.h", ""},
+                  {"src/mdb/a.cpp", "#include \"a.h\"\n#include \"mdb/b.h\"\n"},
+                  {"src/mdb/b.h", "#include \"mdb/a.h\"\n"}},
+                 {QStringLiteral("src/mdb/a.cpp:2 includes \"mdb/b.h\" and src/mdb/b.h:1 includes "
+                                 "\"mdb/a.h\": they include each other")}},
+        TreeCase{"UnlistedFolder",
+                 {{"src/extra/x.cpp", ""}},
+                 {QStringLiteral("src/extra/x.cpp is in no folder of TOLVIK_FOLDERS")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
