@@ -1,3 +1,4 @@
+// The output file on the system's own calls: the lock, the temporary file, the rename.
 #include "output_file.h"
 
 #include <QFile>
