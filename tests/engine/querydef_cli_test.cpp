@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using tolvik::test::CliRun;
@@ -80,7 +83,7 @@ TEST_F(StoredQueryCli, EveryCommandFailsOnAFullStandardOutput) {
         SCOPED_TRACE(command.first().toStdString());
         const CliRun run = runCli(command, QStringLiteral("/dev/full"));
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_FALSE(run.err.trimmed().isEmpty());
+        EXPECT_TRUE(run.err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << run.err.toStdString();
         EXPECT_EQ(runCli(command).exitCode, 0) << "the same command succeeds where it can write";
     }
 }
