@@ -1,15 +1,18 @@
 // Saves a PNG of each window in a given state, for the README: run by scripts/screenshots.sh
 // on a virtual X server, never by ctest.
 
+#include "app/connection.h"
 #include "condfile/condition_file.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 #include "ui/about_box.h"
 #include "ui/condition_file_browser.h"
+#include "ui/database_selection_dialog.h"
 #include "ui/excel_conversion_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/look.h"
+#include "ui/main_window.h"
 #include "ui/window_context.h"
 
 #include <QApplication>
@@ -31,9 +34,16 @@ struct Scene {
     AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
-    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample")};
+    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample"), {}};
     QString sampleDatabase = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
     test::ScriptedLauncher launcher;
+
+    // Connected to the sample database, as after the selection dialog.
+    void connectSample() {
+        state.DbName = sampleDatabase;
+        state.CsvFile = QStringLiteral("/home/user/受注.csv");
+        MDB_Open(state);
+    }
 };
 
 // A few condition files with comments, as a user's folder holds them, in a folder of a fixed
@@ -84,6 +94,21 @@ std::unique_ptr<QWidget> excelDialog(Scene& scene) {
     return std::make_unique<ui::ExcelConversionDialog>(scene.context, scene.launcher);
 }
 
+// A set-up on the sample's orders: three output fields and a count, a date range and a text
+// key joined by And, two sort keys, at most 1000 rows.
+void loadOrderSetup(AppState& state) {
+    state.Query.TableName = QStringLiteral("受注");
+    state.Query.Items = {{QStringLiteral("受注日")}, {QStringLiteral("得意先ID")}, {QStringLiteral("商品ID")},
+                         {QStringLiteral("件数:カウント<受注ID>")}};
+    state.Query.Searches = {{QStringLiteral("受注日"), 6, QStringLiteral("#%%TODAY-1M%%#"), QStringLiteral("#%%TODAY%%#"), 0},
+                            {QStringLiteral("担当者"), 0, QStringLiteral("'佐藤'"), QString(), 0}};
+    state.Query.Keys = {{QStringLiteral("受注日"), 1}, {QStringLiteral("得意先ID"), 0}};
+    state.SqlDisp = 1;
+    state.HeaderOn = 1;
+    state.ExcelMaxRows = 1000;
+    state.CondFileMode = 1;
+}
+
 // One picture: the file it is saved as, and the window in the state it shows.
 struct Shot {
     QString file;
@@ -98,6 +123,18 @@ const QList<Shot>& shots() {
         {QStringLiteral("condition-save.png"), [](Scene& scene) { return browser(scene, 2); }},
         {QStringLiteral("folder.png"), folderDialog},
         {QStringLiteral("excel.png"), excelDialog},
+        {QStringLiteral("database-selection.png"),
+         [](Scene& scene) {
+             scene.state.DbName = scene.sampleDatabase;
+             scene.state.CsvFile = QStringLiteral("/home/user/sample.csv");
+             return std::make_unique<ui::DatabaseSelectionDialog>(scene.context);
+         }},
+        {QStringLiteral("main-window.png"),
+         [](Scene& scene) {
+             scene.connectSample();
+             loadOrderSetup(scene.state);
+             return std::make_unique<ui::MainWindow>(scene.context);
+         }},
     };
     return list;
 }
