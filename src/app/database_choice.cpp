@@ -12,13 +12,16 @@ namespace tolvik {
 
 namespace {
 
-bool isSystemTable(const QString& name) { return name.left(4).toUpper() == QLatin1String("MSYS"); }
-
 // A database with a stored query is accepted whatever its tables are.
 bool hasSomethingToRead(const db::Database& database) {
     if (!database.queryNames().isEmpty()) return true;
     const QStringList& tables = database.tableNames();
-    return std::any_of(tables.begin(), tables.end(), [](const QString& name) { return !isSystemTable(name); });
+    return std::any_of(tables.begin(), tables.end(), [](const QString& name) { return !db::isSystemObjectName(name); });
+}
+
+// The dialog stays, showing `status` and, when a control is named, with the focus on it.
+DatabaseChoice refused(const QString& status, const QString& focus = {}, const QString& failureBox = {}) {
+    return {false, status, focus, failureBox};
 }
 
 }  // namespace
@@ -26,9 +29,9 @@ bool hasSomethingToRead(const db::Database& database) {
 DatabaseChoice connectChosenDatabase(AppState& state, const QString& databaseText, const QString& csvText,
                                      Prompter& prompter) {
     if (trimBlanks(databaseText).isEmpty())
-        return {false, QStringLiteral("ＭＤＢ名を指定してください"), QStringLiteral("txtDbname")};
+        return refused(QStringLiteral("ＭＤＢ名を指定してください"), QStringLiteral("txtDbname"));
     if (trimBlanks(csvText).isEmpty())
-        return {false, QStringLiteral("ＣＳＶファイル名を指定してください"), QStringLiteral("txtCsvname")};
+        return refused(QStringLiteral("ＣＳＶファイル名を指定してください"), QStringLiteral("txtCsvname"));
 
     state.DbName = databaseText;
     state.CsvFile = csvText;
@@ -36,12 +39,12 @@ DatabaseChoice connectChosenDatabase(AppState& state, const QString& databaseTex
 
     Error failure;
     if (MDB_Open(state, &failure) != 0) {
-        const QString refused = QStringLiteral("ＤＢ接続に失敗しました");
-        return {false, refused, QString(), refused + QLatin1Char('\r') + failure.message};
+        const QString notConnected = QStringLiteral("ＤＢ接続に失敗しました");
+        return refused(notConnected, {}, notConnected + QLatin1Char('\r') + failure.message);
     }
     if (!hasSomethingToRead(*state.Database))
-        return {false, QStringLiteral("登録されているテーブル・クエリーが存在しません"), QString()};
-    return {true, QString(), QString()};
+        return refused(QStringLiteral("登録されているテーブル・クエリーが存在しません"));
+    return {true, {}, {}, {}};
 }
 
 }  // namespace tolvik

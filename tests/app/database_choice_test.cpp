@@ -27,7 +27,10 @@ protected:
         ASSERT_TRUE(systemOnly.write(path("system.mdb").toStdString()).ok());
 
         mkmdb::Database queryOnly;
-        queryOnly.addQuery("一覧", mkmdb::SelectQuery{.sources = {{"MSysObjects", ""}}, .columns = {{"[Name]", ""}}});
+        mkmdb::SelectQuery names;
+        names.sources = {{"MSysObjects", ""}};
+        names.columns = {{"[Name]", ""}};
+        queryOnly.addQuery("一覧", names);
         ASSERT_TRUE(queryOnly.write(path("query.mdb").toStdString()).ok());
 
         QFile text(path("text.mdb"));

@@ -33,13 +33,19 @@ protected:
         orders.addRow({1, mkmdb::dateTime(2024, 4, 1), "佐藤", mkmdb::currency(1200), "初回"});
         db.addTable("msys履歴", {{"n", mkmdb::dbLong}});
         db.addTable("得意先", {{"得意先ID", mkmdb::dbLong}, {"得意先名", mkmdb::dbText, 40}});
-        db.addQuery("受注一覧", mkmdb::SelectQuery{.sources = {{"受注", ""}},
-                                                   .columns = {{"[受注].[受注ID]", ""}, {"[受注].[担当者]", ""}}});
-        db.addQuery("画面連結", mkmdb::SelectQuery{.sources = {{"受注", ""}},
-                                                   .columns = {{"[受注].[受注ID]", ""}},
-                                                   .where = "[受注].[担当者]=[forms]![受注画面]![担当者]"});
-        db.addQuery("消えた表", mkmdb::SelectQuery{.sources = {{"消えた表", ""}}, .columns = {{"*", ""}}});
+        db.addQuery("受注一覧", select("受注", {"[受注].[受注ID]", "[受注].[担当者]"}));
+        mkmdb::SelectQuery byForm = select("受注", {"[受注].[受注ID]"});
+        byForm.where = "[受注].[担当者]=[forms]![受注画面]![担当者]";
+        db.addQuery("画面連結", byForm);
+        db.addQuery("消えた表", select("消えた表", {"*"}));
         ASSERT_TRUE(db.write(database().toStdString()).ok());
+    }
+
+    static mkmdb::SelectQuery select(const char* source, std::initializer_list<const char*> columns) {
+        mkmdb::SelectQuery query;
+        query.sources = {{source, ""}};
+        for (const char* column : columns) query.columns.push_back({column, ""});
+        return query;
     }
 
     QString database() const { return folder.filePath(QStringLiteral("受注.mdb")); }
