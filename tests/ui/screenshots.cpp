@@ -133,6 +133,7 @@ const QList<Shot>& shots() {
          [](Scene& scene) {
              scene.connectSample();
              loadOrderSetup(scene.state);
+             scene.state.ConverterPath = QStringLiteral("XLBRIDGE.EXE");  // shows "Excel に変換"
              return std::make_unique<ui::MainWindow>(scene.context);
          }},
     };
