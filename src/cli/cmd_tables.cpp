@@ -7,8 +7,6 @@
 
 namespace {
 
-bool isSystemName(const QString& name) { return name.startsWith(QLatin1String("MSYS"), Qt::CaseInsensitive); }
-
 void printError(const tolvik::Error& error) {
     std::fprintf(stderr, "%d: %s\n", error.number, error.message.toUtf8().constData());
 }
@@ -28,8 +26,8 @@ int listTables(const QStringList& args) {
     auto print = [](const QString& line, bool system) {
         std::printf("%s%s\n", line.toUtf8().constData(), system ? "\tsystem" : "");
     };
-    for (const QString& table : (*database)->tableNames()) print(table, isSystemName(table));
-    for (const QString& query : (*database)->queryNames()) print(query + QStringLiteral(" *"), isSystemName(query));
+    for (const QString& table : (*database)->tableNames()) print(table, tolvik::db::isSystemObjectName(table));
+    for (const QString& query : (*database)->queryNames()) print(query + QStringLiteral(" *"), tolvik::db::isSystemObjectName(query));
     return 0;
 }
 

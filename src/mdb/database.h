@@ -19,6 +19,12 @@ namespace tolvik::db {
 class AccessFile;
 class TableReader;
 
+// Whether a table or query name is one of the engine's own (it begins with "MSYS" in any case):
+// the program lists only the others.
+inline bool isSystemObjectName(const QString& name) {
+    return name.startsWith(QLatin1String("MSYS"), Qt::CaseInsensitive);
+}
+
 // An Access database (.mdb, .mde, .accdb) opened read-only. Nothing here can change the file.
 // Names of tables and queries compare as the engine compares them: without regard to case.
 class Database {

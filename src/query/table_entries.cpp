@@ -8,20 +8,12 @@
 
 namespace tolvik::query {
 
-namespace {
-
-bool isSystemObject(const QString& name) {
-    return name.left(4).toUpper() == QLatin1String("MSYS");
-}
-
-}  // namespace
-
 QStringList tableEntries(const db::Database& database) {
     QStringList entries;
     for (const QString& name : database.tableNames())
-        if (!isSystemObject(name)) entries << name;
+        if (!db::isSystemObjectName(name)) entries << name;
     for (const QString& name : database.queryNames())
-        if (!isSystemObject(name)) entries << tableEntryText({name, true});
+        if (!db::isSystemObjectName(name)) entries << tableEntryText({name, true});
     return entries;
 }
 

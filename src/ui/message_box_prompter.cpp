@@ -1,7 +1,8 @@
-// Message boxes and questions shown with QMessageBox.
+// Qt message boxes behind the Prompter seam.
 
-#include "message_box_prompter.h"
+#include "ui/message_box_prompter.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace tolvik::ui {
@@ -39,9 +40,17 @@ PromptAnswer answerOf(int button) {
 
 }  // namespace
 
+QWidget* activeOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
 PromptAnswer MessageBoxPrompter::show(const QString& text, PromptButtons buttons, PromptIcon icon,
                                       const QString& title) {
-    QMessageBox box(boxIcon(icon), title, text, standardButtons(buttons), parent_);
+    // Messages break their lines with a carriage return alone, which a Qt label does not.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(boxIcon(icon), title, shown, standardButtons(buttons), activeOwner());
     return answerOf(box.exec());
 }
 

@@ -1,3 +1,4 @@
+// The Prompter of the desktop program: Qt message boxes.
 #pragma once
 
 // The Prompter of the desktop program: modal Qt message boxes.
@@ -8,16 +9,14 @@ class QWidget;
 
 namespace tolvik::ui {
 
-// The Prompter of the desktop program: a modal Qt message box over the given window.
+// The window a box or dialog belongs to: the modal dialog that is open, else the active window.
+QWidget* activeOwner();
+
+// The Prompter of the desktop program: a modal Qt message box over the window the user works in.
 class MessageBoxPrompter final : public Prompter {
 public:
-    explicit MessageBoxPrompter(QWidget* parent = nullptr) : parent_(parent) {}
-
     PromptAnswer show(const QString& text, PromptButtons buttons, PromptIcon icon,
                       const QString& title) override;
-
-private:
-    QWidget* parent_;
 };
 
 }  // namespace tolvik::ui

@@ -2,6 +2,8 @@
 
 #include "ui/qt_file_dialogs.h"
 
+#include "ui/message_box_prompter.h"
+
 #include <QFileDialog>
 
 namespace tolvik::ui {
@@ -39,7 +41,7 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, 
 }
 
 QString QtFileDialogs::Dlg_FileOpen(const FileDialogRequest& request) {
-    QFileDialog dialog(owner_);
+    QFileDialog dialog(activeOwner());
     configureFileDialog(dialog, request, programFolder_);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();

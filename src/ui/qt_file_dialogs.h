@@ -4,7 +4,6 @@
 #include "common/file_dialog.h"
 
 class QFileDialog;
-class QWidget;
 
 namespace tolvik::ui {
 
@@ -12,14 +11,14 @@ namespace tolvik::ui {
 // starting folder and name, and open or save by the options.
 void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const QString& programFolder);
 
+// Shows the dialog over the window the user works in.
 class QtFileDialogs final : public FileDialogs {
 public:
-    QtFileDialogs(QWidget* owner, QString programFolder) : owner_(owner), programFolder_(std::move(programFolder)) {}
+    explicit QtFileDialogs(QString programFolder) : programFolder_(std::move(programFolder)) {}
 
     QString Dlg_FileOpen(const FileDialogRequest& request) override;
 
 private:
-    QWidget* owner_;
     QString programFolder_;
 };
 

@@ -1,12 +1,14 @@
 // Saves a PNG of each window in a given state, for the README: run by scripts/screenshots.sh
 // on a virtual X server, never by ctest.
 
+#include "app/connection.h"
 #include "condfile/condition_file.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 #include "ui/about_box.h"
 #include "ui/condition_file_browser.h"
+#include "ui/database_selection_dialog.h"
 #include "ui/excel_conversion_dialog.h"
 #include "ui/extend_dialog.h"
 #include "ui/folder_dialog.h"
@@ -14,6 +16,7 @@
 #include "ui/sql_preview_dialog.h"
 #include "ui/status_window.h"
 #include "ui/value_picker_dialog.h"
+#include "ui/main_window.h"
 #include "ui/window_context.h"
 
 #include "mdb/database.h"
@@ -37,7 +40,7 @@ struct Scene {
     AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
-    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample")};
+    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample"), {}};
     QString sampleDatabase = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
     test::ScriptedLauncher launcher;
     FixedClock clock{QDate(2024, 3, 5)};
@@ -45,6 +48,13 @@ struct Scene {
     // The sample database open, as after the start-up.
     void openSample() {
         if (auto database = db::Database::open(sampleDatabase)) state.Database = *database;
+    }
+
+    // Connected to the sample database, as after the selection dialog.
+    void connectSample() {
+        state.DbName = sampleDatabase;
+        state.CsvFile = QStringLiteral("/home/user/受注.csv");
+        MDB_Open(state);
     }
 };
 
@@ -136,6 +146,20 @@ std::unique_ptr<QWidget> extendWithCount(Scene&) {
     selected->setCurrentRow(1);
     emit selected->itemClicked(selected->item(1));
     return dialog;
+    }
+// A set-up on the sample's orders: three output fields and a count, a date range and a text
+// key joined by And, two sort keys, at most 1000 rows.
+void loadOrderSetup(AppState& state) {
+    state.Query.TableName = QStringLiteral("受注");
+    state.Query.Items = {{QStringLiteral("受注日")}, {QStringLiteral("得意先ID")}, {QStringLiteral("商品ID")},
+                         {QStringLiteral("件数:カウント<受注ID>")}};
+    state.Query.Searches = {{QStringLiteral("受注日"), 6, QStringLiteral("#%%TODAY-1M%%#"), QStringLiteral("#%%TODAY%%#"), 0},
+                            {QStringLiteral("担当者"), 0, QStringLiteral("'佐藤'"), QString(), 0}};
+    state.Query.Keys = {{QStringLiteral("受注日"), 1}, {QStringLiteral("得意先ID"), 0}};
+    state.SqlDisp = 1;
+    state.HeaderOn = 1;
+    state.ExcelMaxRows = 1000;
+    state.CondFileMode = 1;
 }
 
 // One picture: the file it is saved as, and the window in the state it shows.
@@ -156,6 +180,21 @@ const QList<Shot>& shots() {
         {QStringLiteral("sql-preview.png"), previewOfStatement},
         {QStringLiteral("value-picker.png"), pickerOfStaff},
         {QStringLiteral("extended-fields.png"), extendWithCount},
+}
+
+        {QStringLiteral("database-selection.png"),
+         [](Scene& scene) {
+             scene.state.DbName = scene.sampleDatabase;
+             scene.state.CsvFile = QStringLiteral("/home/user/sample.csv");
+             return std::make_unique<ui::DatabaseSelectionDialog>(scene.context);
+         }},
+        {QStringLiteral("main-window.png"),
+         [](Scene& scene) {
+             scene.connectSample();
+             loadOrderSetup(scene.state);
+             scene.state.ConverterPath = QStringLiteral("XLBRIDGE.EXE");  // shows "Excel に変換"
+             return std::make_unique<ui::MainWindow>(scene.context);
+         }},
     };
     return list;
 }

@@ -1,0 +1,65 @@
+// Start-up, "環境設定" and the exit question.
+
+#include "app/start_up.h"
+
+#include "app/connection.h"
+#include "app/settings.h"
+
+#include <QDir>
+
+namespace tolvik {
+
+void offerSampleDatabase(AppState& state, const QString& programFolder, const QString& homeFolder) {
+    if (!state.DbName.isEmpty()) return;
+    state.DbName = QDir(programFolder).filePath(QStringLiteral("sample.mdb"));
+    if (state.CsvFile.isEmpty()) state.CsvFile = QDir(homeFolder).filePath(QStringLiteral("sample.csv"));
+}
+
+bool chooseDatabaseAtStartUp(AppState& state, const ShowDatabaseSelection& showSelection, Prompter& prompter) {
+    state.DbSelMode = 0;
+    for (;;) {
+        if (!showSelection()) return false;
+        if (state.DbName.isEmpty()) return false;
+        Error failure;
+        if (MDB_Open(state, &failure) == 0) return true;
+        prompter.show(failure.message, PromptButtons::Ok, PromptIcon::None);
+    }
+}
+
+ChosenAgain chooseDatabaseAgain(AppState& state, const ShowDatabaseSelection& showSelection, Prompter& prompter) {
+    const QString usedBefore = state.DbName;
+    state.DbSelMode = 1;
+    showSelection();
+
+    if (state.DbSelMode == 9) {
+        state.DbName = usedBefore;
+        if (MDB_Open(state) != 0) {
+            prompter.show(QStringLiteral("ＤＢの復旧再接続に失敗しました。\r処理を終了します"), PromptButtons::Ok,
+                          PromptIcon::None);
+        }
+        return {};
+    }
+    if (state.CondFileMode != 0) {
+        Error failure;
+        if (MDB_Open(state, &failure) != 0) {
+            prompter.show(failure.message, PromptButtons::Ok, PromptIcon::None);
+            state.DbName = usedBefore;
+        }
+    }
+    return {true, state.CondFileMode != 0};
+}
+
+bool confirmExit(AppState& state, Prompter& prompter, const QString& programFolder, bool showSql,
+                 bool writeHeader) {
+    const PromptAnswer answer =
+        prompter.show(QStringLiteral("終了時に内容を保存しますか？"), PromptButtons::YesNoCancel, PromptIcon::None);
+    if (answer == PromptAnswer::Cancel) return false;
+    if (answer == PromptAnswer::Yes) {
+        state.SqlDisp = showSql ? 1 : 0;
+        state.HeaderOn = writeHeader ? 1 : 0;
+        if (Result<void> saved = saveSettings(state, programFolder); !saved) MDB_ErrMsg(prompter, saved.error());
+    }
+    return true;
+}
+
+}  // namespace tolvik

@@ -1,0 +1,46 @@
+// The program's life cycle around the main window: choosing the database at start-up, choosing
+// it again with "環境設定", and the question at the exit.
+#pragma once
+
+#include "app/app_state.h"
+#include "common/prompter.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tolvik {
+
+// Shows the database selection dialog modally; false when it ended the program ("閉じる" at
+// start-up). How it was left otherwise is in DbSelMode and CondFileMode.
+using ShowDatabaseSelection = std::function<bool()>;
+
+// Where the settings name no database: the sample database bundled beside the program, and a
+// CSV file in the home folder when none is named either. Only the state changes: the settings
+// file is written at the exit, and only when the user asks for it.
+void offerSampleDatabase(AppState& state, const QString& programFolder, const QString& homeFolder);
+
+// Shows the selection dialog until the chosen database opens; each failed open is shown with
+// the engine's message and the dialog comes back with the names that failed. False when the
+// program ends instead: the dialog ended it, or it left no database name.
+bool chooseDatabaseAtStartUp(AppState& state, const ShowDatabaseSelection& showSelection, Prompter& prompter);
+
+// What the main window does after "環境設定".
+struct ChosenAgain {
+    bool refill = false;       // fill the window anew from the open database
+    bool applySetup = false;   // then put the loaded set-up on it
+};
+
+// "環境設定": the selection dialog again. Left by "閉じる", the database used before is opened
+// again (a failure is shown, and the window stays, without a database). Left by loading a
+// condition file, the database that file names is opened, so that the set-up is laid out on
+// its own tables; when it fails to open, the one used before stays.
+ChosenAgain chooseDatabaseAgain(AppState& state, const ShowDatabaseSelection& showSelection, Prompter& prompter);
+
+// "閉じる" of the main window: asks whether to save the settings. True when the window is to
+// close (Yes, after the settings were written with the two check boxes, or No); false on
+// Cancel. A settings file that cannot be written is reported, and the program still ends.
+bool confirmExit(AppState& state, Prompter& prompter, const QString& programFolder, bool showSql,
+                 bool writeHeader);
+
+}  // namespace tolvik

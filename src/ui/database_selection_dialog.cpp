@@ -1,0 +1,108 @@
+// The database selection dialog: moves the two names between its boxes and the database choice.
+
+#include "ui/database_selection_dialog.h"
+
+#include "app/database_choice.h"
+#include "ui/focus_colouring.h"
+#include "ui/form_conventions.h"
+#include "ui/hourglass.h"
+#include "ui/key_hooks.h"
+#include "ui_frmDBsel.h"
+
+#include <QCloseEvent>
+
+namespace tolvik::ui {
+
+DatabaseSelectionDialog::DatabaseSelectionDialog(WindowContext& context, QWidget* parent)
+    : QDialog(parent), context_(context), ui_(std::make_unique<Ui::frmDBsel>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    prepareForm(this);
+    installFocusColouring({ui_->txtDbname, ui_->txtCsvname});
+
+    onEnterKey(ui_->txtDbname, [this] { ui_->txtCsvname->setFocus(); });
+    onEnterKey(ui_->txtCsvname, [this] { ui_->cmdGo->setFocus(); });
+    onOtherKey(ui_->txtDbname, [this] { ui_->lblMsg->clear(); });
+    onOtherKey(ui_->txtCsvname, [this] { ui_->lblMsg->clear(); });
+    for (QPushButton* button : {ui_->cmdDbname, ui_->cmdCsvName, ui_->cmdRead, ui_->cmdGo, ui_->cmdEnd})
+        button->setAutoDefault(false);
+    connect(ui_->cmdDbname, &QPushButton::clicked, this, &DatabaseSelectionDialog::chooseDatabaseFile);
+    connect(ui_->cmdCsvName, &QPushButton::clicked, this, &DatabaseSelectionDialog::chooseCsvFile);
+    connect(ui_->cmdGo, &QPushButton::clicked, this, &DatabaseSelectionDialog::connectDatabase);
+    connect(ui_->cmdRead, &QPushButton::clicked, this, &DatabaseSelectionDialog::loadConditionFile);
+    connect(ui_->cmdEnd, &QPushButton::clicked, this, &DatabaseSelectionDialog::leave);
+
+    ui_->txtDbname->setText(context_.state.DbName);
+    ui_->txtCsvname->setText(context_.state.CsvFile);
+    context_.state.CondFileMode = 0;
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+    Frm_Center(*this);
+}
+
+DatabaseSelectionDialog::~DatabaseSelectionDialog() = default;
+
+void DatabaseSelectionDialog::reject() {}
+
+void DatabaseSelectionDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void DatabaseSelectionDialog::chooseDatabaseFile() {
+    ui_->lblMsg->clear();
+    const QString chosen = context_.fileDialogs.Dlg_FileOpen(
+        {QStringLiteral("Ａｃｃｅｓｓ（ＭＤＢ）の指定"),
+         {{QStringLiteral("Access MDB(*.mdb)"), QStringLiteral("*.mdb")},
+          {QStringLiteral("Access MDB(*.mde)"), QStringLiteral("*.mde")}},
+         ui_->txtDbname->text(),
+         FileDialogOption::FileMustExist});
+    if (!chosen.isEmpty()) ui_->txtDbname->setText(chosen);
+}
+
+void DatabaseSelectionDialog::chooseCsvFile() {
+    ui_->lblMsg->clear();
+    const QString chosen = context_.fileDialogs.Dlg_FileOpen(
+        {QStringLiteral("ＣＳＶファイル名の指定"),
+         {{QStringLiteral("ＣＳＶファイル(*.csv)"), QStringLiteral("csv")},
+          {QStringLiteral("全てのファイル(*.*)"), QStringLiteral("*.*")}},
+         ui_->txtCsvname->text(),
+         FileDialogOption::OverwritePrompt});
+    if (!chosen.isEmpty()) ui_->txtCsvname->setText(chosen);
+}
+
+void DatabaseSelectionDialog::connectDatabase() {
+    ui_->lblMsg->clear();
+    const DatabaseChoice choice = [&] {
+        Hourglass busy;
+        return connectChosenDatabase(context_.state, ui_->txtDbname->text(), ui_->txtCsvname->text(),
+                                     context_.prompter);
+    }();
+    if (choice.connected) {
+        accept();
+        return;
+    }
+    ui_->lblMsg->setText(choice.status);
+    if (!choice.focus.isEmpty())
+        if (auto* control = findChild<QWidget*>(choice.focus)) control->setFocus();
+    if (!choice.failureBox.isEmpty())
+        context_.prompter.show(choice.failureBox, PromptButtons::Ok, PromptIcon::None);
+}
+
+void DatabaseSelectionDialog::loadConditionFile() {
+    if (!context_.loadConditionFile) {
+        ui_->lblMsg->setText(QStringLiteral("条件ファイルの読込は、まだ使えません"));
+        return;
+    }
+    context_.state.CondFileMode = 1;
+    context_.loadConditionFile(this);
+    if (context_.state.CondFileMode == 1) accept();
+}
+
+void DatabaseSelectionDialog::leave() {
+    if (context_.state.DbSelMode == 0) {
+        endsProgram_ = true;
+        done(QDialog::Rejected);
+        return;
+    }
+    context_.state.DbSelMode = 9;
+    done(QDialog::Rejected);
+}
+
+}  // namespace tolvik::ui

@@ -1,0 +1,112 @@
+// frmExcel, the main window: the CSV file, the table, the output fields, the condition and
+// sort rows, the maximum count and the run buttons.
+#pragma once
+
+#include "query/check_conditions.h"
+#include "query/field_lists.h"
+#include "query/query_setup.h"
+#include "query/row_states.h"
+#include "ui/window_context.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace Ui {
+class frmExcel;
+}
+
+namespace tolvik::ui {
+
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(WindowContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Fills the window anew from the open database and the settings: the table list, empty
+    // field lists and rows, the patterns and orders, the maximum count.
+    void Ptn_Init();
+    // Puts the loaded set-up (Query, SqlDisp, HeaderOn, ExcelMaxRows) on the window, as if the
+    // user had chosen its table, fields, rows and options.
+    void PTN_SET();
+
+    // The set-up on the window, as the statement builder and the condition checks read it.
+    query::QuerySetup querySetup() const;
+    // The table or stored query chosen last, without the query mark, and whether it is a query.
+    const QString& currentTable() const { return currentTable_; }
+    bool isQuery() const { return isQuery_; }
+
+    // Shows guidance or a refusal on the status line and moves the focus to the control to mend.
+    void showStatus(const QString& text, const query::FocusTarget& focus = {});
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void gatherRows();
+    void hookKeys();
+    void connectControls();
+    void nameRowsAccessibly();
+
+    // Table selection (the Click of cmbTable).
+    void chooseTable();
+    // The row updates and handlers of the rows and the maximum-count frame.
+    void conditionRowUpdate(int row);
+    void patternChosen(int row);
+    void sortRowUpdate(int row);
+    void limitChosen();
+    void showRowStates();
+    void selectConditionField(int row, int index);
+    void selectSortField(int row, int index);
+    void chooseLimit(bool limit);
+    void fillFieldCombo(QComboBox* combo);
+
+    // The two field lists, read from and shown on the window.
+    query::FieldLists fieldLists() const;
+    void showFieldLists(const query::FieldLists& lists);
+    void moveFields(void (query::FieldLists::*move)());
+    void moveOutputLine(std::optional<QString> (query::FieldLists::*move)());
+
+    // The frame's buttons: the version, "環境設定" and "閉じる".
+    void showAbout();
+    void chooseDatabaseAgain();
+    void end();
+
+    // The buttons whose windows the program does not have yet.
+    void notAvailableYet();
+
+    void moveFocusOnEnter(const query::FocusTarget& from);
+    QWidget* control(const query::FocusTarget& target) const;
+
+    WindowContext& context_;
+    std::unique_ptr<Ui::frmExcel> ui_;
+    query::RowStates rows_;
+    QString currentTable_;
+    bool isQuery_ = false;
+    bool firstActivate_ = false;
+
+    std::array<QComboBox*, query::kConditionRows> cmbSitem_{};
+    std::array<QComboBox*, query::kConditionRows> cmbPtn_{};
+    std::array<QLineEdit*, query::kConditionRows> txtKey1_{};
+    std::array<QLineEdit*, query::kConditionRows> txtKey2_{};
+    std::array<QLabel*, query::kConditionRows> lblType_{};
+    std::array<QPushButton*, 2 * query::kConditionRows> cmdDetail_{};
+    std::array<QGroupBox*, query::kConditionRows> frame1_{};
+    std::array<QRadioButton*, query::kConditionRows> optAnd_{};
+    std::array<QRadioButton*, query::kConditionRows> optOr_{};
+    std::array<QComboBox*, query::kSortRows> cmbKitem_{};
+    std::array<QComboBox*, query::kSortRows> cmbKptn_{};
+    std::array<QRadioButton*, 2> optMax_{};
+};
+
+}  // namespace tolvik::ui

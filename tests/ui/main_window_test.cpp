@@ -1,0 +1,394 @@
+#include "ui/main_window.h"
+
+#include "app/connection.h"
+#include "app/settings.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+using namespace tolvik;
+using namespace tolvik::ui;
+
+class MainWindowTest : public test::WindowTest {
+protected:
+    void open() {
+        state.DbName = database();
+        ASSERT_EQ(MDB_Open(state), 0);
+        window = std::make_unique<MainWindow>(context);
+        showAndActivate(window.get());
+    }
+
+    template <class T = QWidget>
+    T* at(const QString& name) { return named<T>(window.get(), name); }
+    template <class T = QWidget>
+    T* at(const char* name, int row) { return at<T>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(row)); }
+    QComboBox* combo(const char* name) { return at<QComboBox>(QString::fromLatin1(name)); }
+    QListWidget* list(const char* name) { return at<QListWidget>(QString::fromLatin1(name)); }
+    QString status() { return at<QLabel>(QStringLiteral("lblMsg"))->text(); }
+    void click(const QString& name) { at<QPushButton>(name)->click(); }
+
+    void chooseTable(const char* entry) {
+        const int index = combo("cmbTable")->findText(QString::fromUtf8(entry));
+        ASSERT_GE(index, 0) << entry;
+        choose(combo("cmbTable"), index);
+    }
+
+    static QStringList texts(const QListWidget* list) {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+        return lines;
+    }
+    static QList<int> types(const QListWidget* list) {
+        QList<int> codes;
+        for (int i = 0; i < list->count(); ++i) codes << list->item(i)->data(Qt::UserRole).toInt();
+        return codes;
+    }
+    static QStringList texts(const QComboBox* combo) {
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
+        return entries;
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, LoadsWithTheTablesThenTheQueriesAndTheSettingsOptions) {
+    state.CsvFile = QStringLiteral("/tmp/受注.csv");
+    state.HeaderOn = 0;
+    state.SqlDisp = 1;
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tolvik for Access"));
+    EXPECT_EQ(texts(combo("cmbTable")),
+              QStringList({"受注", "得意先", "受注一覧 *", "画面連結 *", "消えた表 *"}));
+    EXPECT_EQ(combo("cmbTable")->currentIndex(), -1);
+    EXPECT_EQ(QApplication::focusWidget(), combo("cmbTable"));
+    EXPECT_EQ(at<QLineEdit>(QStringLiteral("txtName"))->text(), QStringLiteral("/tmp/受注.csv"));
+    EXPECT_FALSE(at<QCheckBox>(QStringLiteral("chkHeader"))->isChecked());
+    EXPECT_TRUE(at<QCheckBox>(QStringLiteral("chkSql"))->isChecked());
+    EXPECT_FALSE(at(QStringLiteral("cmdCnv"))->isVisible());
+    EXPECT_FALSE(at(QStringLiteral("chkSqlEdit"))->isVisible());
+    EXPECT_FALSE(at(QStringLiteral("Frame1_2"))->isVisible());
+    EXPECT_EQ(at<QPushButton>(QStringLiteral("lblVer"))->text(), QStringLiteral("Ver.3.5"));
+    // No limit: the box keeps its design value and is disabled.
+    EXPECT_EQ(at<QLineEdit>(QStringLiteral("txtMax"))->text(), QStringLiteral("16383"));
+    EXPECT_FALSE(at(QStringLiteral("txtMax"))->isEnabled());
+    EXPECT_TRUE(at<QRadioButton>("optMax", 1)->isChecked());
+}
+
+TEST_F(MainWindowTest, ALimitFromTheSettingsChoosesTheLimitOption) {
+    state.MaxCount = 500;
+    state.ConverterPath = QStringLiteral("/opt/XLBRIDGE.EXE");
+    open();
+    EXPECT_TRUE(at<QRadioButton>("optMax", 0)->isChecked());
+    EXPECT_EQ(at<QLineEdit>(QStringLiteral("txtMax"))->text(), QStringLiteral("500"));
+    EXPECT_TRUE(at(QStringLiteral("txtMax"))->isEnabled());
+    EXPECT_EQ(state.MaxCount, 500);
+    EXPECT_TRUE(at(QStringLiteral("cmdCnv"))->isVisible());
+}
+
+TEST_F(MainWindowTest, ChoosingATableFillsTheFieldListAndEveryRowComboWithTypes) {
+    open();
+    chooseTable("受注");
+    EXPECT_EQ(window->currentTable(), QStringLiteral("受注"));
+    EXPECT_FALSE(window->isQuery());
+    EXPECT_EQ(texts(list("lstSel")), QStringList({"受注ID", "受注日", "担当者", "金額", "備考"}));
+    EXPECT_EQ(types(list("lstSel")), QList<int>({4, 8, 10, 5, 12}));
+    for (const char* rows : {"cmbSitem", "cmbKitem"}) {
+        for (int i = 0; i < (rows[3] == 'S' ? 3 : 5); ++i) {
+            QComboBox* field = at<QComboBox>(rows, i);
+            EXPECT_EQ(texts(field), QStringList({"（なし）", "受注ID", "受注日", "担当者", "金額", "備考"}));
+            EXPECT_EQ(field->itemData(3).toInt(), 10);
+            EXPECT_EQ(field->currentIndex(), 0);
+        }
+    }
+    EXPECT_FALSE(at("cmbPtn", 0)->isEnabled());
+    EXPECT_FALSE(at("cmbKptn", 4)->isEnabled());
+
+    chooseTable("受注一覧 *");
+    EXPECT_EQ(window->currentTable(), QStringLiteral("受注一覧"));
+    EXPECT_TRUE(window->isQuery());
+    EXPECT_EQ(texts(list("lstSel")), QStringList({"受注ID", "担当者"}));
+}
+
+TEST_F(MainWindowTest, AQueryReadingAFormIsRefusedAndTheRowsKeepWhatTheyHeld) {
+    open();
+    chooseTable("受注");
+    choose(at<QComboBox>("cmbSitem", 0), 3);
+    at<QLineEdit>("txtKey1", 0)->setText(QStringLiteral("'佐藤'"));
+    chooseTable("画面連結 *");
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("このクエリーには画面との連結が含まれている為、処理できません"));
+    EXPECT_EQ(prompter.shown[0].buttons, PromptButtons::Ok);
+    EXPECT_EQ(prompter.shown[0].title, QStringLiteral("Tolvik for ACCESS"));
+    EXPECT_EQ(list("lstSel")->count(), 0);
+    EXPECT_EQ(list("lstSelected")->count(), 0);
+    EXPECT_EQ(window->currentTable(), QStringLiteral("画面連結"));
+    EXPECT_EQ(at<QComboBox>("cmbSitem", 0)->currentText(), QStringLiteral("担当者"));
+    EXPECT_TRUE(at("txtKey1", 0)->isEnabled());
+}
+
+TEST_F(MainWindowTest, AQueryOverAMissingTableReportsTheEnginesMessageAndTheWindowStaysUsable) {
+    open();
+    chooseTable("消えた表 *");
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_FALSE(prompter.shown[0].text.isEmpty());
+    EXPECT_EQ(list("lstSel")->count(), 0);
+    chooseTable("得意先");
+    EXPECT_EQ(texts(list("lstSel")), QStringList({"得意先ID", "得意先名"}));
+}
+
+TEST_F(MainWindowTest, TheListButtonsMoveFieldsWithTheirTypes) {
+    open();
+    chooseTable("受注");
+    list("lstSel")->item(2)->setSelected(true);
+    list("lstSel")->item(0)->setSelected(true);
+    click(QStringLiteral("cmdSel"));
+    EXPECT_EQ(texts(list("lstSelected")), QStringList({"受注ID", "担当者"}));
+    EXPECT_EQ(types(list("lstSelected")), QList<int>({4, 10}));
+    EXPECT_TRUE(list("lstSelected")->selectedItems().isEmpty());
+
+    list("lstSelected")->item(1)->setSelected(true);
+    click(QStringLiteral("cmdUp"));
+    EXPECT_EQ(texts(list("lstSelected")), QStringList({"担当者", "受注ID"}));
+    EXPECT_EQ(list("lstSelected")->currentRow(), 0);
+    EXPECT_TRUE(list("lstSelected")->item(0)->isSelected());
+
+    list("lstSelected")->item(1)->setSelected(true);
+    click(QStringLiteral("cmdDOwn"));
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("複数選択の場合は位置の入れ替えはできません"));
+    EXPECT_EQ(texts(list("lstSelected")), QStringList({"担当者", "受注ID"}));
+
+    click(QStringLiteral("cmdCanAll"));
+    EXPECT_EQ(texts(list("lstSel")), QStringList({"受注日", "金額", "備考", "担当者", "受注ID"}));
+    EXPECT_EQ(types(list("lstSel")), QList<int>({8, 5, 12, 10, 4}));
+}
+
+TEST_F(MainWindowTest, TheRowsFollowTheirFieldAndPattern) {
+    open();
+    chooseTable("受注");
+    choose(at<QComboBox>("cmbSitem", 1), 2);  // 受注日
+    EXPECT_TRUE(at("Frame1", 0)->isEnabled());
+    EXPECT_TRUE(at("optAnd", 0)->isEnabled());
+    EXPECT_EQ(at<QLabel>("lblType", 1)->text(), QStringLiteral("(日付型)"));
+    EXPECT_FALSE(at("txtKey2", 1)->isEnabled());
+
+    choose(at<QComboBox>("cmbPtn", 1), 6);  // 範囲
+    EXPECT_TRUE(at("txtKey2", 1)->isEnabled());
+    EXPECT_TRUE(at("cmdDetail", 3)->isEnabled());
+
+    choose(at<QComboBox>("cmbSitem", 0), 1);
+    choose(at<QComboBox>("cmbSitem", 0), 0);
+    EXPECT_FALSE(at("Frame1", 0)->isEnabled());
+    EXPECT_TRUE(at("txtKey1", 1)->isEnabled());
+
+    QComboBox* sort = at<QComboBox>("cmbKitem", 2);
+    choose(sort, 4);
+    EXPECT_TRUE(at("cmbKptn", 2)->isEnabled());
+    sort->setFocus();
+    QTest::keyClick(sort, Qt::Key_Delete);
+    EXPECT_EQ(sort->currentIndex(), -1);
+    EXPECT_FALSE(at("cmbKptn", 2)->isEnabled());
+}
+
+TEST_F(MainWindowTest, EnterWalksThroughTheRows) {
+    open();
+    chooseTable("受注");
+    choose(at<QComboBox>("cmbSitem", 0), 2);
+    choose(at<QComboBox>("cmbSitem", 1), 3);
+    struct Step {
+        QString from;
+        QString to;
+    };
+    const Step steps[] = {
+        {"txtName", "cmbTable"},       {"cmbTable", "lstSel"},      {"lstSel", "lstSelected"},
+        {"lstSelected", "cmbSitem_0"}, {"cmbSitem_0", "cmbPtn_0"},  {"cmbPtn_0", "txtKey1_0"},
+        {"txtKey1_0", "optAnd_0"},     {"cmbSitem_2", "cmbKitem_0"}, {"txtKey1_2", "txtKey1_2"},
+        {"cmbKitem_4", "cmdSql"},      {"txtMax", "cmdExe"},
+    };
+    at<QRadioButton>("optMax", 0)->click();
+    for (const Step& step : steps) {
+        QWidget* from = at(step.from);
+        from->setEnabled(true);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), step.to) << step.from.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, TheMaximumCountTakesFiveDigitsAndFollowsItsOptions) {
+    open();
+    auto* max = at<QLineEdit>(QStringLiteral("txtMax"));
+    at<QRadioButton>("optMax", 0)->click();
+    EXPECT_EQ(state.MaxCount, 16383);
+    max->setFocus();
+    max->clear();
+    QTest::keyClicks(max, QStringLiteral("12a-3456"));
+    EXPECT_EQ(max->text(), QStringLiteral("12345"));
+    EXPECT_EQ(state.MaxCount, 16383);  // editing alone changes nothing
+    at<QRadioButton>("optMax", 1)->click();
+    EXPECT_EQ(state.MaxCount, 0);
+    EXPECT_FALSE(max->isEnabled());
+    EXPECT_EQ(max->text(), QStringLiteral("12345"));
+    at<QRadioButton>("optMax", 0)->click();
+    EXPECT_EQ(state.MaxCount, 12345);
+}
+
+TEST_F(MainWindowTest, ALoadedSetUpComesBackPackedWithItsTypesConnectorsAndLimit) {
+    state.Query.TableName = QStringLiteral("受注");
+    state.Query.Items = {{QStringLiteral("件数:カウント<受注ID>")}, {QStringLiteral("担当者")}, {QStringLiteral("消えた項目")}};
+    state.Query.Searches = {{QStringLiteral("受注日"), 6, QStringLiteral("#2024/04/01#"), QStringLiteral("#2024/04/30#"), 1},
+                            {QStringLiteral("担当者"), 0, QStringLiteral("'佐藤'"), QString(), 0}};
+    state.Query.Keys = {{QString(), 0}, {QStringLiteral("金額"), 1}};
+    state.ExcelMaxRows = 1000;
+    state.SqlDisp = 0;
+    state.HeaderOn = 1;
+    state.CondFileMode = 1;
+    open();
+    EXPECT_EQ(combo("cmbTable")->currentText(), QStringLiteral("受注"));
+    EXPECT_EQ(texts(list("lstSelected")), QStringList({"件数:カウント<受注ID>", "担当者"}));
+    EXPECT_EQ(types(list("lstSelected")), QList<int>({4, 10}));
+    EXPECT_EQ(texts(list("lstSel")), QStringList({"受注日", "金額", "備考"}));
+
+    EXPECT_EQ(at<QComboBox>("cmbSitem", 0)->currentText(), QStringLiteral("受注日"));
+    EXPECT_EQ(at<QComboBox>("cmbPtn", 0)->currentIndex(), 6);
+    EXPECT_TRUE(at("txtKey2", 0)->isEnabled());
+    EXPECT_EQ(at<QLineEdit>("txtKey2", 0)->text(), QStringLiteral("#2024/04/30#"));
+    EXPECT_TRUE(at<QRadioButton>("optOr", 0)->isChecked());
+    EXPECT_EQ(at<QComboBox>("cmbSitem", 1)->currentText(), QStringLiteral("担当者"));
+    EXPECT_TRUE(at<QRadioButton>("optAnd", 1)->isChecked());
+    EXPECT_EQ(at<QComboBox>("cmbSitem", 2)->currentIndex(), 0);
+
+    EXPECT_EQ(at<QComboBox>("cmbKitem", 0)->currentIndex(), 0);  // the empty name stays unset
+    EXPECT_EQ(at<QComboBox>("cmbKitem", 1)->currentText(), QStringLiteral("金額"));
+    EXPECT_EQ(at<QComboBox>("cmbKptn", 1)->currentIndex(), 1);
+
+    EXPECT_FALSE(at<QCheckBox>(QStringLiteral("chkSql"))->isChecked());
+    EXPECT_TRUE(at<QCheckBox>(QStringLiteral("chkHeader"))->isChecked());
+    EXPECT_TRUE(at<QRadioButton>("optMax", 0)->isChecked());
+    EXPECT_EQ(at<QLineEdit>(QStringLiteral("txtMax"))->text(), QStringLiteral("1000"));
+    EXPECT_EQ(state.MaxCount, 1000);
+
+    const query::QuerySetup setup = window->querySetup();
+    EXPECT_EQ(setup.tableName, QStringLiteral("受注"));
+    EXPECT_TRUE(setup.conditions[0].set);
+    EXPECT_EQ(setup.conditions[0].fieldType, 8);
+    EXPECT_EQ(setup.conditions[0].connector, query::Connector::Or);
+    EXPECT_TRUE(setup.limitCount);
+}
+
+TEST_F(MainWindowTest, ASetUpForATableTheDatabaseLacksChangesNothing) {
+    state.Query.TableName = QStringLiteral("ない表");
+    state.Query.Items = {{QStringLiteral("受注ID")}};
+    state.CondFileMode = 1;
+    open();
+    EXPECT_EQ(combo("cmbTable")->currentIndex(), -1);
+    EXPECT_EQ(list("lstSelected")->count(), 0);
+}
+
+TEST_F(MainWindowTest, TheExitQuestionsAnswersAndTheSettingsEachLeaves) {
+    const QString ini = settingsFilePath(folder.path());
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; \x90\xdd\x92\xe8\r\n");
+    file.close();
+    const auto bytes = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    open();
+    at<QCheckBox>(QStringLiteral("chkHeader"))->setChecked(true);
+
+    prompter.answers = {PromptAnswer::Cancel};
+    click(QStringLiteral("cmdEnd"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(bytes(), before);
+
+    prompter.answers = {PromptAnswer::No};
+    click(QStringLiteral("cmdEnd"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(state.Database, nullptr);
+
+    open();
+    at<QCheckBox>(QStringLiteral("chkHeader"))->setChecked(true);
+    prompter.answers = {PromptAnswer::Yes};
+    click(QStringLiteral("cmdEnd"));
+    EXPECT_FALSE(window->isVisible());
+    AppState saved;
+    loadSettings(saved, folder.path());
+    EXPECT_EQ(saved.DbName, database());
+    EXPECT_EQ(saved.HeaderOn, 1);
+}
+
+TEST_F(MainWindowTest, ClosingByTheFrameAsksNothingAndKeepsTheConnection) {
+    open();
+    window->close();
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_NE(state.Database, nullptr);
+}
+
+TEST_F(MainWindowTest, AFailedReconnectionLeavesAWindowWhoseDatabaseActionsFailWithAMessage) {
+    open();
+    chooseTable("受注");
+    context.loadConditionFile = nullptr;
+    // The dialog closes the connection by a failed "実行", then is left by "閉じる"; the
+    // database used before has gone meanwhile.
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        named<QLineEdit>(dialog, QStringLiteral("txtDbname"))->setText(file("ない.mdb"));
+        named<QLineEdit>(dialog, QStringLiteral("txtCsvname"))->setText(file("out.csv"));
+        named<QPushButton>(dialog, QStringLiteral("cmdGo"))->click();
+        QFile::remove(database());
+        named<QPushButton>(dialog, QStringLiteral("cmdEnd"))->click();
+    });
+    click(QStringLiteral("cmdEnv"));
+    ASSERT_EQ(prompter.shown.size(), 2);
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("ＤＢの復旧再接続に失敗しました。\r処理を終了します"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(state.DbName, database());
+
+    chooseTable("受注");
+    ASSERT_EQ(prompter.shown.size(), 3);
+    EXPECT_EQ(list("lstSel")->count(), 0);
+}
+
+TEST_F(MainWindowTest, ChoosingTheSameDatabaseAgainKeepsTheListsAndChoices) {
+    open();
+    chooseTable("受注");
+    list("lstSel")->item(0)->setSelected(true);
+    click(QStringLiteral("cmdSel"));
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        named<QPushButton>(dialog, QStringLiteral("cmdEnd"))->click();
+    });
+    click(QStringLiteral("cmdEnv"));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(texts(list("lstSelected")), QStringList({"受注ID"}));
+    EXPECT_EQ(state.Database->path(), database());
+}
+
+TEST_F(MainWindowTest, RowControlsAreNamedForAScreenReader) {
+    open();
+    EXPECT_EQ(at("cmbSitem", 0)->accessibleName(), QStringLiteral("検索条件1 項目"));
+    EXPECT_EQ(at("txtKey1", 2)->accessibleName(), QStringLiteral("検索条件3 キー1"));
+    EXPECT_EQ(at("cmbKptn", 1)->accessibleName(), QStringLiteral("ソートキー2 順序"));
+    EXPECT_EQ(at(QStringLiteral("txtName"))->accessibleName(), QStringLiteral("ＣＳＶファイル名"));
+    EXPECT_EQ(at(QStringLiteral("cmbTable"))->accessibleName(), QStringLiteral("テーブル名"));
+    EXPECT_EQ(at(QStringLiteral("cmdExe"))->accessibleName(), QStringLiteral("ＣＳＶファイル作成後、起動"));
+}
+
+}  // namespace
