@@ -56,7 +56,8 @@ TEST(CurrencyArithmetic, IsExactAndNeverWraps) {
 TEST(CurrencyFromDouble, RoundsToFourPlacesWithinTheType) {
     EXPECT_EQ(tolvik::currencyFromDouble(1.5), Currency{15000});
     EXPECT_EQ(tolvik::currencyFromDouble(-0.00005), Currency{0});
-    EXPECT_EQ(tolvik::currencyFromDouble(0.00015), Currency{2});
+    EXPECT_EQ(tolvik::currencyFromDouble(-1.23456), Currency{-12346});
+    EXPECT_EQ(tolvik::currencyFromDouble(0.03125), Currency{312});  // 312.5 exactly: to the even neighbour
     EXPECT_EQ(tolvik::currencyFromDouble(9.3e14), std::nullopt);
     EXPECT_EQ(tolvik::currencyFromDouble(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
     EXPECT_DOUBLE_EQ(tolvik::toDouble(Currency{-15000}), -1.5);
