@@ -454,7 +454,7 @@ private:
     Typed bindExpr(const Expr& e, Scope& scope, const Context& ctx, const QString& clause) {
         const QString where = span(e);
         switch (e.kind) {
-        case Expr::Literal: return literal(e.value);
+        case Expr::Literal: return literal(e.value, where);
         case Expr::Name: return resolveName(e, scope, ctx, clause);
         case Expr::AllColumns: throw Failure{syntaxInExpression(where)};
         case Expr::Unary: return take(unary(e.op, bindExpr(*e.args[0], scope, ctx, clause), where));
@@ -473,8 +473,15 @@ private:
         case Expr::InQuery: {
             Typed value = bindExpr(*e.args[0], scope, ctx, clause);
             const Part p = subquery(*e.query, scope, where);
+            QString left = collatedOf(value), list = p.sql;
+            // Currency met by another number: both compared as numbers, not in ten-thousandths.
+            if ((value.type == dbCurrency) != (p.columns[0].type == dbCurrency) && isNumeric(value.type) &&
+                isNumeric(p.columns[0].type)) {
+                left = numberOf(value);
+                list = QStringLiteral("SELECT %1 FROM (%2) AS q_").arg(numberOf(plain(QStringLiteral("q_.c0"), p.columns[0].type)), p.sql);
+            }
             Typed out = value;
-            out.sql = QStringLiteral("(%1 %2IN (%3))").arg(collatedOf(value), e.negated ? QStringLiteral("NOT ") : QString(), p.sql);
+            out.sql = QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), list);
             out.type = dbBoolean;
             out.predicate = true;
             return out;

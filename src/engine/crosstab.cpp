@@ -2,15 +2,15 @@
 
 #include "crosstab.h"
 
+#include "common/day_count.h"
 #include "engine/ast.h"
+#include "engine/emitter.h"
 #include "engine/sql_errors.h"
 
 #include <QDate>
-#include <QSet>
 #include <QTime>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tolvik::db {
 
@@ -22,18 +22,8 @@ QString textOf(const jet::Statement& crosstab, const jet::Expr& e) {
     return crosstab.text.mid(e.begin, e.end - e.begin);
 }
 
-bool isAggregate(const QString& function) {
-    static const QSet<QString> names{QStringLiteral("SUM"),   QStringLiteral("COUNT"),
-                                     QStringLiteral("AVG"),   QStringLiteral("MIN"),
-                                     QStringLiteral("MAX"),   QStringLiteral("FIRST"),
-                                     QStringLiteral("LAST"),  QStringLiteral("STDEV"),
-                                     QStringLiteral("STDEVP"), QStringLiteral("VAR"),
-                                     QStringLiteral("VARP")};
-    return names.contains(function.toUpper());
-}
-
 void collectAggregates(const jet::Expr& e, std::vector<const jet::Expr*>& found) {
-    if (e.kind == jet::Expr::Call && isAggregate(e.name) && !e.args.empty()) {
+    if (e.kind == jet::Expr::Call && jet::isAggregateFunction(e.name) && !e.args.empty()) {
         found.push_back(&e);
         return;
     }
@@ -46,26 +36,13 @@ Result<void> checkIsCrosstab(const jet::Statement& crosstab) {
                       QStringLiteral("クロス集計クエリーではありません: '%1'").arg(crosstab.text.left(200)));
 }
 
-// A date as the Japanese short date, with the time when there is one. The day count's sign
-// gives the day; its fraction is the time also before 1899-12-30, as the engine stores it.
+// A date as the Japanese short date, with the time when there is one.
 QString dateText(double days) {
-    const double whole = std::trunc(days);
-    qint64 seconds = std::llround(std::fabs(days - whole) * 86400.0);
-    QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    if (seconds == 86400) {
-        date = date.addDays(1);
-        seconds = 0;
-    }
-    QString text = date.toString(QStringLiteral("yyyy/MM/dd"));
-    if (seconds != 0)
-        text += QLatin1Char(' ') + QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("H:mm:ss"));
-    return text;
-}
-
-QString currencyText(Currency amount) {
-    QString text = QString::number(static_cast<double>(amount.scaled) / 10000.0, 'f', 4);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    const auto split = splitDayCount(days);
+    if (!split) return QString();
+    QString text = split->date().toString(QStringLiteral("yyyy/MM/dd"));
+    if (split->seconds != 0)
+        text += QLatin1Char(' ') + QTime(0, 0).addSecs(split->seconds).toString(QStringLiteral("H:mm:ss"));
     return text;
 }
 

@@ -2,6 +2,8 @@
 
 #include "dates.h"
 
+#include "common/day_count.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -121,13 +123,14 @@ double fromParts(double wholeDays, double fraction) {
     return wholeDays < 0 ? wholeDays - fraction : wholeDays + fraction;
 }
 
-QDate dateOf(double days) { return QDate::fromJulianDay(kJulianDayOfZero + qint64(datePart(days))); }
+QDate dateOf(double days) {
+    const auto split = splitDayCount(days);
+    return split ? split->date() : QDate();
+}
 
 QTime timeOf(double days) {
-    // Rounded to the second: the engine shows no fractions of a second.
-    int seconds = int(std::llround(timeFraction(days) * 86400.0));
-    if (seconds >= 86400) seconds = 86399;
-    return QTime(0, 0).addSecs(seconds);
+    const auto split = splitDayCount(days);
+    return QTime(0, 0).addSecs(split ? split->seconds : 0);
 }
 
 std::optional<double> parseDateLiteral(const QString& text) { return parse(text, false); }

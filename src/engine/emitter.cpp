@@ -54,14 +54,35 @@ Typed mergedAll(QString sql, TypeCode type, const std::vector<Typed>& parts, boo
     return out;
 }
 
-// The value of an operand that arithmetic reads: text becomes a number as the engine converts.
-QString numberOf(const Typed& e) {
-    if (isText(e.type)) return QStringLiteral("jet_num(%1)").arg(e.sql);
-    return valueOf(e);
-}
-
 QString dateOf(const Typed& e) {
     if (isText(e.type)) return QStringLiteral("jet_cdate(%1)").arg(e.sql);
+    return numberOf(e);
+}
+
+bool isWhole(const Typed& e) {
+    return e.predicate || e.type == dbBoolean || e.type == dbByte || e.type == dbInteger || e.type == dbLong;
+}
+
+// Compared with Currency without passing through a double: Currency itself, whole numbers and
+// literals that the type holds exactly. Null compares as Null either way.
+bool exactAsCurrency(const Typed& e) {
+    return e.type == dbCurrency || e.type == kNullType || e.exactCurrency || isWhole(e);
+}
+
+// Operands compared with each other are all read in ten-thousandths when one is Currency and
+// every one of them can be, else as numbers.
+bool comparedAsCurrency(const std::vector<const Typed*>& operands) {
+    bool any = false;
+    for (const Typed* e : operands) {
+        if (!exactAsCurrency(*e)) return false;
+        any = any || e->type == dbCurrency;
+    }
+    return any;
+}
+
+QString comparedForm(const Typed& e, bool asCurrency) {
+    if (asCurrency) return currencyOf(e);
+    if (e.type == dbCurrency) return numberOf(e);
     return valueOf(e);
 }
 
@@ -97,9 +118,10 @@ TypeCode arithmeticType(TypeCode a, TypeCode b, const QString& op) {
     return dbLong;
 }
 
-// Operands of a comparison, made comparable as the engine compares them.
-Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, const QString& where) {
-    if (l.type == kNullType || r.type == kNullType) return std::pair{valueOf(l), valueOf(r)};
+// Operands of a comparison, made comparable as the engine compares them; `asCurrency` says
+// whether numbers are compared in ten-thousandths (see comparedAsCurrency).
+Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, bool asCurrency, const QString& where) {
+    if (l.type == kNullType || r.type == kNullType) return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
     const bool lt = isText(l.type), rt = isText(r.type);
     if (lt && rt) return std::pair{valueOf(l), QStringLiteral("%1 COLLATE JET").arg(valueOf(r))};
     if (lt && r.type == dbDate) return std::pair{dateOf(l), valueOf(r)};
@@ -109,7 +131,7 @@ Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, c
         const bool binaryR = r.type == dbLongBinary || r.type == dbBinary;
         if (!binaryL && !binaryR) return criteriaTypeMismatch(where);
     }
-    return std::pair{valueOf(l), valueOf(r)};
+    return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
 }
 
 }  // namespace
@@ -123,8 +145,8 @@ QString sqlTypeName(TypeCode type) {
     case dbBoolean:
     case dbByte:
     case dbInteger:
-    case dbLong: return QStringLiteral("INTEGER");
-    case dbCurrency:
+    case dbLong:
+    case dbCurrency: return QStringLiteral("INTEGER");
     case dbSingle:
     case dbDouble:
     case dbDate:
@@ -166,8 +188,22 @@ QString collatedOf(const Typed& e) {
     return valueOf(e);
 }
 
+QString numberOf(const Typed& e) {
+    if (isText(e.type)) return QStringLiteral("jet_num(%1)").arg(e.sql);
+    if (e.type == dbCurrency) return QStringLiteral("(%1 / %2.0)").arg(e.sql).arg(kCurrencyScale);
+    return valueOf(e);
+}
+
+QString currencyOf(const Typed& e) {
+    if (e.type == dbCurrency || e.type == kNullType) return e.sql;
+    if (e.exactCurrency) return QString::number(e.exactCurrency->scaled);
+    if (isWhole(e)) return QStringLiteral("(%1 * %2)").arg(valueOf(e)).arg(kCurrencyScale);
+    return QStringLiteral("jet_ccur(%1)").arg(numberOf(e));
+}
+
 QString convertedTo(const Typed& e, TypeCode type) {
     if (isText(type)) return textOf(e);
+    if (type == dbCurrency) return currencyOf(e);
     if (type == dbDate) return dateOf(e);
     if (isNumeric(type)) return numberOf(e);
     return valueOf(e);
@@ -193,8 +229,9 @@ TypeCode commonType(const std::vector<TypeCode>& types) {
     return out;
 }
 
-Typed literal(const Value& value) {
+Typed literal(const Value& value, QStringView text) {
     Typed out;
+    if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value)) out.exactCurrency = exactCurrency(text);
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
@@ -207,7 +244,7 @@ Typed literal(const Value& value) {
                 out.sql = QString::number(v);
                 out.type = dbLong;
             } else if constexpr (std::is_same_v<T, Currency>) {
-                out.sql = realLiteral(double(v.scaled) / 10000.0);
+                out.sql = QString::number(v.scaled);
                 out.type = dbCurrency;
             } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
                 out.sql = realLiteral(double(v));
@@ -237,12 +274,15 @@ Result<Typed> unary(const QString& op, Typed e, const QString& where) {
     TypeCode type = e.type;
     if (type == dbBoolean || type == dbByte) type = dbInteger;
     if (isText(type)) type = dbDouble;
-    return merged(QStringLiteral("(-%1)").arg(numberOf(e)), type, {&e});
+    if (type == dbCurrency) return merged(QStringLiteral("jet_cur_sub(0, %1)").arg(e.sql), type, {&e});
+    Typed out = merged(QStringLiteral("(-%1)").arg(numberOf(e)), type, {&e});
+    if (e.exactCurrency) out.exactCurrency = currencyDifference(Currency{}, *e.exactCurrency);
+    return out;
 }
 
 Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) {
     if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
-        auto operands = comparable(l, r, where);
+        auto operands = comparable(l, r, comparedAsCurrency({&l, &r}), where);
         if (!operands.ok()) return operands.error();
         return merged(QStringLiteral("(%1 %2 %3)").arg(operands->first, op, operands->second), dbBoolean, {&l, &r}, true);
     }
@@ -275,9 +315,11 @@ Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) 
     const QString a = numberOf(l), b = numberOf(r);
     if (op == u"+" || op == u"-" || op == u"*") {
         const TypeCode type = arithmeticType(l.type, r.type, op);
-        QString sql = QStringLiteral("(%1 %2 %3)").arg(a, op, b);
-        if (type == dbCurrency) sql = QStringLiteral("round%1").arg(sql.chopped(1) + QStringLiteral(", 4)"));
-        return merged(sql, type, {&l, &r});
+        if (type == dbCurrency) {
+            const char* name = op == u"+" ? "jet_cur_add" : op == u"-" ? "jet_cur_sub" : "jet_cur_mul";
+            return merged(QStringLiteral("%1(%2, %3)").arg(QLatin1String(name), currencyOf(l), currencyOf(r)), type, {&l, &r});
+        }
+        return merged(QStringLiteral("(%1 %2 %3)").arg(a, op, b), type, {&l, &r});
     }
     if (op == u"/") return merged(QStringLiteral("jet_div(%1, %2)").arg(a, b), dbDouble, {&l, &r});
     if (op == u"\\") return merged(QStringLiteral("jet_idiv(%1, %2)").arg(a, b), dbLong, {&l, &r});
@@ -292,9 +334,10 @@ Typed like(Typed value, Typed pattern, bool negated) {
 }
 
 Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QString& where) {
-    auto lo = comparable(value, low, where);
+    const bool asCurrency = comparedAsCurrency({&value, &low, &high});
+    auto lo = comparable(value, low, asCurrency, where);
     if (!lo.ok()) return lo.error();
-    auto hi = comparable(value, high, where);
+    auto hi = comparable(value, high, asCurrency, where);
     if (!hi.ok()) return hi.error();
     // The engine accepts the bounds in either order.
     const QString sql = QStringLiteral("(%1 %2BETWEEN min(%3, %4) AND max(%3, %4))")
@@ -303,10 +346,13 @@ Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QS
 }
 
 Result<Typed> inList(Typed value, std::vector<Typed> items, bool negated, const QString& where) {
+    std::vector<const Typed*> operands{&value};
+    for (const Typed& item : items) operands.push_back(&item);
+    const bool asCurrency = comparedAsCurrency(operands);
     QStringList parts;
     QString left;
     for (const Typed& item : items) {
-        auto operands = comparable(value, item, where);
+        auto operands = comparable(value, item, asCurrency, where);
         if (!operands.ok()) return operands.error();
         left = operands->first;
         parts.append(operands->second);
@@ -354,10 +400,13 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
             out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
         }
     } else if (name == u"AVG") {
-        out.sql = QStringLiteral("avg(%1)").arg(numberOf(arg));
         out.type = arg.type == dbDate ? dbDate : arg.type == dbCurrency ? dbCurrency : dbDouble;
-        if (out.type == dbCurrency) out.sql = QStringLiteral("round(%1, 4)").arg(out.sql);
-        else out.call = AggregateCall{AggregateCall::Avg, numberOf(arg)};
+        if (out.type == dbCurrency) {
+            out.sql = QStringLiteral("jet_cur_div(jet_sum_currency(%1), count(%1))").arg(v);
+        } else {
+            out.sql = QStringLiteral("avg(%1)").arg(numberOf(arg));
+            out.call = AggregateCall{AggregateCall::Avg, numberOf(arg)};
+        }
     } else if (name == u"MAX" || name == u"MIN") {
         out.sql = QStringLiteral("jet_%1(%2, %3)").arg(name.toLower(), v, isText(arg.type) ? QStringLiteral("1") : QStringLiteral("0"));
         out.type = arg.predicate ? dbBoolean : arg.type;
@@ -399,7 +448,7 @@ Emit simple(const char* sqlName, TypeCode type, std::initializer_list<char> kind
         for (size_t i = 0; i < c.args.size(); ++i) {
             if (i < k.size()) kind = k[i];
             const Typed& a = c.args[i];
-            parts.append(kind == 't' ? textOf(a) : kind == 'n' ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
+            parts.append(kind == 't' ? textOf(a) : kind == 'n' || a.type == dbCurrency ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
         }
         return mergedAll(QStringLiteral("%1(%2)").arg(name, parts.join(u", ")), type, c.args);
     };
@@ -414,7 +463,8 @@ Emit numericKeepingType(const char* sqlName) {
         if (type == dbDate && name != u"jet_int" && name != u"jet_fix") type = dbDouble;
         QStringList parts;
         for (const Typed& a : c.args) parts.append(numberOf(a));
-        return mergedAll(QStringLiteral("%1(%2)").arg(name, parts.join(u", ")), type, c.args);
+        const QString sql = QStringLiteral("%1(%2)").arg(name, parts.join(u", "));
+        return mergedAll(type == dbCurrency ? QStringLiteral("jet_ccur(%1)").arg(sql) : sql, type, c.args);
     };
 }
 
@@ -478,13 +528,14 @@ const std::map<QString, FunctionSpec>& functions() {
         m["CLNG"] = {1, 1, simple("jet_clng", dbLong, {'n'})};
         m["CSNG"] = {1, 1, simple("jet_csng", dbSingle, {'n'})};
         m["CDBL"] = {1, 1, simple("jet_cdbl", dbDouble, {'n'})};
-        m["CCUR"] = {1, 1, simple("jet_ccur", dbCurrency, {'n'})};
+        m["CCUR"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return mergedAll(currencyOf(c.args[0]), dbCurrency, c.args); }};
         m["VAL"] = {1, 1, simple("jet_val", dbDouble, {'t'})};
         m["STR"] = {1, 1, simple("jet_str", dbText, {'n'})};
         m["FORMAT"] = {1, 2, [](FunctionContext& c) -> Result<Typed> {
                            const Typed& v = c.args[0];
                            const QString format = c.args.size() > 1 ? textOf(c.args[1]) : QStringLiteral("''");
-                           return mergedAll(QStringLiteral("jet_format(%1, %2, %3)").arg(valueOf(v)).arg(v.type).arg(format), dbText, c.args);
+                           const QString value = v.type == dbCurrency ? numberOf(v) : valueOf(v);
+                           return mergedAll(QStringLiteral("jet_format(%1, %2, %3)").arg(value).arg(v.type).arg(format), dbText, c.args);
                        }};
         m["LEFT"] = {2, 2, simple("jet_left", dbText, {'t', 'n'})};
         m["RIGHT"] = {2, 2, simple("jet_right", dbText, {'t', 'n'})};

@@ -41,18 +41,26 @@ struct Typed {
     bool aggregate = false;  // holds an aggregate function
     QStringList free;         // columns used outside any aggregate, for the grouping check
     std::optional<AggregateCall> call;  // on a bare aggregate only; lost when it is part of more
+    // A number literal that the Currency type holds exactly, so that comparing it with
+    // Currency needs no rounding.
+    std::optional<Currency> exactCurrency;
 };
 
 // A value of a known type with nothing more to it: a column, a parameter.
 Typed plain(QString sql, TypeCode type);
 
-// The forms a bound expression is written in, by where it stands.
+// The forms a bound expression is written in, by where it stands. Currency is carried in
+// SQLite as its whole number of ten-thousandths, so that it stays exact; it becomes a
+// double only where arithmetic or a function reads it as a number.
 QString valueOf(const Typed& e);      // a value: Yes/No as -1/0
 QString truthOf(const Typed& e);      // a condition
 QString textOf(const Typed& e);       // converted to text as the engine converts
 QString collatedOf(const Typed& e);   // a value that sorts and groups as the engine's text does
+QString numberOf(const Typed& e);     // a number as arithmetic reads it: text converted, Currency as a double
+QString currencyOf(const Typed& e);   // a Currency amount in ten-thousandths
 
-Typed literal(const Value& value);
+// `text` is the literal as written, for a number that Currency holds exactly.
+Typed literal(const Value& value, QStringView text = {});
 
 // Operators and built-in functions of Jet SQL over bound operands. `where` is the text of the
 // expression, for messages.

@@ -2,7 +2,6 @@
 
 #include "grouped_rows.h"
 
-#include "engine/currency_sum.h"
 #include "engine/sql_errors.h"
 #include "engine/sqlite_functions.h"
 
@@ -28,7 +27,7 @@ struct Accumulator {
     double realSum = 0;
     bool approximate = false;  // a value was not an integer: the sum is realSum
     bool overflow = false;     // integerSum overflowed
-    CurrencySum currency{};
+    CurrencyTotal currency;
     KeptValue kept;
     bool seen = false;
 
@@ -55,7 +54,7 @@ struct Accumulator {
             return;
         }
         case Kind::SumCurrency:
-            if (sqlite3_value_type(v) != SQLITE_NULL) currency.add(sqlite3_value_double(v));
+            if (sqlite3_value_type(v) != SQLITE_NULL) currency.add(Currency{sqlite3_value_int64(v)});
             return;
         case Kind::Max:
         case Kind::Min: {
@@ -87,8 +86,9 @@ struct Accumulator {
             if (count > 0) cell.number = CellView::ofReal(realSum / double(count));
             break;
         case Kind::SumCurrency:
-            if (currency.any && currency.overflows()) return jet::overflow();
-            if (currency.any) cell.number = CellView::ofReal(currency.value());
+            if (currency.empty()) break;
+            if (const auto total = currency.total()) cell.number = CellView::ofInteger(total->scaled);
+            else return jet::overflow();
             break;
         case Kind::Max:
         case Kind::Min:

@@ -3,7 +3,6 @@
 #include "sqlite_functions.h"
 
 #include "engine/convert.h"
-#include "engine/currency_sum.h"
 #include "engine/date_functions.h"
 #include "engine/dates.h"
 #include "engine/format_function.h"
@@ -15,6 +14,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -34,6 +34,9 @@ QString text(sqlite3_value* v) {
 
 double number(sqlite3_value* v) { return sqlite3_value_double(v); }
 
+// A Currency amount as the emitter writes it: a whole number of ten-thousandths.
+Currency amount(sqlite3_value* v) { return Currency{sqlite3_value_int64(v)}; }
+
 void fail(sqlite3_context* ctx, int number, const QString& message) {
     const QByteArray m = QStringLiteral("jet:%1:%2").arg(number).arg(message).toUtf8();
     sqlite3_result_error(ctx, m.constData(), int(m.size()));
@@ -43,6 +46,11 @@ void fail(sqlite3_context* ctx, const Error& e) { fail(ctx, e.number, e.message)
 
 void typeMismatch(sqlite3_context* ctx, const QString& what) {
     fail(ctx, kTypeMismatch, QStringLiteral("型が一致しません: %1").arg(what));
+}
+
+void giveCurrency(sqlite3_context* ctx, std::optional<Currency> amount) {
+    if (!amount) return fail(ctx, overflow());
+    sqlite3_result_int64(ctx, amount->scaled);
 }
 
 void giveText(sqlite3_context* ctx, const QString& s) {
@@ -101,7 +109,7 @@ QString valueText(sqlite3_value* v, TypeCode type) {
     switch (type) {
     case dbBoolean: return sqlite3_value_int64(v) != 0 ? QStringLiteral("True") : QStringLiteral("False");
     case dbDate: return dateToText(number(v));
-    case dbCurrency:
+    case dbCurrency: return currencyText(amount(v));
     case dbSingle:
     case dbDouble: return numberToText(number(v), type);
     default:
@@ -199,7 +207,19 @@ void jetCsng(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 void jetCdbl(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, number(argv[0])); }
 void jetCcur(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    rangeChecked(ctx, roundHalfEven(number(argv[0]), 4), -922337203685477.5808, 922337203685477.5807, false);
+    giveCurrency(ctx, currencyFromDouble(roundHalfEven(number(argv[0]), 4)));
+}
+void jetCurAdd(sqlite3_context* ctx, int, sqlite3_value** argv) { giveCurrency(ctx, currencySum(amount(argv[0]), amount(argv[1]))); }
+void jetCurSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveCurrency(ctx, currencyDifference(amount(argv[0]), amount(argv[1])));
+}
+void jetCurDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const sqlite3_int64 count = sqlite3_value_int64(argv[1]);
+    if (count == 0) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, currencyQuotient(amount(argv[0]), count).scaled);
+}
+void jetCurMul(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveCurrency(ctx, currencyProduct(amount(argv[0]), amount(argv[1])));
 }
 void jetVal(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, val(text(argv[0]))); }
 void jetStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -484,16 +504,22 @@ void jetIsnumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // ---- aggregates
 
+// SQLite's aggregate memory is only 8-byte aligned, too little for the 128-bit total: it is
+// copied out and back in rather than used in place.
 void currencySumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* s = static_cast<CurrencySum*>(sqlite3_aggregate_context(ctx, sizeof(CurrencySum)));
-    if (!s || isNull(argv[0])) return;
-    s->add(number(argv[0]));
+    void* memory = sqlite3_aggregate_context(ctx, sizeof(CurrencyTotal));
+    if (!memory || isNull(argv[0])) return;
+    CurrencyTotal sum;
+    std::memcpy(&sum, memory, sizeof sum);
+    sum.add(amount(argv[0]));
+    std::memcpy(memory, &sum, sizeof sum);
 }
 void currencySumFinal(sqlite3_context* ctx) {
-    auto* s = static_cast<CurrencySum*>(sqlite3_aggregate_context(ctx, 0));
-    if (!s || !s->any) return sqlite3_result_null(ctx);
-    if (s->overflows()) return fail(ctx, overflow());
-    sqlite3_result_double(ctx, s->value());
+    const void* memory = sqlite3_aggregate_context(ctx, 0);
+    CurrencyTotal sum;
+    if (memory) std::memcpy(&sum, memory, sizeof sum);
+    if (sum.empty()) return sqlite3_result_null(ctx);
+    giveCurrency(ctx, sum.total());
 }
 
 struct Kept {
@@ -583,6 +609,10 @@ void registerFunctions(sqlite3* db) {
         {"jet_csng", 1, nullIn<jetCsng>},
         {"jet_cdbl", 1, nullIn<jetCdbl>},
         {"jet_ccur", 1, nullIn<jetCcur>},
+        {"jet_cur_add", 2, nullIn<jetCurAdd>},
+        {"jet_cur_sub", 2, nullIn<jetCurSub>},
+        {"jet_cur_mul", 2, nullIn<jetCurMul>},
+        {"jet_cur_div", 2, nullIn<jetCurDiv>},
         {"jet_val", 1, nullIn<jetVal>},
         {"jet_str", 1, nullIn<jetStr>},
         {"jet_datevalue", 1, nullIn<jetDatevalue>},

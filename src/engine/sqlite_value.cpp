@@ -99,6 +99,15 @@ QString textOf(const Reading& r) {
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
+// Currency travels through SQLite as its whole number of ten-thousandths.
+template <class Reading>
+Value currency(const Reading& r) {
+    if (r.type() == SQLITE_INTEGER) return Currency{r.integer()};
+    const double scaled = std::nearbyint(r.real());
+    if (scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0) return Currency{int64_t(scaled)};
+    return r.real() / double(kCurrencyScale);
+}
+
 template <class Reading>
 Value converted(const Reading& r, TypeCode type) {
     if (r.type() == SQLITE_NULL) return Value{};
@@ -107,7 +116,7 @@ Value converted(const Reading& r, TypeCode type) {
     case dbByte: return whole<uint8_t>(r);
     case dbInteger: return whole<int16_t>(r);
     case dbLong: return whole<int32_t>(r);
-    case dbCurrency: return Currency{std::llround(r.real() * 10000.0)};
+    case dbCurrency: return currency(r);
     case dbSingle: return float(r.real());
     case dbDouble: return r.real();
     case dbDate: return DateTime{r.real()};
@@ -189,6 +198,26 @@ void appendGroupKey(const CellView& value, bool collated, std::string& key) {
         appendRaw(key, &length, sizeof length);
     }
     }
+}
+
+void setResult(sqlite3_context* ctx, const Value& value) {
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>) sqlite3_result_null(ctx);
+            else if constexpr (std::is_same_v<T, bool>) sqlite3_result_int(ctx, x ? -1 : 0);
+            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
+                sqlite3_result_int(ctx, x);
+            else if constexpr (std::is_same_v<T, Currency>) sqlite3_result_int64(ctx, x.scaled);
+            else if constexpr (std::is_same_v<T, float>) sqlite3_result_double(ctx, double(x));
+            else if constexpr (std::is_same_v<T, double>) sqlite3_result_double(ctx, x);
+            else if constexpr (std::is_same_v<T, DateTime>) sqlite3_result_double(ctx, x.days);
+            else if constexpr (std::is_same_v<T, QString>) {
+                const QByteArray utf8 = x.toUtf8();
+                sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            } else sqlite3_result_blob(ctx, x.constData(), int(x.size()), SQLITE_TRANSIENT);
+        },
+        value);
 }
 
 Value toValue(sqlite3_value* v, TypeCode type) { return converted(SqliteReading{v}, type); }

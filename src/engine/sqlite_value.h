@@ -43,6 +43,10 @@ bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, 
 // them equal: what a hash table groups values by.
 void appendGroupKey(const CellView& value, bool collated, std::string& key);
 
+// A value as SQLite holds it: Yes/No as -1/0, Currency as its whole number of
+// ten-thousandths, dates as day counts, text as UTF-8. toValue below reads it back.
+void setResult(sqlite3_context* ctx, const Value& value);
+
 // The engine's value of a result column of type code `type`, read as SQLite reads a value of
 // one storage class as another.
 Value toValue(sqlite3_value* v, TypeCode type);

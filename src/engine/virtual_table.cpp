@@ -5,6 +5,7 @@
 #include "engine/emitter.h"
 
 #include "engine/sqlite_functions.h"
+#include "engine/sqlite_value.h"
 
 namespace tolvik::db::sqlite {
 
@@ -104,24 +105,7 @@ int next(sqlite3_vtab_cursor* c) { return advance(reinterpret_cast<Cursor*>(c));
 int eof(sqlite3_vtab_cursor* c) { return reinterpret_cast<Cursor*>(c)->eof ? 1 : 0; }
 
 int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i) {
-    const Value& v = reinterpret_cast<Cursor*>(c)->rows->value(i);
-    std::visit(
-        [&](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) sqlite3_result_null(ctx);
-            else if constexpr (std::is_same_v<T, bool>) sqlite3_result_int(ctx, x ? -1 : 0);
-            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
-                sqlite3_result_int(ctx, x);
-            else if constexpr (std::is_same_v<T, Currency>) sqlite3_result_double(ctx, double(x.scaled) / 10000.0);
-            else if constexpr (std::is_same_v<T, float>) sqlite3_result_double(ctx, double(x));
-            else if constexpr (std::is_same_v<T, double>) sqlite3_result_double(ctx, x);
-            else if constexpr (std::is_same_v<T, DateTime>) sqlite3_result_double(ctx, x.days);
-            else if constexpr (std::is_same_v<T, QString>) {
-                const QByteArray utf8 = x.toUtf8();
-                sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            } else sqlite3_result_blob(ctx, x.constData(), int(x.size()), SQLITE_TRANSIENT);
-        },
-        v);
+    setResult(ctx, reinterpret_cast<Cursor*>(c)->rows->value(i));
     return SQLITE_OK;
 }
 

@@ -2,12 +2,13 @@
 
 #include "csv_value_text.h"
 
+#include "common/day_count.h"
+
 #include <QDate>
 
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace tolvik::exporting {
 
@@ -46,53 +47,23 @@ void appendInteger(QString& out, Integer value) {
     appendAscii(out, buffer.data(), done.ptr);
 }
 
-// Currency is exact to four decimals; trailing zeros of the fraction are left out.
-void appendCurrency(QString& out, db::Currency amount) {
-    const bool negative = amount.scaled < 0;
-    // Through unsigned so that the most negative amount has a magnitude too.
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(amount.scaled)
-                                        : static_cast<uint64_t>(amount.scaled);
-    if (negative) out.append(QLatin1Char('-'));
-    appendInteger(out, magnitude / 10000);
-    uint64_t fraction = magnitude % 10000;
-    if (fraction == 0) return;
-    int places = 4;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
-        --places;
-    }
-    Digits buffer;
-    char* c = buffer.data();
-    *c++ = '.';
-    for (int i = places - 1; i >= 0; --i) {
-        c[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    appendAscii(out, buffer.data(), c + places);
-}
-
 void appendTwoDigits(char*& c, int value) {
     *c++ = static_cast<char>('0' + value / 10);
     *c++ = static_cast<char>('0' + value % 10);
 }
 
-// The engine counts days from 1899-12-30; the fraction is the time of day, also for days
-// before that date (-1.25 is 1899-12-29 6:00:00). The time is rounded to the second. Day 0
-// carries no date, so such a value shows its time alone (midnight too, as "0:00:00").
+// yyyy/MM/dd, with H:mm:ss when the time is not midnight. Day 0 carries no date, so such a
+// value shows its time alone (midnight too, as "0:00:00").
 void appendDateTime(QString& out, db::DateTime value) {
-    // Far beyond the years 100 to 9999 that a date can hold: no text, and no overflow below.
-    if (!std::isfinite(value.days) || std::abs(value.days) > 3e6) return;
-    auto day = static_cast<int64_t>(std::trunc(value.days));
-    int64_t seconds = std::llround(std::abs(value.days - static_cast<double>(day)) * 86400.0);
-    if (seconds == 86400) {
-        seconds = 0;
-        day += value.days < 0 ? -1 : 1;
-    }
+    const auto split = splitDayCount(value.days);
+    if (!split) return;
+    const int64_t day = split->day;
+    const int seconds = split->seconds;
     Digits buffer;
     char* c = buffer.data();
     if (day != 0) {
         int year = 0, month = 0, dayOfMonth = 0;
-        QDate(1899, 12, 30).addDays(day).getDate(&year, &month, &dayOfMonth);
+        split->date().getDate(&year, &month, &dayOfMonth);
         if (year >= 0 && year <= 9999) {
             // yyyy: years before 1000 keep four digits.
             appendTwoDigits(c, year / 100);
@@ -129,7 +100,7 @@ struct TextForm {
     void operator()(uint8_t value) const { appendInteger(out, value); }
     void operator()(int16_t value) const { appendInteger(out, value); }
     void operator()(int32_t value) const { appendInteger(out, value); }
-    void operator()(db::Currency value) const { appendCurrency(out, value); }
+    void operator()(db::Currency value) const { appendCurrencyText(out, value); }
     void operator()(float value) const { appendGeneral(out, value, 7); }
     void operator()(double value) const { appendGeneral(out, value, 15); }
     void operator()(db::DateTime value) const { appendDateTime(out, value); }

@@ -2,6 +2,8 @@
 
 // Field values as the program carries them (Value) and the engine's field type codes.
 
+#include "common/currency.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,11 +28,7 @@ inline constexpr TypeCode dbText = 10;
 inline constexpr TypeCode dbLongBinary = 11;
 inline constexpr TypeCode dbMemo = 12;
 
-// Currency: an exact amount in ten-thousandths (1.5 is 15000).
-struct Currency {
-    int64_t scaled = 0;
-    friend bool operator==(Currency, Currency) = default;
-};
+using tolvik::Currency;
 
 // Date/time: days since 1899-12-30, the fraction being the time of day, as the engine stores it.
 struct DateTime {

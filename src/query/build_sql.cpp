@@ -6,23 +6,34 @@
 #include "query/output_item.h"
 
 #include "common/blanks.h"
+#include "engine/jet_names.h"
 
 namespace tolvik::query {
 
 namespace {
 
+// A name in brackets when the engine cannot read it bare ("Order Details", 受注 明細, a
+// reserved word); any other name exactly as it is, so that statements that ran before stay
+// the same. Blanks around the name stay outside the brackets.
+QString nameInSql(QStringView name) {
+    const QStringView core = trimBlanks(name);
+    if (core.isEmpty()) return name.toString();
+    const qsizetype begin = core.data() - name.data();
+    return name.first(begin).toString() + db::sqlName(core.toString()) + name.sliced(begin + core.size()).toString();
+}
+
 void appendSelectItem(QString& sql, const OutputItem& item) {
     if (!item.extended) {
-        sql += trimBlanks(item.text);
+        sql += nameInSql(trimBlanks(item.text));
         return;
     }
     // A function word none of the five (hand-edited files only) is written as it stands, so
     // that the engine names the unknown function instead of the item silently changing.
     sql += item.aggregate ? sqlFunction(*item.aggregate) : item.functionWord;
     sql += u'(';
-    sql += item.field;
+    sql += nameInSql(item.field);
     sql += QStringLiteral(") AS ");
-    sql += item.alias;
+    sql += nameInSql(item.alias);
 }
 
 // The NULL test looks at the key exactly as typed: " NULL" is compared with "=".
@@ -31,7 +42,7 @@ bool isNullKey(const QString& key) {
 }
 
 void appendCondition(QString& sql, const ConditionRow& row, const Clock& clock) {
-    sql += trimBlanks(row.field);
+    sql += nameInSql(trimBlanks(row.field));
     const QString key1 = expandDateParam(row.key1, clock);
     switch (row.pattern) {
     case Pattern::Equal:
@@ -80,7 +91,7 @@ QString buildSql(const QuerySetup& setup, const Clock& systemClock) {
     }
 
     sql += QStringLiteral(" FROM ");
-    sql += setup.tableName;
+    sql += nameInSql(setup.tableName);
 
     bool firstCondition = true;
     for (int i = 0; i < kConditionRows; ++i) {
@@ -104,7 +115,7 @@ QString buildSql(const QuerySetup& setup, const Clock& systemClock) {
             if (isExtendedItem(line.text)) continue;
             sql += firstGroup ? QStringLiteral(" GROUP BY ") : QStringLiteral(",");
             firstGroup = false;
-            sql += trimBlanks(line.text);
+            sql += nameInSql(trimBlanks(line.text));
         }
     }
 
@@ -115,7 +126,7 @@ QString buildSql(const QuerySetup& setup, const Clock& systemClock) {
             sql += QStringLiteral(" ORDER BY ");
             firstSort = false;
         }
-        sql += trimBlanks(row.field);
+        sql += nameInSql(trimBlanks(row.field));
         sql += row.order == SortOrder::Ascending ? QStringLiteral(" ASC,") : QStringLiteral(" DESC,");
     }
 
@@ -123,6 +134,11 @@ QString buildSql(const QuerySetup& setup, const Clock& systemClock) {
     // of whatever ends the statement, a key included, as users of the program have seen.
     if (sql.endsWith(u',')) sql.chop(1);
     return sql;
+}
+
+QString buildValueListSql(const QString& field, const QString& table) {
+    const QString name = nameInSql(field);
+    return QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + nameInSql(table) + QStringLiteral(" GROUP BY ") + name;
 }
 
 }  // namespace tolvik::query

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace tolvik::db::testing {
 
 EngineFixture& EngineFixture::instance() {
@@ -53,13 +55,36 @@ EngineFixture::EngineFixture() : database_(Error{}) {
     database_ = Database::open(path_);
 }
 
+CurrencyFixture& CurrencyFixture::instance() {
+    static CurrencyFixture fixture;
+    return fixture;
+}
+
+CurrencyFixture::CurrencyFixture() : database_(Error{}) {
+    const QString path = dir_.filePath(QStringLiteral("currency.mdb"));
+    mkmdb::Database db;
+    auto& safe = db.addTable("金庫", {{"番号", mkmdb::dbLong}, {"V", mkmdb::dbCurrency}, {"W", mkmdb::dbCurrency}});
+    using mkmdb::null;
+    const mkmdb::Currency largest{std::numeric_limits<int64_t>::max()};
+    const mkmdb::Currency smallest{std::numeric_limits<int64_t>::min()};
+    const auto trillionAndABit = mkmdb::currency(1000000000000, 1);
+    safe.addRow({1, largest, largest});
+    safe.addRow({2, smallest, mkmdb::currency(0)});
+    safe.addRow({3, trillionAndABit, trillionAndABit});
+    safe.addRow({4, mkmdb::currency(99999999999999, 9999), mkmdb::currency(100000000000000)});
+    safe.addRow({5, trillionAndABit, null});
+    safe.addRow({6, null, mkmdb::currency(1)});
+    const auto written = db.write(path.toStdString());
+    database_ = written ? Database::open(path) : Result<std::shared_ptr<Database>>(written.error());
+}
+
 QString render(const Value& value) {
     return std::visit(
         [](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>) return QStringLiteral("Null");
             else if constexpr (std::is_same_v<T, bool>) return v ? QStringLiteral("True") : QStringLiteral("False");
-            else if constexpr (std::is_same_v<T, Currency>) return jet::numberToText(double(v.scaled) / 10000.0, dbCurrency);
+            else if constexpr (std::is_same_v<T, Currency>) return currencyText(v);
             else if constexpr (std::is_same_v<T, float>) return jet::numberToText(v, dbSingle);
             else if constexpr (std::is_same_v<T, double>) return jet::numberToText(v, dbDouble);
             else if constexpr (std::is_same_v<T, DateTime>) return jet::dateToText(v.days);

@@ -28,6 +28,25 @@ private:
     Result<std::shared_ptr<Database>> database_;
 };
 
+// Currency at the type's limits and beyond a double's precision, written once:
+//   金庫 (番号 Long, V Currency, W Currency)
+//   1: V = W = 922337203685477.5807 (the largest amount)
+//   2: V = -922337203685477.5808 (the smallest), W = 0
+//   3: V = W = 1000000000000.0001
+//   4: V = 99999999999999.9999, W = 100000000000000
+//   5: V = 1000000000000.0001, W = Null
+//   6: V = Null, W = 1
+class CurrencyFixture {
+public:
+    static CurrencyFixture& instance();
+    const Database& database() const { return **database_; }
+
+private:
+    CurrencyFixture();
+    QTemporaryDir dir_;
+    Result<std::shared_ptr<Database>> database_;
+};
+
 // Runs a statement with Date() fixed at 2024/03/10 12:00 and renders every row:
 // values joined by "|", rows by "\n"; Null as "Null"; dates as yyyy/MM/dd [H:mm:ss];
 // numbers in the general form. An error renders as "error <number>".

@@ -80,6 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
         "SELECT 得意先, COUNT(*) AS n FROM 受注 WHERE 番号 < 0 GROUP BY 得意先",
         "SELECT 得意先, MIN(受注日) AS m FROM 受注 GROUP BY 得意先"));
 
+// Currency grouped, summed and ranked at the type's limits: exact on both paths.
+class HashGroupingOfCurrency : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HashGroupingOfCurrency, GivesWhatSqliteGroupingGives) {
+    expectSameAsSqlite(CurrencyFixture::instance().database(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, HashGroupingOfCurrency,
+    ::testing::Values("SELECT V, COUNT(*) AS n, SUM(W) AS s, MIN(W) AS mn, MAX(W) AS mx FROM 金庫 GROUP BY V ORDER BY V DESC",
+                      "SELECT W, FIRST(V) AS f, LAST(V) AS l, SUM(V) AS s FROM 金庫 WHERE 番号 > 1 GROUP BY W",
+                      "SELECT W, SUM(V) AS s FROM 金庫 WHERE 番号 > 2 GROUP BY W ORDER BY SUM(V)"));
+
 // Real data: nwind.mdb (Jet 3), where it is there.
 class HashGroupingOnNwind : public ::testing::TestWithParam<const char*> {};
 

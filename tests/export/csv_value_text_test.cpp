@@ -59,6 +59,7 @@ const TextCase kCases[] = {
     {"day zero", db::DateTime{0}, "0:00:00"},
     {"before day zero", db::DateTime{-1.25}, "1899/12/29 6:00:00"},
     {"time rounding into the next day", db::DateTime{1.9999999}, "1900/01/01"},
+    {"time rounding into the next day before day zero", db::DateTime{-2.9999999}, "1899/12/29"},
     {"first date", db::DateTime{-657434}, "0100/01/01"},
     {"last second", db::DateTime{2958465 + 86399.0 / 86400}, "9999/12/31 23:59:59"},
     {"text", QString::fromUtf8("山田商事"), "山田商事"},

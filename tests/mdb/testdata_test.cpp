@@ -57,7 +57,8 @@ double exportedDays(const QString& text) {
     return day >= 0 ? day + fraction : day - fraction;
 }
 
-QString currencyText(Currency amount) {
+// As mdb-export writes an amount: always four decimals.
+QString exportedCurrencyText(Currency amount) {
     const qint64 whole = amount.scaled / 10000;
     const qint64 part = std::llabs(amount.scaled % 10000);
     const QString sign = amount.scaled < 0 && whole == 0 ? QStringLiteral("-") : QString();
@@ -98,7 +99,7 @@ QString difference(const Value& value, TypeCode type, const QString& exported) {
     case dbByte: return same(QString::number(std::get<uint8_t>(value)));
     case dbInteger: return same(QString::number(std::get<int16_t>(value)));
     case dbLong: return same(QString::number(std::get<int32_t>(value)));
-    case dbCurrency: return same(currencyText(std::get<Currency>(value)));
+    case dbCurrency: return same(exportedCurrencyText(std::get<Currency>(value)));
     case dbSingle:
     case dbDouble: {
         const double mine = type == dbSingle ? std::get<float>(value) : std::get<double>(value);

@@ -141,7 +141,37 @@ INSTANTIATE_TEST_SUITE_P(
                 u"SELECT a  FROM T ORDER BY b DESC,c ASC"},
         SqlCase{"LastCommaOfAKeyIsDropped", [] { return withPattern(Pattern::Equal, u"1,"); },
                 u"SELECT a  FROM T WHERE f = 1"},
-        SqlCase{"NoItemsStillHasSelectAndFrom", [] { return makeSetup(u"T", {}); }, u"SELECT  FROM T"}),
+        SqlCase{"NoItemsStillHasSelectAndFrom", [] { return makeSetup(u"T", {}); }, u"SELECT  FROM T"},
+        // Names the engine cannot read bare go between brackets, in every clause; blanks
+        // around an untrimmed name stay outside them.
+        SqlCase{"TableWithABlank", [] { return makeSetup(u"Order Details", {u"a"}); }, u"SELECT a  FROM [Order Details]"},
+        SqlCase{"NamesWithBlanksEverywhere",
+                [] {
+                    QuerySetup setup = makeSetup(u"受注 明細", {u" 商品 名 ", u"合計 額:合計< 単 価>"});
+                    setup.conditions[0] = condition(u" 商品 名", Pattern::Like, u"'*a*'");
+                    setup.sorts[0] = sort(u"商品 名");
+                    return setup;
+                },
+                u"SELECT [商品 名],SUM( [単 価]) AS [合計 額]  FROM [受注 明細] WHERE [商品 名] LIKE '*a*' GROUP BY [商品 名] "
+                u"ORDER BY [商品 名] ASC"},
+        SqlCase{"ReservedWordsAndLeadingDigit",
+                [] {
+                    QuerySetup setup = makeSetup(u"Order", {u"Date", u"1st", u"n:カウント<Date>"});
+                    setup.conditions[0] = condition(u"Date", Pattern::Greater, u"#2024/01/01#");
+                    return setup;
+                },
+                u"SELECT [Date],[1st],COUNT([Date]) AS n  FROM [Order] WHERE [Date] > #2024/01/01# GROUP BY [Date],[1st]"},
+        SqlCase{"BracketedNameLeftAlone", [] { return makeSetup(u"[Order Details]", {u"[a b]"}); },
+                u"SELECT [a b]  FROM [Order Details]"}),
     [](const testing::TestParamInfo<SqlCase>& info) { return info.param.name; });
+
+TEST(BuildValueListSql, GroupsTheFieldsValues) {
+    EXPECT_EQ(buildValueListSql(QStringLiteral("得意先"), QStringLiteral("受注")),
+              QStringLiteral("SELECT 得意先 FROM 受注 GROUP BY 得意先"));
+    EXPECT_EQ(buildValueListSql(QStringLiteral("Unit Price"), QStringLiteral("Order Details")),
+              QStringLiteral("SELECT [Unit Price] FROM [Order Details] GROUP BY [Unit Price]"));
+    EXPECT_EQ(buildValueListSql(QStringLiteral("Date"), QStringLiteral("受注クエリ")),
+              QStringLiteral("SELECT [Date] FROM 受注クエリ GROUP BY [Date]"));
+}
 
 }  // namespace
