@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "app/start_up.h"
+#include "ui/condition_file_browser.h"
 #include "ui/database_selection_dialog.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     ui::MessageBoxPrompter prompter;
     ui::QtFileDialogs fileDialogs(folder);
     ui::WindowContext context{state, prompter, fileDialogs, folder, {}};
+    context.loadConditionFile = [&context](QWidget* owner) { ui::showConditionFileBrowser(context, owner); };
     const auto showSelection = [&context] {
         ui::DatabaseSelectionDialog dialog(context);
         dialog.exec();

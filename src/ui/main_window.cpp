@@ -8,17 +8,24 @@
 #include "app/version.h"
 #include "mdb/database.h"
 #include "query/restore_setup.h"
+#include "query/save_setup.h"
 #include "query/table_entries.h"
 #include "query/table_entry.h"
 #include "ui/about_box.h"
+#include "ui/condition_file_browser.h"
 #include "ui/database_selection_dialog.h"
+#include "ui/excel_conversion_dialog.h"
+#include "ui/export_runner.h"
+#include "ui/extend_dialog.h"
 #include "ui/focus_colouring.h"
 #include "ui/form_conventions.h"
 #include "ui/hourglass.h"
 #include "ui/key_hooks.h"
 #include "ui/look.h"
+#include "ui/value_picker_dialog.h"
 #include "ui_frmExcel.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace tolvik::ui {
@@ -45,6 +52,9 @@ db::TypeCode typeOf(const QListWidgetItem* item) { return item->data(Qt::UserRol
 MainWindow::MainWindow(WindowContext& context, QWidget* parent)
     : QMainWindow(parent), context_(context), ui_(std::make_unique<Ui::frmExcel>()) {
     ui_->setupUi(this);
+    runner_ = std::make_unique<ExportRunner>(
+        context_, RunServices{launcher_, clock_, screenSaver_, statusLine_}, this);
+    runner_->setRunButtons({ui_->cmdSql, ui_->cmdExe, ui_->cmdCnv});
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowIcon(programIcon());
     gatherRows();
@@ -158,11 +168,14 @@ void MainWindow::connectControls() {
     connect(ui_->cmdEnv, &QPushButton::clicked, this, &MainWindow::chooseDatabaseAgain);
     connect(ui_->cmdEnd, &QPushButton::clicked, this, &MainWindow::end);
 
-    // The run buttons, the condition file buttons and the set-up dialogs' buttons: their
-    // windows connect here.
-    for (QPushButton* button : {ui_->cmdSql, ui_->cmdExe, ui_->cmdCnv, ui_->cmdRead, ui_->cmdSave, ui_->cmdExtend})
-        connect(button, &QPushButton::clicked, this, &MainWindow::notAvailableYet);
-    for (QPushButton* button : cmdDetail_) connect(button, &QPushButton::clicked, this, &MainWindow::notAvailableYet);
+    connect(ui_->cmdSql, &QPushButton::clicked, this, [this] { runExport(RunKind::Create); });
+    connect(ui_->cmdExe, &QPushButton::clicked, this, [this] { runExport(RunKind::CreateAndOpen); });
+    connect(ui_->cmdCnv, &QPushButton::clicked, this, [this] { runExport(RunKind::CreateAndConvert); });
+    connect(ui_->cmdSave, &QPushButton::clicked, this, &MainWindow::saveConditionFile);
+    connect(ui_->cmdRead, &QPushButton::clicked, this, &MainWindow::loadConditionFile);
+    connect(ui_->cmdExtend, &QPushButton::clicked, this, &MainWindow::editExtended);
+    for (int index = 0; index < static_cast<int>(cmdDetail_.size()); ++index)
+        connect(cmdDetail_[index], &QPushButton::clicked, this, [this, index] { pickKey(index); });
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -459,7 +472,80 @@ void MainWindow::end() {
     MDB_Close(context_.state, context_.prompter);
 }
 
-void MainWindow::notAvailableYet() { showStatus(QStringLiteral("この機能は、まだ使えません")); }
+void MainWindow::Ptn_Save() {
+    const QString tableEntry = ui_->cmbTable->currentIndex() < 0 ? QString() : ui_->cmbTable->currentText();
+    const query::SavedSetup saved = query::saveSetup(querySetup(), tableEntry);
+    AppState& state = context_.state;
+    state.Query = saved.query;
+    state.SqlDisp = saved.sqlDisp;
+    state.HeaderOn = saved.headerOn;
+    state.ExcelMaxRows = saved.excelMaxRows;
+}
+
+void MainWindow::saveConditionFile() {
+    Ptn_Save();
+    context_.state.CondFileMode = 2;
+    showConditionFileBrowser(context_, this);
+}
+
+void MainWindow::loadConditionFile() {
+    AppState& state = context_.state;
+    state.CondFileMode = 1;
+    showConditionFileBrowser(context_, this);
+    if (state.CondFileMode == 0) return;
+    // The loaded file names its own database; without it the set-up cannot be shown, and
+    // the program ends before anything is written, as it does when the connection fails.
+    if (MDB_Open(state) != 0) {
+        context_.prompter.show(QStringLiteral("ＤＢの接続に失敗しました。\r処理を終了します"), PromptButtons::Ok,
+                               PromptIcon::Exclamation);
+        close();
+        QApplication::exit(0);
+        return;
+    }
+    Ptn_Init();
+    PTN_SET();
+}
+
+void MainWindow::runExport(RunKind kind) {
+    if (!context_.state.Database) {
+        showStatus(QStringLiteral("データベースに接続されていません。環境設定でデータベースを指定してください"));
+        return;
+    }
+    const query::QuerySetup setup = querySetup();
+    const QString csvName = ui_->txtName->text();
+    switch (kind) {
+    case RunKind::Create:
+        runner_->createCsv(setup, csvName);
+        break;
+    case RunKind::CreateAndOpen:
+        runner_->createAndOpen(setup, csvName);
+        break;
+    case RunKind::CreateAndConvert:
+        runner_->createAndConvert(setup, csvName, [this] { showExcelConversion(context_, launcher_, this); });
+        break;
+    }
+}
+
+void MainWindow::editExtended() {
+    ExtendDialog dialog(fieldLists(), this);
+    dialog.exec();
+    showFieldLists(dialog.lists());
+}
+
+void MainWindow::pickKey(int index) {
+    const int row = index / 2;
+    const std::optional<QString> tableEntry =
+        ui_->cmbTable->currentIndex() < 0 ? std::nullopt : std::optional<QString>(ui_->cmbTable->currentText());
+    QComboBox* fieldCombo = cmbSitem_[row];
+    std::optional<QString> field;
+    std::optional<db::TypeCode> fieldType;
+    if (fieldCombo->currentIndex() > 0) {
+        field = fieldCombo->currentText();
+        fieldType = fieldCombo->currentData().toInt();
+    }
+    if (const std::optional<QString> key = pickKeyText(context_, clock_, this, tableEntry, field, fieldType))
+        (index % 2 == 0 ? txtKey1_ : txtKey2_)[row]->setText(*key);
+}
 
 void MainWindow::moveFocusOnEnter(const FocusTarget& from) {
     if (const std::optional<FocusTarget> target = rows_.enterTarget(from))

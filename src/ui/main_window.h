@@ -2,6 +2,10 @@
 // sort rows, the maximum count and the run buttons.
 #pragma once
 
+#include "common/clock.h"
+#include "desktop/dbus_screen_saver.h"
+#include "desktop/desktop_launcher.h"
+#include "export/export_seams.h"
 #include "query/check_conditions.h"
 #include "query/field_lists.h"
 #include "query/query_setup.h"
@@ -27,6 +31,8 @@ class frmExcel;
 
 namespace tolvik::ui {
 
+class ExportRunner;
+
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -39,6 +45,9 @@ public:
     // Puts the loaded set-up (Query, SqlDisp, HeaderOn, ExcelMaxRows) on the window, as if the
     // user had chosen its table, fields, rows and options.
     void PTN_SET();
+    // Copies the set-up on the window into the state (Query, SqlDisp, HeaderOn, ExcelMaxRows)
+    // for the condition file writer.
+    void Ptn_Save();
 
     // The set-up on the window, as the statement builder and the condition checks read it.
     query::QuerySetup querySetup() const;
@@ -82,14 +91,36 @@ private:
     void chooseDatabaseAgain();
     void end();
 
-    // The buttons whose windows the program does not have yet.
-    void notAvailableYet();
+    // "保　存" and "読　込": the condition file browser in save or load mode.
+    void saveConditionFile();
+    void loadConditionFile();
+    // The three run buttons: "作成", "ＣＳＶファイル作成後、起動", "Excel に変換".
+    enum class RunKind { Create, CreateAndOpen, CreateAndConvert };
+    void runExport(RunKind kind);
+    // "拡張指定" and the "内容" buttons beside the keys (index 2 * row + key).
+    void editExtended();
+    void pickKey(int index);
 
     void moveFocusOnEnter(const query::FocusTarget& from);
     QWidget* control(const query::FocusTarget& target) const;
 
+    // The status line as the export run reports a refused set-up to it.
+    class StatusLine final : public exporting::CheckFailureDisplay {
+    public:
+        explicit StatusLine(MainWindow& window) : window_(window) {}
+        void show(const query::CheckFailure& failure) override { window_.showStatus(failure.message, failure.focus); }
+
+    private:
+        MainWindow& window_;
+    };
+
     WindowContext& context_;
     std::unique_ptr<Ui::frmExcel> ui_;
+    desktop::DesktopLauncher launcher_;
+    SystemClock clock_;
+    desktop::DBusScreenSaver screenSaver_;
+    StatusLine statusLine_{*this};
+    std::unique_ptr<ExportRunner> runner_;
     query::RowStates rows_;
     QString currentTable_;
     bool isQuery_ = false;

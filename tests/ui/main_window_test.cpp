@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +286,55 @@ TEST_F(MainWindowTest, ALoadedSetUpComesBackPackedWithItsTypesConnectorsAndLimit
     EXPECT_EQ(setup.conditions[0].fieldType, 8);
     EXPECT_EQ(setup.conditions[0].connector, query::Connector::Or);
     EXPECT_TRUE(setup.limitCount);
+}
+
+TEST_F(MainWindowTest, ASaveStoresTheSetUpPackedAsALoadBringsItBack) {
+    state.Query.TableName = QStringLiteral("受注");
+    state.Query.Items = {{QStringLiteral("件数:カウント<受注ID>")}, {QStringLiteral("担当者")}};
+    state.Query.Searches = {{QStringLiteral("受注日"), 6, QStringLiteral("#2024/04/01#"), QStringLiteral("#2024/04/30#"), 1},
+                            {QStringLiteral("担当者"), 0, QStringLiteral("'佐藤'"), QString(), 0}};
+    state.Query.Keys = {{QString(), 0}, {QStringLiteral("金額"), 1}};
+    state.ExcelMaxRows = 1000;
+    state.HeaderOn = 1;
+    state.CondFileMode = 1;
+    open();
+    state.Query = {};
+    state.ExcelMaxRows = 0;
+
+    window->Ptn_Save();
+    EXPECT_EQ(state.Query.TableName, QStringLiteral("受注"));
+    ASSERT_EQ(state.Query.Items.size(), 2);
+    EXPECT_EQ(state.Query.Items[0].ItemText, QStringLiteral("件数:カウント<受注ID>"));
+    ASSERT_EQ(state.Query.Keys.size(), 1);  // the unset first sort row is packed away
+    EXPECT_EQ(state.Query.Keys[0].FieldName, QStringLiteral("金額"));
+    EXPECT_EQ(state.Query.Keys[0].SortOrder, 1);
+    ASSERT_EQ(state.Query.Searches.size(), 2);
+    EXPECT_EQ(state.Query.Searches[0].Pattern, 6);
+    EXPECT_EQ(state.Query.Searches[0].Key2, QStringLiteral("#2024/04/30#"));
+    EXPECT_EQ(state.Query.Searches[0].Connector, 1);
+    EXPECT_EQ(state.Query.Searches[1].Key1, QStringLiteral("'佐藤'"));
+    EXPECT_EQ(state.ExcelMaxRows, 1000);
+    EXPECT_EQ(state.HeaderOn, 1);
+    EXPECT_EQ(state.SqlDisp, 0);
+}
+
+TEST_F(MainWindowTest, TheCreateButtonWritesTheSetUpsRowsToTheCsvFile) {
+    open();
+    chooseTable("受注");
+    list("lstSel")->item(0)->setSelected(true);  // 受注ID
+    click(QStringLiteral("cmdSel"));
+    at<QCheckBox>(QStringLiteral("chkSql"))->setChecked(false);
+    at<QCheckBox>(QStringLiteral("chkHeader"))->setChecked(true);
+    const QString csv = file("出力.csv");
+    at<QLineEdit>(QStringLiteral("txtName"))->setText(csv);
+
+    click(QStringLiteral("cmdSql"));
+
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << status().toStdString();
+    const QByteArray content = written.readAll();
+    EXPECT_TRUE(content.startsWith(QByteArray("\x8e\xf3\x92\x8d") + "ID")) << content.toStdString();  // CP932
+    EXPECT_TRUE(content.endsWith("\r\n1\r\n")) << content.toStdString();
 }
 
 TEST_F(MainWindowTest, ASetUpForATableTheDatabaseLacksChangesNothing) {

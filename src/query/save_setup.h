@@ -1,0 +1,27 @@
+#pragma once
+
+// The window's set-up packed into the form condition files store (QueryPtn and its options).
+
+#include "query/query_setup.h"
+
+#include "app/query_ptn.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvik::query {
+
+// What a save stores beside the set-up itself.
+struct SavedSetup {
+    QueryPtn query;
+    int16_t sqlDisp = 0;
+    int16_t headerOn = 0;
+    int16_t excelMaxRows = 0;  // the window's maximum count; 0 when no maximum is chosen
+};
+
+// Packs the set rows upwards in row order, so that a load brings the k-th set row back in
+// row k. tableEntry is the table list's text, with a stored query's " *" mark.
+SavedSetup saveSetup(const QuerySetup& setup, const QString& tableEntry);
+
+}  // namespace tolvik::query
