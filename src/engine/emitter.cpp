@@ -432,7 +432,7 @@ struct FunctionContext {
 
 using Emit = std::function<Result<Typed>(FunctionContext&)>;
 
-struct FunctionSpec {
+struct FunctionSignature {
     int minArgs;
     int maxArgs;
     Emit write;
@@ -473,9 +473,9 @@ Typed constant(double days, const std::vector<Typed>& args) {
     return t;
 }
 
-const std::map<QString, FunctionSpec>& functions() {
-    static const std::map<QString, FunctionSpec> table = [] {
-        std::map<QString, FunctionSpec> m;
+const std::map<QString, FunctionSignature>& functions() {
+    static const std::map<QString, FunctionSignature> table = [] {
+        std::map<QString, FunctionSignature> m;
         m["IIF"] = {3, 3, [](FunctionContext& c) -> Result<Typed> {
                         const TypeCode type = commonType({c.args[1].type, c.args[2].type});
                         return mergedAll(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
@@ -609,7 +609,7 @@ std::optional<Result<Typed>> function(const QString& rawName, std::vector<Typed>
     const auto& table = functions();
     const auto found = table.find(rawName.toUpper());
     if (found == table.end()) return std::nullopt;
-    const FunctionSpec& spec = found->second;
+    const FunctionSignature& spec = found->second;
     if (int(args.size()) < spec.minArgs || int(args.size()) > spec.maxArgs)
         return Result<Typed>(error(kSyntaxInExpression, QStringLiteral("式で使われている関数 '%1' の引数の数が正しくありません: '%2'")
                                                              .arg(rawName, where.left(200))));
