@@ -180,8 +180,6 @@ const QList<Shot>& shots() {
         {QStringLiteral("sql-preview.png"), previewOfStatement},
         {QStringLiteral("value-picker.png"), pickerOfStaff},
         {QStringLiteral("extended-fields.png"), extendWithCount},
-}
-
         {QStringLiteral("database-selection.png"),
          [](Scene& scene) {
              scene.state.DbName = scene.sampleDatabase;
