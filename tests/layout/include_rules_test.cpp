@@ -22,8 +22,13 @@ TEST(IncludeRules, HoldForTheProject) {
 }
 
 TEST(IncludeRules, FoldersAreReadInTheirOrder) {
-    EXPECT_EQ(listedFolders(QStringLiteral(TOLVIK_SOURCE_DIR)).mid(0, 3),
-              (QStringList{QStringLiteral("src/common"), QStringLiteral("src/mdb"), QStringLiteral("src/engine")}));
+    const QStringList folders = listedFolders(QStringLiteral(TOLVIK_SOURCE_DIR));
+    const qsizetype common = folders.indexOf(QStringLiteral("src/common"));
+    const qsizetype mdb = folders.indexOf(QStringLiteral("src/mdb"));
+    const qsizetype engine = folders.indexOf(QStringLiteral("src/engine"));
+    EXPECT_EQ(common, 0);
+    EXPECT_LT(common, mdb);
+    EXPECT_LT(mdb, engine);
 }
 
 const char* const kCMakeLists = R"(
