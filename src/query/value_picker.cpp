@@ -60,10 +60,6 @@ QString pickedTableName(const QString& entry) {
     return entry.endsWith(mark) ? entry.chopped(mark.size()) : entry;
 }
 
-QString valueListStatement(const QString& field, const QString& table) {
-    return QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table + QStringLiteral(" GROUP BY ") + field;
-}
-
 std::optional<QString> keyTextOfPick(const QString& picked, std::optional<db::TypeCode> fieldType) {
     if (picked.isEmpty()) return std::nullopt;
     if (fieldType == db::dbDate) return QLatin1Char('#') + picked + QLatin1Char('#');

@@ -25,9 +25,6 @@ QString dateParameterText(const QString& number, std::optional<DateUnit> unit);
 // The table-list entry as the picker reads it: a stored query without its " *" mark.
 QString pickedTableName(const QString& entry);
 
-// SELECT field FROM table GROUP BY field: the field's distinct values in the engine's order.
-QString valueListStatement(const QString& field, const QString& table);
-
 // The text the key box receives for a picked value: between "#" for a Date/time field,
 // between apostrophes for a Text field, unchanged otherwise, nothing inside escaped. Empty
 // when nothing was picked: the key box then keeps its text.

@@ -3,6 +3,7 @@
 #include "ui/value_picker_dialog.h"
 
 #include "export/picked_values.h"
+#include "query/build_sql.h"
 #include "query/value_picker.h"
 #include "ui/focus_colouring.h"
 #include "ui/form_conventions.h"
@@ -49,7 +50,7 @@ ValuePickerDialog::ValuePickerDialog(AppState& state, const Clock& clock, QWidge
     {
         const Hourglass hourglass;
         ui_->lstData->addItems(exporting::pickedValues(
-            state_, query::valueListStatement(state_.PickField, state_.Query.TableName), clock));
+            state_, query::buildValueListSql(state_.PickField, state_.Query.TableName), clock));
     }
     setFixedSize(size().expandedTo(minimumSizeHint()));
     Frm_Center(*this);

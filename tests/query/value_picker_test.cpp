@@ -46,8 +46,6 @@ TEST(ValuePicker, ListsTheSevenUnitsInOrder) {
 TEST(ValuePicker, ReadsAStoredQueryByItsNameWithoutTheMark) {
     EXPECT_EQ(pickedTableName(QStringLiteral("受注一覧 *")), QStringLiteral("受注一覧"));
     EXPECT_EQ(pickedTableName(QStringLiteral("受注")), QStringLiteral("受注"));
-    EXPECT_EQ(valueListStatement(QStringLiteral("得意先"), QStringLiteral("受注")),
-              QStringLiteral("SELECT 得意先 FROM 受注 GROUP BY 得意先"));
 }
 
 struct KeyCase {
