@@ -309,6 +309,12 @@ void MainWindow::PTN_SET() {
     // takes the loaded count and not the one the box held before.
     if (setup.limitCount) ui_->txtMax->setText(setup.maxText);
     chooseLimit(setup.limitCount);
+
+    // The file may name fields the table no longer has; the user should know what was left out.
+    QStringList skipped = restored->skippedItems + restored->skippedSortFields + restored->skippedConditionFields;
+    skipped.removeAll(QString());  // a stored row without a field name had nothing to leave out
+    if (!skipped.isEmpty())
+        showStatus(QStringLiteral("テーブルにない項目を飛ばしました：") + skipped.join(QStringLiteral("、")));
 }
 
 query::QuerySetup MainWindow::querySetup() const {
