@@ -35,6 +35,8 @@ namespace {
 using query::FocusTarget;
 
 const QString kNoField = QStringLiteral("（なし）");
+// What every database action answers after a failed reconnection left the window without one.
+const QString kNotConnected = QStringLiteral("データベースに接続されていません。環境設定でデータベースを指定してください");
 const QStringList kPatterns{QStringLiteral("＝"), QStringLiteral("≠"), QStringLiteral("＞"), QStringLiteral("≧"),
                             QStringLiteral("＜"), QStringLiteral("≦"), QStringLiteral("範囲"), QStringLiteral("曖昧検索")};
 const QStringList kOrders{QStringLiteral("昇順"), QStringLiteral("降順")};
@@ -229,7 +231,7 @@ void MainWindow::chooseTable() {
 
     const Result<QList<query::FieldEntry>> fields = [&]() -> Result<QList<query::FieldEntry>> {
         if (!context_.state.Database)
-            return Error{0, QStringLiteral("データベースに接続されていません。環境設定でデータベースを指定してください")};
+            return Error{0, kNotConnected};
         Hourglass busy;
         return query::fieldsOfEntry(*context_.state.Database, entry);
     }();
@@ -514,7 +516,7 @@ void MainWindow::loadConditionFile() {
 
 void MainWindow::runExport(RunKind kind) {
     if (!context_.state.Database) {
-        showStatus(QStringLiteral("データベースに接続されていません。環境設定でデータベースを指定してください"));
+        showStatus(kNotConnected);
         return;
     }
     const query::QuerySetup setup = querySetup();
