@@ -139,7 +139,8 @@ int run(const QStringList& args) {
     cli::ConsoleProgress progress;
     cli::ConsoleQuoteQuestion quoteQuestion(options->replaceQuotes, progress);
     cli::NoScreenSaver screenSaver;
-    const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver};
+    cli::ConsoleReading reading;
+    const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver, reading};
 
     const cli::InterruptCatcher interrupts(state.CancelReq);
     // A file size limit must end the run with the incomplete-file message, not kill it.

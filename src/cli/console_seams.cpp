@@ -61,6 +61,7 @@ void ConsolePreview::show(AppState& state) {
 ConsoleProgress::ConsoleProgress() : terminal_(isatty(STDERR_FILENO) == 1) {}
 
 void ConsoleProgress::open(int64_t total) {
+    shown_ = true;
     total_ = total;
     count_ = 0;
     draw();
@@ -76,7 +77,8 @@ void ConsoleProgress::hideForQuestion() {
 }
 
 void ConsoleProgress::close() {
-    if (!terminal_) return;
+    if (!terminal_ || !shown_) return;
+    shown_ = false;
     draw();
     std::fputc('\n', stderr);
 }

@@ -50,6 +50,8 @@ class ConsoleProgress final : public exporting::ExportProgress {
 public:
     ConsoleProgress();
 
+    // The bar starts once the total is known.
+    void openForReading() override {}
     void open(int64_t total) override;
     void setCount(int64_t count) override;
     // Ctrl+C reaches the run through its flag, with no events to wait for.
@@ -62,6 +64,7 @@ private:
     void draw();
 
     bool terminal_;
+    bool shown_ = false;
     int64_t total_ = 0;
     int64_t count_ = 0;
     QElapsedTimer sinceDrawn_;
@@ -78,6 +81,12 @@ public:
 private:
     bool replace_;
     exporting::ExportProgress& progress_;
+};
+
+// The statement is read where the run stands: Ctrl+C reaches the read through its flag.
+class ConsoleReading final : public exporting::StatementReading {
+public:
+    void run(const std::function<void()>& read) override { read(); }
 };
 
 // Nobody watches a screen during a scripted run.

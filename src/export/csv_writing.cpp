@@ -92,20 +92,14 @@ private:
 ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
                       AppState& state, const ExportSeams& seams) {
     // The rows are read to their end here, so a damaged table is met before the file is touched.
-    const Result<void> counted = rows.moveLast();
-    if (state.CancelReq == 1) {
-        rows.close();
-        return ExportResult::Cancelled;
-    }
-    if (!counted) {
-        tell(seams.prompter, counted.error().message);
-        rows.close();
-        return ExportResult::NotWritten;
-    }
+    Result<void> counted;
+    seams.reading.run([&] { counted = rows.moveLast(); });
     const int64_t total = rows.recordCount();
-    if (total == 0) {
-        tell(seams.prompter, QStringLiteral("該当データが１件も存在しません"));
+    if (state.CancelReq == 1 || !counted || total == 0) {
+        seams.progress.close();
         rows.close();
+        if (state.CancelReq == 1) return ExportResult::Cancelled;
+        tell(seams.prompter, counted ? QStringLiteral("該当データが１件も存在しません") : counted.error().message);
         return ExportResult::NotWritten;
     }
 

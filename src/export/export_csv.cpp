@@ -43,9 +43,12 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, A
         if (state.CancelReq == 1) return ExportResult::NotWritten;
     }
 
-    Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state, sql, clock);
-    if (!rows && state.CancelReq == 1) return ExportResult::Cancelled;
+    seams.progress.openForReading();
+    Result<std::unique_ptr<ExportRows>> rows = Error{};
+    seams.reading.run([&] { rows = openSnapshot(state, sql, clock); });
     if (!rows) {
+        seams.progress.close();
+        if (state.CancelReq == 1) return ExportResult::Cancelled;
         seams.prompter.show(rows.error().message, PromptButtons::Ok, PromptIcon::None);
         return ExportResult::NotWritten;
     }

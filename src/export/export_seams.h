@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace tolvik::exporting {
 
@@ -32,6 +33,9 @@ public:
 class ExportProgress {
 public:
     virtual ~ExportProgress() = default;
+    // Shown while the statement is read, before its total is known, so that the read can be
+    // cancelled.
+    virtual void openForReading() = 0;
     // Shown with the total and a count of 0.
     virtual void open(int64_t total) = 0;
     virtual void setCount(int64_t count) = 0;
@@ -59,6 +63,17 @@ public:
     virtual void setActive(bool active) = 0;
 };
 
+// Where the statement is read. Opening it and counting its rows can take seconds on a large
+// result: a window reads on a worker thread and keeps handling its events meanwhile, the
+// progress window's cancel among them; a console simply calls the read.
+class StatementReading {
+public:
+    virtual ~StatementReading() = default;
+    // Runs `read` and returns once it has ended. Until then the calling thread touches neither
+    // AppState's Database nor the rows being read; `read` stops early once CancelReq holds 1.
+    virtual void run(const std::function<void()>& read) = 0;
+};
+
 // What a run reports to and asks of its user.
 struct ExportSeams {
     Prompter& prompter;
@@ -67,6 +82,7 @@ struct ExportSeams {
     ExportProgress& progress;
     DoubleQuoteQuestion& quoteQuestion;
     ScreenSaver& screenSaver;
+    StatementReading& reading;
 };
 
 // The three results of a run.

@@ -7,6 +7,7 @@
 #include "desktop/env_sub.h"
 #include "ui/hourglass.h"
 #include "ui/sql_preview_dialog.h"
+#include "ui/worker_reading.h"
 
 #include <QWidget>
 
@@ -42,8 +43,9 @@ exporting::ExportResult ExportRunner::run(const query::QuerySetup& setup, const 
     const Hourglass hourglass;
     DialogSqlPreview preview(owner_);
     exporting::PromptedQuoteQuestion quoteQuestion(context_.prompter, status_);
+    WorkerReading reading(status_);
     const exporting::ExportSeams seams{context_.prompter, services_.statusLine, preview,
-                                       status_, quoteQuestion, services_.screenSaver};
+                                       status_, quoteQuestion, services_.screenSaver, reading};
     return exporting::ExportCsv(setup, csvName, context_.state, services_.clock, seams);
 }
 

@@ -34,12 +34,19 @@ StatusWindow::StatusWindow(AppState& state, std::chrono::milliseconds eventInter
 
 StatusWindow::~StatusWindow() = default;
 
+void StatusWindow::openForReading() {
+    ui_->lblTotal->clear();
+    count_ = 0;
+    showCount();
+    showWithOwnPointers();
+    emit readingShown();
+}
+
 void StatusWindow::open(int64_t total) {
     ui_->lblTotal->setText(QString::number(total));
     count_ = 0;
     showCount();
-    pointer_ = std::make_unique<PointerLift>();
-    show();
+    showWithOwnPointers();
     // The run's first pass draws the window at once.
     sinceEvents_.invalidate();
 }
@@ -62,6 +69,11 @@ void StatusWindow::hideForQuestion() {
 }
 
 void StatusWindow::showAfterQuestion() { show(); }
+
+void StatusWindow::showWithOwnPointers() {
+    if (!pointer_) pointer_ = std::make_unique<PointerLift>();
+    show();
+}
 
 void StatusWindow::close() {
     showCount();

@@ -20,11 +20,12 @@ namespace tolvik::ui {
 
 class PointerLift;
 
-// The run calls processPendingEvents() before every row; handling events that often would
-// cost more than writing the row, so events are handled when `eventInterval` has passed
-// since the last time (a click on "キャンセル" thus reaches the run within that interval),
-// and the count label is redrawn at most every 50 ms. The run stays on the window's thread:
-// the engine's database and AppState are not shared with another thread.
+// Shown while the statement is read (on a worker thread, see WorkerReading) and while the
+// rows are written. The run writes on the window's thread and calls processPendingEvents()
+// before every row; handling events that often would cost more than writing the row, so
+// events are handled when `eventInterval` has passed since the last time (a click on
+// "キャンセル" thus reaches the run within that interval), and the count label is redrawn at
+// most every 50 ms.
 class StatusWindow final : public QWidget, public exporting::ExportProgress {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
                           QWidget* parent = nullptr);
     ~StatusWindow() override;
 
+    // The total stays empty until the statement is read.
+    void openForReading() override;
     void open(int64_t total) override;
     void setCount(int64_t count) override;
     void processPendingEvents() override;
@@ -44,10 +47,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 signals:
+    // Shown for the statement's read, for whoever watches the run.
+    void readingShown();
     // Every line written, for whoever watches the run (a test cancelling after n lines).
     void countChanged(qint64 count);
 
 private:
+    void showWithOwnPointers();
     void showCount();
 
     AppState& state_;

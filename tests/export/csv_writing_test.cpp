@@ -56,7 +56,8 @@ protected:
     PromptedQuoteQuestion question{prompter, progress};
     RecordingScreenSaver screenSaver;
     test::RecordingCheckFailure checkFailure;
-    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver};
+    test::WatchedReading reading{state, progress};
+    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, reading};
 };
 
 TEST_F(WriteCsvTest, WritesTheExampleLineWithHeader) {

@@ -55,6 +55,7 @@ class RecordingProgress final : public ExportProgress {
 public:
     explicit RecordingProgress(AppState& state) : state_(state) {}
 
+    void openForReading() override { isOpen = true; }
     void open(int64_t shownTotal) override {
         total = shownTotal;
         isOpen = true;
@@ -77,6 +78,24 @@ public:
 
 private:
     AppState& state_;
+};
+
+// Reads in place, as a console does, noting for each read whether the progress window
+// showed; cancels like the progress window's button just before a given read (0 the first).
+class WatchedReading final : public StatementReading {
+public:
+    WatchedReading(AppState& state, const RecordingProgress& progress) : state_(state), progress_(progress) {}
+    void run(const std::function<void()>& read) override {
+        if (progressShown.size() == cancelAtRead) state_.CancelReq = 1;
+        progressShown.append(progress_.isOpen);
+        read();
+    }
+    qsizetype cancelAtRead = -1;
+    QList<bool> progressShown;
+
+private:
+    AppState& state_;
+    const RecordingProgress& progress_;
 };
 
 class RecordingScreenSaver final : public ScreenSaver {

@@ -112,7 +112,8 @@ struct RunInFolder {
     PromptedQuoteQuestion question{prompter, progress};
     RecordingScreenSaver screenSaver;
     RecordingCheckFailure checkFailure;
-    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver};
+    test::WatchedReading reading{state, progress};
+    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, reading};
     std::function<ExportResult(RunInFolder&)> go = [](RunInFolder& r) { return writeCsv(r.rows, {false}, r.csv, r.state, r.seams); };
 
     RunInFolder() {

@@ -8,18 +8,25 @@
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 #include "ui/export_runner.h"
+#include "ui/worker_reading.h"
 
 #include "common/codepage.h"
 #include "mdb/database.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -103,6 +110,80 @@ TEST_F(RunButtons, CancelAfterAHundredLinesKeepsThemAndOpensNothing) {
     cancelAfter(100);
     EXPECT_EQ(runner.createAndConvert(setup, csv, [&] { converted = true; }), ExportResult::Cancelled);
     EXPECT_FALSE(converted);
+}
+
+TEST_F(RunButtons, CancelWhileTheStatementIsReadTouchesNoFileAndOpensNothing) {
+    {
+        QFile old(csv);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\r\n");
+    }
+    StatusWindow& status = runner.statusWindow();
+    QString totalWhileReading = QStringLiteral("not shown");
+    QObject::connect(&status, &StatusWindow::readingShown, &status, [&] {
+        totalWhileReading = status.findChild<QLabel*>(QStringLiteral("lblTotal"))->text();
+        status.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    EXPECT_EQ(runner.createAndOpen(setup, csv), ExportResult::Cancelled);
+    EXPECT_EQ(totalWhileReading, QString()) << "the total is not known yet";
+    EXPECT_EQ(readText(csv), QStringLiteral("old\r\n"));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    EXPECT_FALSE(status.isVisible());
+}
+
+// A read that lasts until it is cancelled: meanwhile the window's thread repaints and takes
+// the click on "キャンセル", while a click on any other window is held back.
+TEST(WorkerReading, TheWindowsLiveWhileTheReadRunsAndItsCancelReachesTheRead) {
+    class PaintedButton final : public QPushButton {
+    public:
+        using QPushButton::QPushButton;
+        bool painted = false;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override {
+            painted = true;
+            QPushButton::paintEvent(event);
+        }
+    };
+    AppState state;
+    StatusWindow status(state);
+    ui::WorkerReading reading(status);
+    PaintedButton elsewhere(QStringLiteral("別の窓"));
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    bool elsewhereClicked = false;
+    QObject::connect(&elsewhere, &QPushButton::clicked, [&] { elsewhereClicked = true; });
+    status.openForReading();
+
+    bool paintedWhileReading = false;
+    QTimer::singleShot(20, &status, [&] {
+        elsewhere.painted = false;
+        elsewhere.update();
+    });
+    QTimer::singleShot(200, &status, [&] {
+        paintedWhileReading = elsewhere.painted;
+        QTest::mouseClick(&elsewhere, Qt::LeftButton);
+        QTest::mouseClick(status.findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    std::thread::id readOn;
+    bool cancelSeen = false;
+    reading.run([&] {
+        readOn = std::this_thread::get_id();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (state.CancelReq != 1 && !waiting.hasExpired(10000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cancelSeen = state.CancelReq == 1;
+    });
+    status.close();
+
+    EXPECT_TRUE(cancelSeen);
+    EXPECT_NE(readOn, std::this_thread::get_id());
+    EXPECT_TRUE(paintedWhileReading);
+    EXPECT_FALSE(elsewhereClicked);
+    QTest::mouseClick(&elsewhere, Qt::LeftButton);
+    EXPECT_TRUE(elsewhereClicked) << "input goes everywhere again after the read";
 }
 
 TEST_F(RunButtons, AFinishedRunOpensTheFileWithTheCommandOrTheDefaultApplication) {
