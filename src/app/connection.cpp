@@ -2,6 +2,8 @@
 
 #include "connection.h"
 
+#include "common/error_catalog.h"
+
 #include <limits>
 
 namespace tolvik {
@@ -14,10 +16,6 @@ int16_t resultCode(const Error& error) {
                : int16_t{-1};
 }
 
-Error noWorkspace() {
-    return {91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。")};
-}
-
 int16_t fail(const Error& error, Error* failure) {
     if (failure) *failure = error;
     return resultCode(error);
@@ -26,7 +24,7 @@ int16_t fail(const Error& error, Error* failure) {
 // Ends the pending transaction with `end` and begins the next one.
 int16_t endAndBegin(AppState& state, Prompter& prompter, Result<void> (Workspace::*end)()) {
     Workspace* workspace = state.Workspace.get();
-    Result<void> done = workspace ? (workspace->*end)() : Result<void>(noWorkspace());
+    Result<void> done = workspace ? (workspace->*end)() : Result<void>(db::objectNotSet());
     if (done) done = workspace->beginTrans();
     if (!done) {
         MDB_ErrMsg(prompter, done.error());
@@ -46,7 +44,7 @@ int16_t MDB_Open(AppState& state, Error* failure, const WorkspaceSource& takeWor
         state.Workspace = std::move(*workspace);
         if (auto begun = state.Workspace->beginTrans(); !begun) return fail(begun.error(), failure);
     }
-    if (!state.Workspace) return fail(noWorkspace(), failure);
+    if (!state.Workspace) return fail(db::objectNotSet(), failure);
     auto database = state.Workspace->openDatabase(state.DbName);
     if (!database) return fail(database.error(), failure);
     state.Database = std::move(*database);

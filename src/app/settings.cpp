@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 #include <optional>
-#include <vector>
+#include <variant>
 
 namespace tolvik {
 
@@ -19,34 +19,72 @@ namespace {
 
 const QString kEnvironmentSection = QStringLiteral("環境設定");
 const QString kConverterSection = QStringLiteral("外部連携");
-const QString kConverterKey = QStringLiteral("Ｅｘｃｅｌ連携");
 const QString kConverterFileName = QStringLiteral("XLBRIDGE.EXE");
 const QString kOn = QStringLiteral("ON");
 const QString kOff = QStringLiteral("OFF");
-const QString kCsvEncodingKey = QStringLiteral("ＣＳＶ文字コード");
 const QString kShiftJis = QStringLiteral("SJIS");
 const QString kUtf8 = QStringLiteral("UTF-8");
 
+// How a setting's text becomes its field, and its field the text written back.
+enum class Form {
+    Text,           // as written
+    TrimmedText,    // as written; saved without its surrounding blanks
+    Folder,         // ends with "/"; the program's folder when missing
+    Flag,           // only "ON" exactly sets it
+    Count,          // a whole number; no number, or too large, gives 0
+    SmallNumber,    // the number the value begins with; none, or beyond 16 bits, gives 0
+    CodePage,       // "UTF-8" in any case chooses UTF-8, anything else Shift-JIS
+    ConverterPath,  // kept only when the converter is there; the one beside the program when missing
+};
+
+// When saving writes a setting.
+enum class Saved {
+    Always,
+    // Only once it differs from its default or the file has it: a later addition that a
+    // file which never chose it keeps without.
+    WhenChosen,
+    // Only when a converter is available.
+    WithConverter,
+    // Never: loading writes it when it finds the converter beside the program.
+    Never,
+};
+
+using Field = std::variant<QString AppState::*, int16_t AppState::*, int32_t AppState::*, CsvEncoding AppState::*>;
+
+// One key of tolvik.ini and the field of AppState it fills.
+struct Setting {
+    const QString& section;
+    QString key;
+    Form form;
+    Field field;
+    QString fallback;  // the value a missing key stands for
+    Saved saved;
+};
+
+// In the order saving writes them.
+const Setting kSettings[] = {
+    {kEnvironmentSection, QStringLiteral("ＤＢ情報"), Form::Text, &AppState::DbName, {}, Saved::Always},
+    {kEnvironmentSection, QStringLiteral("ＣＳＶファイル"), Form::Text, &AppState::CsvFile, {}, Saved::Always},
+    {kEnvironmentSection, QStringLiteral("作業フォルダ"), Form::Folder, &AppState::WorkFolder, {}, Saved::Always},
+    {kEnvironmentSection, QStringLiteral("最大件数"), Form::Count, &AppState::MaxCount, QStringLiteral("0"), Saved::Always},
+    {kEnvironmentSection, QStringLiteral("ＳＱＬ表示"), Form::Flag, &AppState::SqlDisp, kOff, Saved::Always},
+    {kEnvironmentSection, QStringLiteral("ヘッダー表示"), Form::Flag, &AppState::HeaderOn, kOff, Saved::Always},
+    {kEnvironmentSection, QStringLiteral("ＣＳＶ文字コード"), Form::CodePage, &AppState::CsvCharset, kShiftJis, Saved::WhenChosen},
+    {kConverterSection, QStringLiteral("Ｅｘｃｅｌ連携"), Form::ConverterPath, &AppState::ConverterPath, {}, Saved::Never},
+    {kConverterSection, QStringLiteral("Ｅｘｃｅｌファイル"), Form::Text, &AppState::ExcelFile, {}, Saved::WithConverter},
+    {kConverterSection, QStringLiteral("シート番号"), Form::TrimmedText, &AppState::SheetName, QStringLiteral("1"), Saved::WithConverter},
+    {kConverterSection, QStringLiteral("カラム位置"), Form::SmallNumber, &AppState::StartCol, QStringLiteral("1"), Saved::WithConverter},
+    {kConverterSection, QStringLiteral("行位置"), Form::SmallNumber, &AppState::StartRow, QStringLiteral("1"), Saved::WithConverter},
+    {kConverterSection, QStringLiteral("最大レコード数"), Form::SmallNumber, &AppState::ExcelMaxRows, QStringLiteral("0"), Saved::WithConverter},
+    {kConverterSection, QStringLiteral("クリア有無"), Form::SmallNumber, &AppState::ClearToMax, QStringLiteral("0"), Saved::WithConverter},
+    {kConverterSection, QStringLiteral("Ｅｘｃｅｌ"), Form::TrimmedText, &AppState::ExcelCommand, {}, Saved::WithConverter},
+};
+
 QString joinPath(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
 
-QString textOr(const QString& answer, const QString& fallback) {
-    return answer == kIniError ? fallback : answer;
-}
-
-// Only "ON" exactly sets a flag; anything else, a missing key too, clears it.
-int16_t flagFrom(const QString& answer) { return answer == kOn ? 1 : 0; }
-
-// A count spelled by the whole value; a value that is no number, or too large, gives 0.
-int32_t countFrom(const QString& answer) {
-    if (answer == kIniError) return 0;
-    const auto number = wholeNumber(answer);
+int32_t countFrom(const QString& text) {
+    const auto number = wholeNumber(text);
     return number ? roundToInt32(*number).value_or(0) : 0;
-}
-
-// The number the value begins with; a value without one, or beyond 16 bits, gives 0.
-int16_t smallNumberFrom(const QString& answer, int16_t fallback) {
-    if (answer == kIniError) return fallback;
-    return roundToInt16(leadingNumber(answer)).value_or(0);
 }
 
 QString withFinalSeparator(QString folder) {
@@ -59,34 +97,74 @@ bool isUsableFile(const QString& path) {
     return info.isFile() && info.size() > 0;
 }
 
-QString converterPathFrom(const QString& answer, const QString& programFolder, const QString& settingsPath) {
+// Where a run finds the program's folder and its settings file.
+struct Place {
+    QString programFolder;
+    QString settingsPath;
+};
+
+QString converterPathFrom(const QString& answer, const Place& place, const Setting& setting) {
     const bool fromDefault = answer == kIniError;
-    const QString path = fromDefault ? joinPath(programFolder, kConverterFileName) : answer;
+    const QString path = fromDefault ? joinPath(place.programFolder, kConverterFileName) : answer;
     if (!isUsableFile(path)) return {};
     // Remembered so that the user can see and edit where the converter was found; a settings
     // file that cannot be written changes nothing for this run.
-    if (fromDefault) Ini_Write(settingsPath, kConverterSection, kConverterKey, path);
+    if (fromDefault) Ini_Write(place.settingsPath, setting.section, setting.key, path);
     return path;
 }
 
-// "UTF-8" in any case chooses UTF-8; anything else, a missing key too, keeps Shift-JIS.
-CsvEncoding csvEncodingFrom(const QString& answer) {
-    return trimBlanks(answer).compare(kUtf8, Qt::CaseInsensitive) == 0 ? CsvEncoding::Utf8
-                                                                        : CsvEncoding::ShiftJis;
+void load(AppState& state, const Setting& setting, const QString& answer, const Place& place) {
+    const QString text = answer == kIniError ? setting.fallback : answer;
+    switch (setting.form) {
+    case Form::Text:
+    case Form::TrimmedText: state.*std::get<QString AppState::*>(setting.field) = text; break;
+    case Form::Folder:
+        state.*std::get<QString AppState::*>(setting.field) =
+            withFinalSeparator(answer == kIniError ? place.programFolder : answer);
+        break;
+    case Form::Flag: state.*std::get<int16_t AppState::*>(setting.field) = text == kOn ? 1 : 0; break;
+    case Form::Count: state.*std::get<int32_t AppState::*>(setting.field) = countFrom(text); break;
+    case Form::SmallNumber:
+        state.*std::get<int16_t AppState::*>(setting.field) = roundToInt16(leadingNumber(text)).value_or(0);
+        break;
+    case Form::CodePage:
+        state.*std::get<CsvEncoding AppState::*>(setting.field) =
+            trimBlanks(text).compare(kUtf8, Qt::CaseInsensitive) == 0 ? CsvEncoding::Utf8 : CsvEncoding::ShiftJis;
+        break;
+    case Form::ConverterPath:
+        state.*std::get<QString AppState::*>(setting.field) = converterPathFrom(answer, place, setting);
+        break;
+    }
 }
 
-QString flagText(int16_t flag) { return flag != 0 ? kOn : kOff; }
-
-// One blank in front of a count that is not negative, as the minus sign's place.
-QString countText(int32_t count) {
-    return count < 0 ? QString::number(count) : QLatin1Char(' ') + QString::number(count);
+QString savedText(const AppState& state, const Setting& setting) {
+    switch (setting.form) {
+    case Form::Text:
+    case Form::Folder:
+    case Form::ConverterPath: return state.*std::get<QString AppState::*>(setting.field);
+    case Form::TrimmedText: return trimBlanks(state.*std::get<QString AppState::*>(setting.field)).toString();
+    case Form::Flag: return state.*std::get<int16_t AppState::*>(setting.field) != 0 ? kOn : kOff;
+    case Form::Count: {
+        // One blank in front of a count that is not negative, as the minus sign's place.
+        const int32_t count = state.*std::get<int32_t AppState::*>(setting.field);
+        return count < 0 ? QString::number(count) : QLatin1Char(' ') + QString::number(count);
+    }
+    case Form::SmallNumber: return QString::number(state.*std::get<int16_t AppState::*>(setting.field));
+    case Form::CodePage:
+        return state.*std::get<CsvEncoding AppState::*>(setting.field) == CsvEncoding::Utf8 ? kUtf8 : kShiftJis;
+    }
+    return {};
 }
 
-struct Setting {
-    QString section;
-    QString key;
-    QString value;
-};
+bool isSaved(const Setting& setting, const AppState& state, const QString& text, const IniFile& file) {
+    switch (setting.saved) {
+    case Saved::Always: return true;
+    case Saved::WhenChosen: return text != setting.fallback || file.read(setting.section, setting.key) != kIniError;
+    case Saved::WithConverter: return !state.ConverterPath.isEmpty();
+    case Saved::Never: return false;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -97,27 +175,11 @@ QString settingsFilePath(const QString& programFolder) {
 }
 
 void loadSettings(AppState& state, const QString& programFolder) {
-    const QString path = settingsFilePath(programFolder);
-    Result<IniFile> loaded = IniFile::load(path);
+    const Place place{programFolder, settingsFilePath(programFolder)};
+    Result<IniFile> loaded = IniFile::load(place.settingsPath);
     const IniFile file = loaded ? std::move(*loaded) : IniFile();
-    const auto environment = [&](QStringView key) { return file.read(kEnvironmentSection, key); };
-    const auto converter = [&](QStringView key) { return file.read(kConverterSection, key); };
-
-    state.DbName = textOr(environment(u"ＤＢ情報"), {});
-    state.CsvFile = textOr(environment(u"ＣＳＶファイル"), {});
-    state.SqlDisp = flagFrom(environment(u"ＳＱＬ表示"));
-    state.MaxCount = countFrom(environment(u"最大件数"));
-    state.HeaderOn = flagFrom(environment(u"ヘッダー表示"));
-    state.WorkFolder = withFinalSeparator(textOr(environment(u"作業フォルダ"), programFolder));
-    state.CsvCharset = csvEncodingFrom(environment(kCsvEncodingKey));
-    state.ConverterPath = converterPathFrom(converter(kConverterKey), programFolder, path);
-    state.ExcelFile = textOr(converter(u"Ｅｘｃｅｌファイル"), {});
-    state.ExcelCommand = textOr(converter(u"Ｅｘｃｅｌ"), {});
-    state.SheetName = textOr(converter(u"シート番号"), QStringLiteral("1"));
-    state.StartCol = smallNumberFrom(converter(u"カラム位置"), 1);
-    state.StartRow = smallNumberFrom(converter(u"行位置"), 1);
-    state.ExcelMaxRows = smallNumberFrom(converter(u"最大レコード数"), 0);
-    state.ClearToMax = smallNumberFrom(converter(u"クリア有無"), 0);
+    for (const Setting& setting : kSettings)
+        load(state, setting, file.read(setting.section, setting.key), place);
 }
 
 Result<void> saveSettings(const AppState& state, const QString& programFolder) {
@@ -125,34 +187,12 @@ Result<void> saveSettings(const AppState& state, const QString& programFolder) {
     Result<IniFile> file = IniFile::load(path);
     if (!file) return file.error();
 
-    std::vector<Setting> settings{
-        {kEnvironmentSection, QStringLiteral("ＤＢ情報"), state.DbName},
-        {kEnvironmentSection, QStringLiteral("ＣＳＶファイル"), state.CsvFile},
-        {kEnvironmentSection, QStringLiteral("作業フォルダ"), state.WorkFolder},
-        {kEnvironmentSection, QStringLiteral("最大件数"), countText(state.MaxCount)},
-        {kEnvironmentSection, QStringLiteral("ＳＱＬ表示"), flagText(state.SqlDisp)},
-        {kEnvironmentSection, QStringLiteral("ヘッダー表示"), flagText(state.HeaderOn)},
-    };
-    // The CSV code page is a later addition: a file that never chose it stays as it was.
-    if (state.CsvCharset == CsvEncoding::Utf8 || file->read(kEnvironmentSection, kCsvEncodingKey) != kIniError) {
-        settings.push_back({kEnvironmentSection, kCsvEncodingKey,
-                            state.CsvCharset == CsvEncoding::Utf8 ? kUtf8 : kShiftJis});
-    }
-    if (!state.ConverterPath.isEmpty()) {
-        settings.insert(settings.end(), {
-            {kConverterSection, QStringLiteral("Ｅｘｃｅｌファイル"), state.ExcelFile},
-            {kConverterSection, QStringLiteral("シート番号"), trimBlanks(state.SheetName).toString()},
-            {kConverterSection, QStringLiteral("カラム位置"), QString::number(state.StartCol)},
-            {kConverterSection, QStringLiteral("行位置"), QString::number(state.StartRow)},
-            {kConverterSection, QStringLiteral("最大レコード数"), QString::number(state.ExcelMaxRows)},
-            {kConverterSection, QStringLiteral("クリア有無"), QString::number(state.ClearToMax)},
-            {kConverterSection, QStringLiteral("Ｅｘｃｅｌ"), trimBlanks(state.ExcelCommand).toString()},
-        });
-    }
     // A value the file cannot hold is left out, and the others are still written.
     std::optional<Error> refused;
-    for (const Setting& setting : settings) {
-        Result<void> written = file->write(setting.section, setting.key, setting.value);
+    for (const Setting& setting : kSettings) {
+        const QString text = savedText(state, setting);
+        if (!isSaved(setting, state, text, *file)) continue;
+        Result<void> written = file->write(setting.section, setting.key, text);
         if (!written && !refused) refused = written.error();
     }
     if (Result<void> saved = file->save(path); !saved) return saved;

@@ -2,15 +2,9 @@
 
 #include "workspace.h"
 
+#include "common/error_catalog.h"
+
 namespace tolvik {
-
-namespace {
-
-Error noTransaction() {
-    return {3034, QStringLiteral("BeginTrans を実行せずに CommitTrans または Rollback を実行しようとしました。")};
-}
-
-}  // namespace
 
 Workspace::Workspace(db::OpenOptions options) : options_(std::move(options)) {}
 
@@ -23,14 +17,14 @@ Result<void> Workspace::beginTrans() {
 }
 
 Result<void> Workspace::commitTrans() {
-    if (!inTransaction_) return noTransaction();
+    if (!inTransaction_) return db::commitWithoutBegin();
     inTransaction_ = false;
     events_.push_back(Event::Commit);
     return {};
 }
 
 Result<void> Workspace::rollback() {
-    if (!inTransaction_) return noTransaction();
+    if (!inTransaction_) return db::commitWithoutBegin();
     inTransaction_ = false;
     events_.push_back(Event::Rollback);
     return {};

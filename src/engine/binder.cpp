@@ -2,9 +2,9 @@
 
 #include "binder.h"
 
+#include "common/error_catalog.h"
 #include "engine/emitter.h"
 #include "engine/parser.h"
-#include "engine/sql_errors.h"
 
 #include <map>
 #include <set>
@@ -70,7 +70,7 @@ public:
         text_ = &st.text;
         for (const QString& p : st.declaredParameters) addParameter(p);
         // A crosstab is run as the select of its rows, which the caller writes for it.
-        if (st.transform) throw Failure{error(kInvalidOperation, QStringLiteral("クロス集計クエリは、その行を返す選択クエリに書き換えてから実行します。"))};
+        if (st.transform) throw Failure{crosstabNeedsRewrite()};
         Part part = bindQuery(*st.query, nullptr, true);
         if (!parameters_.isEmpty() && !options_.parametersAsNull) throw Failure{tooFewParameters(parameters_)};
         BoundStatement out;
@@ -365,7 +365,7 @@ private:
             }
         }
         if (!any) {
-            if (si.starSource.isEmpty()) throw Failure{error(kNoInputTables, QStringLiteral("クエリの入力には、少なくとも 1 つのテーブルまたはクエリが必要です。(SELECT *)"))};
+            if (si.starSource.isEmpty()) throw Failure{noInputTables()};
             throw Failure{noSuchTable(si.starSource)};
         }
     }
@@ -438,7 +438,7 @@ private:
             e.message += QStringLiteral(" (クエリ '%1')").arg(f.name);
             throw Failure{e};
         }
-        if (parsed->transform) throw Failure{error(kInvalidOperation, QStringLiteral("クロス集計クエリ '%1' はまだ実行できません。").arg(f.name))};
+        if (parsed->transform) throw Failure{storedCrosstabNotRunnable(f.name)};
         queryStack_.append(f.name);
         const QString* outerText = text_;
         text_ = &parsed->text;
@@ -522,8 +522,7 @@ private:
     Part subquery(const Query& q, Scope& scope, const QString& where) {
         Part p = bindQuery(q, &scope, false);
         if (p.columns.size() != 1)
-            throw Failure{error(kSubqueryFields, QStringLiteral("EXISTS 予約語を使用せずに、複数のフィールドを返す可能性のあるサブクエリを記述しました: '%1'")
-                                                     .arg(where.left(200)))};
+            throw Failure{subqueryFields(where)};
         return p;
     }
 
@@ -532,7 +531,7 @@ private:
         if (isAggregateFunction(e.name)) {
             if (!ctx.aggregates) {
                 const QString in = clause.isEmpty() ? QStringLiteral("この位置") : clause + QStringLiteral(" 句");
-                throw Failure{error(kAggregateMisuse, QStringLiteral("%1に集計関数を使用することはできません: '%2'").arg(in, where.left(200)))};
+                throw Failure{aggregateNotAllowed(in, where)};
             }
             if (e.negated || e.args.size() != 1) throw Failure{syntaxInExpression(where)};
             const bool star = e.args[0]->kind == Expr::AllColumns;

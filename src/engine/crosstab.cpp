@@ -3,9 +3,9 @@
 #include "crosstab.h"
 
 #include "common/day_count.h"
+#include "common/error_catalog.h"
 #include "engine/ast.h"
 #include "engine/emitter.h"
-#include "engine/sql_errors.h"
 
 #include <QDate>
 #include <QTime>
@@ -15,8 +15,6 @@
 namespace tolvik::db {
 
 namespace {
-
-constexpr int kTooManyFields = 3190;
 
 QString textOf(const jet::Statement& crosstab, const jet::Expr& e) {
     return crosstab.text.mid(e.begin, e.end - e.begin);
@@ -32,8 +30,7 @@ void collectAggregates(const jet::Expr& e, std::vector<const jet::Expr*>& found)
 
 Result<void> checkIsCrosstab(const jet::Statement& crosstab) {
     if (crosstab.transform && crosstab.query && crosstab.query->parts.size() == 1) return {};
-    return jet::error(jet::kInvalidSqlStatement,
-                      QStringLiteral("クロス集計クエリーではありません: '%1'").arg(crosstab.text.left(200)));
+    return notACrosstab(crosstab.text);
 }
 
 // A date as the Japanese short date, with the time when there is one.
@@ -64,8 +61,7 @@ Result<QString> literal(const Value& heading) {
                 return QLatin1Char('"') + QString(v).replace(QLatin1String("\""), QLatin1String("\"\"")) +
                        QLatin1Char('"');
             else if constexpr (std::is_same_v<T, QByteArray>)
-                return jet::error(jet::kTypeMismatch,
-                                  QStringLiteral("バイナリ値はクロス集計の列見出しにできません。"));
+                return binaryHeading();
             else return QString::number(v);
         },
         heading);
@@ -115,9 +111,7 @@ Result<std::optional<QList<Value>>> listedColumnHeadings(const jet::Statement& c
     QList<Value> headings;
     for (const jet::Expr* item : list) {
         if (item->kind != jet::Expr::Literal)
-            return jet::error(jet::kSyntaxInExpression,
-                              QStringLiteral("PIVOT の IN リストには定数だけを書けます: '%1'")
-                                  .arg(textOf(crosstab, *item)));
+            return pivotListNotConstant(textOf(crosstab, *item));
         headings << item->value;
     }
     return std::optional<QList<Value>>(headings);
@@ -160,17 +154,13 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
     std::vector<const jet::Expr*> aggregates;
     collectAggregates(value, aggregates);
     if (aggregates.empty())
-        return jet::error(jet::kSyntaxInExpression,
-                          QStringLiteral("TRANSFORM の値には集計関数が必要です: '%1'")
-                              .arg(textOf(crosstab, value)));
+        return transformNeedsAggregate(textOf(crosstab, value));
 
     // A result has at most 255 fields, as in the engine; more headings than that would make a
     // select no one can read.
     constexpr qsizetype kMostFields = 255;
     if (headings.size() + qsizetype(crosstab.query->parts.front().items.size()) > kMostFields)
-        return jet::error(kTooManyFields,
-                          QStringLiteral("定義されているフィールドが多すぎます。クロス集計の列見出しが %1 個あります。")
-                              .arg(headings.size()));
+        return tooManyHeadings(headings.size());
 
     const bool countsRows = std::any_of(aggregates.begin(), aggregates.end(), [](const jet::Expr* e) {
         return e->name.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0;

@@ -2,10 +2,10 @@
 
 #include "engine/crosstab.h"
 
+#include "common/error_catalog.h"
 #include "engine/binder.h"
 #include "engine/parser.h"
 #include "engine/recordset.h"
-#include "engine/sql_errors.h"
 
 #include <QStringList>
 
@@ -44,7 +44,7 @@ Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& 
 }  // namespace
 
 Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog) {
-    if (crosstabsInProgress.contains(name, Qt::CaseInsensitive)) return jet::queryCycle(name);
+    if (crosstabsInProgress.contains(name, Qt::CaseInsensitive)) return queryCycle(name);
     const InProgress guard(name);
     auto crosstab = jet::parse(sql);
     if (!crosstab) return crosstab.error();

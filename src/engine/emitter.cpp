@@ -2,8 +2,9 @@
 
 #include "emitter.h"
 
+#include "common/error_catalog.h"
 #include "engine/dates.h"
-#include "engine/sql_errors.h"
+#include "engine/sqlite_value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,20 +16,6 @@ namespace tolvik::db::jet {
 namespace {
 
 bool isBooleanLike(const Typed& e) { return e.predicate || e.type == dbBoolean || e.type == kNullType; }
-
-QString quoted(const QString& text) {
-    QString out = text;
-    out.replace(u'\'', QStringLiteral("''"));
-    // A NUL cannot stand inside SQL text; it is spliced in as a character.
-    out.replace(QChar(0), QStringLiteral("'||char(0)||'"));
-    return u'\'' + out + u'\'';
-}
-
-QString realLiteral(double d) {
-    QString s = QString::number(d, 'g', 17);
-    if (!s.contains(u'.') && !s.contains(u'e')) s += QStringLiteral(".0");
-    return s;
-}
 
 Typed merged(QString sql, TypeCode type, std::initializer_list<const Typed*> parts, bool predicate = false) {
     Typed out;
@@ -232,33 +219,19 @@ TypeCode commonType(const std::vector<TypeCode>& types) {
 Typed literal(const Value& value, QStringView text) {
     Typed out;
     if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value)) out.exactCurrency = exactCurrency(text);
+    out.sql = sqlite::sqlLiteral(value);
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) {
-                out.sql = QStringLiteral("NULL");
-            } else if constexpr (std::is_same_v<T, bool>) {
-                out.sql = v ? QStringLiteral("-1") : QStringLiteral("0");
-                out.type = dbBoolean;
-            } else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>) {
-                out.sql = QString::number(v);
+            if constexpr (std::is_same_v<T, std::monostate>) out.type = kNullType;
+            else if constexpr (std::is_same_v<T, bool>) out.type = dbBoolean;
+            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
                 out.type = dbLong;
-            } else if constexpr (std::is_same_v<T, Currency>) {
-                out.sql = QString::number(v.scaled);
-                out.type = dbCurrency;
-            } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-                out.sql = realLiteral(double(v));
-                out.type = dbDouble;
-            } else if constexpr (std::is_same_v<T, DateTime>) {
-                out.sql = realLiteral(v.days);
-                out.type = dbDate;
-            } else if constexpr (std::is_same_v<T, QString>) {
-                out.sql = quoted(v);
-                out.type = dbText;
-            } else {
-                out.sql = QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toHex()));
-                out.type = dbLongBinary;
-            }
+            else if constexpr (std::is_same_v<T, Currency>) out.type = dbCurrency;
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) out.type = dbDouble;
+            else if constexpr (std::is_same_v<T, DateTime>) out.type = dbDate;
+            else if constexpr (std::is_same_v<T, QString>) out.type = dbText;
+            else out.type = dbLongBinary;
         },
         value);
     return out;
@@ -378,7 +351,7 @@ bool isAggregateFunction(const QString& name) {
 Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QString& where) {
     const QString name = rawName.toUpper();
     if (arg.aggregate)
-        return error(kAggregateMisuse, QStringLiteral("集計関数の中に集計関数は使えません: '%1'").arg(where.left(200)));
+        return nestedAggregate(where);
     Typed out;
     out.aggregate = true;
     if (name == u"COUNT") {
@@ -469,7 +442,7 @@ Emit numericKeepingType(const char* sqlName) {
 }
 
 Typed constant(double days, const std::vector<Typed>& args) {
-    Typed t = mergedAll(realLiteral(days), dbDate, args);
+    Typed t = mergedAll(sqlite::sqlLiteral(DateTime{days}), dbDate, args);
     return t;
 }
 
@@ -611,8 +584,7 @@ std::optional<Result<Typed>> function(const QString& rawName, std::vector<Typed>
     if (found == table.end()) return std::nullopt;
     const FunctionSignature& spec = found->second;
     if (int(args.size()) < spec.minArgs || int(args.size()) > spec.maxArgs)
-        return Result<Typed>(error(kSyntaxInExpression, QStringLiteral("式で使われている関数 '%1' の引数の数が正しくありません: '%2'")
-                                                             .arg(rawName, where.left(200))));
+        return Result<Typed>(wrongArgumentCount(rawName, where));
     FunctionContext context{args, now, where};
     return spec.write(context);
 }

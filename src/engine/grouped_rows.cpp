@@ -2,7 +2,7 @@
 
 #include "grouped_rows.h"
 
-#include "engine/sql_errors.h"
+#include "common/error_catalog.h"
 #include "engine/sqlite_functions.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ struct Accumulator {
         case Kind::SumCurrency:
             if (currency.empty()) break;
             if (const auto total = currency.total()) cell.number = CellView::ofInteger(total->scaled);
-            else return jet::overflow();
+            else return db::overflow();
             break;
         case Kind::Max:
         case Kind::Min:

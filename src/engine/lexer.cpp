@@ -2,7 +2,7 @@
 
 #include "lexer.h"
 
-#include "engine/sql_errors.h"
+#include "common/error_catalog.h"
 
 namespace tolvik::db::jet {
 
@@ -24,8 +24,7 @@ Result<QList<Token>> tokenize(const QString& sql) {
     const int n = int(sql.size());
     int i = 0;
     auto unclosed = [&](int start, const QString& what) {
-        return error(kSyntaxInExpression,
-                     QStringLiteral("クエリ式 '%1' の構文エラー: %2が閉じられていません。").arg(sql.mid(start, 200), what));
+        return unclosedInExpression(sql.mid(start), what);
     };
     while (i < n) {
         const QChar c = sql[i];
@@ -58,7 +57,7 @@ Result<QList<Token>> tokenize(const QString& sql) {
             if (j < 0) return unclosed(i, QStringLiteral("名前のかっこ"));
             t.text = sql.mid(i + 1, j - i - 1);
             if (c == u'[' && t.text.contains(u'['))
-                return error(kSyntaxInExpression, QStringLiteral("名前 '%1' のかっこの使い方が正しくありません。").arg(sql.mid(i, j - i + 1)));
+                return badNameBrackets(sql.mid(i, j - i + 1));
             i = j + 1;
         } else if (c == u'#') {
             t.kind = Token::Date;

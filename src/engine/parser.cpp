@@ -2,9 +2,9 @@
 
 #include "parser.h"
 
+#include "common/error_catalog.h"
 #include "engine/dates.h"
 #include "engine/lexer.h"
-#include "engine/sql_errors.h"
 
 #include <cmath>
 #include <limits>
@@ -127,8 +127,7 @@ private:
     void refuseStatement() {
         const Token& t = peek();
         if (t.kind == Token::Word) throw Failure{notASelectStatement(t.text.toUpper())};
-        throw Failure{error(kInvalidSqlStatement,
-                            QStringLiteral("SQL ステートメントが正しくありません。'SELECT' で始めてください: '%1'").arg(text_.left(200)))};
+        throw Failure{notStartingWithSelect(text_)};
     }
 
     void parameters(Statement& st) {
@@ -605,15 +604,14 @@ private:
             }
             const double d = t.text.toDouble(&ok);
             if (!ok || !std::isfinite(d))
-                throw Failure{error(kOverflow, QStringLiteral("数値 '%1' が大きすぎます (オーバーフロー)。").arg(t.text.left(50)))};
+                throw Failure{numberTooLarge(t.text)};
             return literal(t, d);
         }
         case Token::Date: {
             next();
             const auto days = parseDateLiteral(t.text);
             if (!days)
-                throw Failure{error(kSyntaxInExpression,
-                                    QStringLiteral("クエリ式 '%1' の日付の構文エラーです。").arg(text_.mid(t.begin, t.end - t.begin).left(200)))};
+                throw Failure{badDateLiteral(text_.mid(t.begin, t.end - t.begin))};
             return literal(t, DateTime{*days});
         }
         case Token::Symbol:

@@ -2,8 +2,8 @@
 
 #include "query_fields.h"
 
+#include "common/error_catalog.h"
 #include "engine/recordset.h"
-#include "engine/sql_errors.h"
 #include "engine/stored_query.h"
 
 namespace tolvik::db {
@@ -11,7 +11,7 @@ namespace tolvik::db {
 Result<QList<FieldDef>> storedQueryFields(const Database& database, const QString& name) {
     const auto query = storedQuery(database, name);
     if (!query) return query.error();
-    if (!returnsRows(query->kind)) return jet::notASelectQuery(query->name);
+    if (!returnsRows(query->kind)) return notASelectQuery(query->name);
     return describe(database, QStringLiteral("SELECT * FROM [%1]").arg(query->name));
 }
 

@@ -2,6 +2,7 @@
 
 #include "recordset.h"
 
+#include "common/error_catalog.h"
 #include "engine/binder.h"
 #include "engine/crosstab.h"
 #include "engine/database_catalog.h"
@@ -13,8 +14,6 @@
 namespace tolvik::db {
 
 namespace {
-
-Error noCurrentRecord() { return Error{3021, QStringLiteral("カレント レコードがありません。")}; }
 
 // The statement to bind: a crosstab (TRANSFORM ... PIVOT) runs as the select of its rows.
 Result<jet::Statement> parsedToRun(jet::Catalog& catalog, const QString& sql) {

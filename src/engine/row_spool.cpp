@@ -2,6 +2,8 @@
 
 #include "row_spool.h"
 
+#include "common/error_catalog.h"
+
 #include <QDir>
 
 #include <cstring>
@@ -66,10 +68,10 @@ Result<void> RowSpool::append(const std::vector<Value>& row) {
 Result<void> RowSpool::flush() {
     if (!file_) {
         file_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolvik-snapshot-XXXXXX"));
-        if (!file_->open()) return Error{3000, QStringLiteral("一時ファイルを作成できませんでした: %1").arg(file_->errorString())};
+        if (!file_->open()) return spoolNotCreated(file_->errorString());
     }
     if (file_->write(pending_) != pending_.size())
-        return Error{3000, QStringLiteral("一時ファイルに書き込めませんでした: %1").arg(file_->errorString())};
+        return spoolNotWritten(file_->errorString());
     pending_.clear();
     return {};
 }
@@ -93,13 +95,13 @@ Result<void> RowSpool::fill(qsizetype needed) {
     if (!file_) {
         if (window_.isEmpty() && !pending_.isEmpty()) window_ = pending_;
         if (window_.size() - at_ >= needed) return {};
-        return Error{3000, QStringLiteral("一時ファイルの内容が壊れています。")};
+        return spoolDamaged();
     }
     window_.remove(0, at_);
     at_ = 0;
     const QByteArray more = file_->read(std::max(kMemoryLimit, needed - window_.size()));
     window_.append(more);
-    if (window_.size() < needed) return Error{3000, QStringLiteral("一時ファイルを読めませんでした。")};
+    if (window_.size() < needed) return spoolNotRead();
     return {};
 }
 
@@ -157,7 +159,7 @@ Result<void> RowSpool::read(std::vector<Value>& row) {
             at_ += bytes;
             break;
         }
-        default: return Error{3000, QStringLiteral("一時ファイルの内容が壊れています。")};
+        default: return spoolDamaged();
         }
     }
     return {};

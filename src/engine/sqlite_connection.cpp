@@ -2,7 +2,7 @@
 
 #include "sqlite_connection.h"
 
-#include "engine/sql_errors.h"
+#include "common/error_catalog.h"
 #include "engine/sqlite_functions.h"
 #include "engine/sqlite_value.h"
 
@@ -37,7 +37,7 @@ Result<std::unique_ptr<Connection>> Connection::open(jet::Catalog& catalog, cons
     c->tables_.tables = tables;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     if (sqlite3_open_v2(":memory:", &c->db_, flags, nullptr) != SQLITE_OK)
-        return Error{3000, QStringLiteral("SQL エンジンを開始できませんでした。")};
+        return engineNotStarted();
     sqlite3_db_config(c->db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(c->db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(c->db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
@@ -56,7 +56,7 @@ Result<std::unique_ptr<Connection>> Connection::open(jet::Catalog& catalog, cons
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(c->db_, sql.constData(), int(sql.size()), 0, &c->statement_, &tail) != SQLITE_OK)
         return errorFromSqlite(sqlite3_errmsg(c->db_));
-    if (tail && *tail) return Error{3000, QStringLiteral("内部エラー: 文が複数あります。")};
+    if (tail && *tail) return severalStatements();
     return c;
 }
 
@@ -67,11 +67,11 @@ Connection::~Connection() {
 
 Result<bool> Connection::step() {
     // A short statement ends before SQLite would ask: a stop asked for before is seen here.
-    if (cancel_ && *cancel_ == 1) return jet::cancelled();
+    if (cancel_ && *cancel_ == 1) return cancelled();
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    if (rc == SQLITE_INTERRUPT) return jet::cancelled();
+    if (rc == SQLITE_INTERRUPT) return cancelled();
     return errorFromSqlite(sqlite3_errmsg(db_));
 }
 

@@ -2,12 +2,12 @@
 
 #include "sqlite_functions.h"
 
+#include "common/error_catalog.h"
 #include "engine/convert.h"
 #include "engine/date_functions.h"
 #include "engine/dates.h"
 #include "engine/format_function.h"
 #include "engine/like.h"
-#include "engine/sql_errors.h"
 #include "engine/sqlite_value.h"
 #include "engine/text_fold.h"
 
@@ -45,7 +45,7 @@ void fail(sqlite3_context* ctx, int number, const QString& message) {
 void fail(sqlite3_context* ctx, const Error& e) { fail(ctx, e.number, e.message); }
 
 void typeMismatch(sqlite3_context* ctx, const QString& what) {
-    fail(ctx, kTypeMismatch, QStringLiteral("型が一致しません: %1").arg(what));
+    fail(ctx, db::typeMismatch(what));
 }
 
 void giveCurrency(sqlite3_context* ctx, std::optional<Currency> amount) {
@@ -152,7 +152,7 @@ void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, pattern->matches(folded) ? 1 : 0);
 }
 
-void divisionByZero(sqlite3_context* ctx) { fail(ctx, kDivisionByZero, QStringLiteral("0 で除算しました。")); }
+void divisionByZero(sqlite3_context* ctx) { fail(ctx, db::divisionByZero()); }
 
 void jetDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double b = number(argv[1]);
@@ -182,7 +182,7 @@ void jetMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void jetPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double r = std::pow(number(argv[0]), number(argv[1]));
-    if (std::isnan(r)) return fail(ctx, 5, QStringLiteral("プロシージャの呼び出し、または引数が不正です: べき乗"));
+    if (std::isnan(r)) return fail(ctx, invalidProcedureCall(QStringLiteral("べき乗")));
     if (!std::isfinite(r)) return fail(ctx, overflow());
     sqlite3_result_double(ctx, r);
 }
@@ -259,7 +259,7 @@ int count(sqlite3_value* v) {
 }
 
 void invalidArgument(sqlite3_context* ctx, const char* function) {
-    fail(ctx, 5, QStringLiteral("プロシージャの呼び出し、または引数が不正です: %1").arg(QLatin1String(function)));
+    fail(ctx, invalidProcedureCall(QLatin1String(function)));
 }
 
 void jetLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -450,7 +450,7 @@ void jetWeekday(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, weekday(number(argv[0]), firstDay(argc, argv, 1)));
 }
 void badInterval(sqlite3_context* ctx, sqlite3_value* interval) {
-    fail(ctx, 5, QStringLiteral("プロシージャの呼び出し、または引数が不正です: 間隔 '%1'").arg(text(interval)));
+    fail(ctx, invalidProcedureCall(QStringLiteral("間隔 '%1'").arg(text(interval))));
 }
 void jetDateadd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = dateAdd(text(argv[0]), number(argv[1]), number(argv[2]));
@@ -684,7 +684,7 @@ Error errorFromSqlite(const char* message) {
         const int number = m.mid(4, colon - 4).toInt(&ok);
         if (ok && colon > 0) return Error{number, m.mid(colon + 1)};
     }
-    return Error{3000, QStringLiteral("クエリを実行できませんでした: %1").arg(m)};
+    return queryFailed(m);
 }
 
 }  // namespace tolvik::db::sqlite

@@ -13,6 +13,48 @@ namespace tolvik::db::sqlite {
 
 namespace {
 
+// A value in the storage class SQLite keeps it in.
+struct StoredValue {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    QByteArray bytes;  // text (UTF-8) or blob
+};
+
+StoredValue stored(const Value& value) {
+    return std::visit(
+        [](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>) return StoredValue{};
+            else if constexpr (std::is_same_v<T, bool>) return StoredValue{SQLITE_INTEGER, x ? -1 : 0};
+            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
+                return StoredValue{SQLITE_INTEGER, x};
+            else if constexpr (std::is_same_v<T, Currency>) return StoredValue{SQLITE_INTEGER, x.scaled};
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
+                return StoredValue{SQLITE_FLOAT, 0, double(x)};
+            else if constexpr (std::is_same_v<T, DateTime>) return StoredValue{SQLITE_FLOAT, 0, x.days};
+            else if constexpr (std::is_same_v<T, QString>) return StoredValue{SQLITE_TEXT, 0, 0, x.toUtf8()};
+            else return StoredValue{SQLITE_BLOB, 0, 0, x};
+        },
+        value);
+}
+
+// A number SQLite reads back as the same double: 17 digits, and a decimal point so that a
+// whole one stays a REAL.
+QString realLiteral(double d) {
+    QString s = QString::number(d, 'g', 17);
+    if (!s.contains(u'.') && !s.contains(u'e')) s += QStringLiteral(".0");
+    return s;
+}
+
+QString textLiteral(const QByteArray& utf8) {
+    QString out = QString::fromUtf8(utf8);
+    out.replace(u'\'', QStringLiteral("''"));
+    // A NUL cannot stand inside SQL text; it is spliced in as a character.
+    out.replace(QChar(0), QStringLiteral("'||char(0)||'"));
+    return u'\'' + out + u'\'';
+}
+
 std::string_view bytesOf(sqlite3_value* v, int type) {
     if (type == SQLITE_TEXT)
         return {reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))};
@@ -201,23 +243,25 @@ void appendGroupKey(const CellView& value, bool collated, std::string& key) {
 }
 
 void setResult(sqlite3_context* ctx, const Value& value) {
-    std::visit(
-        [&](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) sqlite3_result_null(ctx);
-            else if constexpr (std::is_same_v<T, bool>) sqlite3_result_int(ctx, x ? -1 : 0);
-            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
-                sqlite3_result_int(ctx, x);
-            else if constexpr (std::is_same_v<T, Currency>) sqlite3_result_int64(ctx, x.scaled);
-            else if constexpr (std::is_same_v<T, float>) sqlite3_result_double(ctx, double(x));
-            else if constexpr (std::is_same_v<T, double>) sqlite3_result_double(ctx, x);
-            else if constexpr (std::is_same_v<T, DateTime>) sqlite3_result_double(ctx, x.days);
-            else if constexpr (std::is_same_v<T, QString>) {
-                const QByteArray utf8 = x.toUtf8();
-                sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            } else sqlite3_result_blob(ctx, x.constData(), int(x.size()), SQLITE_TRANSIENT);
-        },
-        value);
+    const StoredValue s = stored(value);
+    switch (s.type) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int64(ctx, s.integer);
+    case SQLITE_FLOAT: return sqlite3_result_double(ctx, s.real);
+    case SQLITE_TEXT: return sqlite3_result_text(ctx, s.bytes.constData(), int(s.bytes.size()), SQLITE_TRANSIENT);
+    default: return sqlite3_result_blob(ctx, s.bytes.constData(), int(s.bytes.size()), SQLITE_TRANSIENT);
+    }
+}
+
+QString sqlLiteral(const Value& value) {
+    const StoredValue s = stored(value);
+    switch (s.type) {
+    case SQLITE_NULL: return QStringLiteral("NULL");
+    case SQLITE_INTEGER: return QString::number(s.integer);
+    case SQLITE_FLOAT: return realLiteral(s.real);
+    case SQLITE_TEXT: return textLiteral(s.bytes);
+    default: return QStringLiteral("X'%1'").arg(QString::fromLatin1(s.bytes.toHex()));
+    }
 }
 
 Value toValue(sqlite3_value* v, TypeCode type) { return converted(SqliteReading{v}, type); }

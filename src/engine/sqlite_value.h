@@ -45,7 +45,10 @@ void appendGroupKey(const CellView& value, bool collated, std::string& key);
 
 // A value as SQLite holds it: Yes/No as -1/0, Currency as its whole number of
 // ten-thousandths, dates as day counts, text as UTF-8. toValue below reads it back.
+// setResult hands it to SQLite as a function's result, sqlLiteral writes it into a statement;
+// both take the one storage form, so that a constant compares as the column it stands for.
 void setResult(sqlite3_context* ctx, const Value& value);
+QString sqlLiteral(const Value& value);
 
 // The engine's value of a result column of type code `type`, read as SQLite reads a value of
 // one storage class as another.

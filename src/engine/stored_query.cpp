@@ -2,9 +2,9 @@
 
 #include "stored_query.h"
 
+#include "common/error_catalog.h"
 #include "engine/query_rebuilder.h"
 #include "mdb/database.h"
-#include "mdb/file_errors.h"
 #include "mdb/table_reader.h"
 
 #include <optional>
@@ -16,11 +16,6 @@ namespace {
 const QString kObjectsTable = QStringLiteral("MSysObjects");
 const QString kQueriesTable = QStringLiteral("MSysQueries");
 constexpr int kQueryObjectType = 5;
-
-Error unreadableCatalog(const QString& table) {
-    return {errUnrecognisedFormat,
-            QStringLiteral("システム テーブル '%1' を読み取れません。").arg(table)};
-}
 
 // Column positions of a system table, found by name so that the columns a format version
 // adds (such as LvExtra) do not shift the others.
@@ -80,7 +75,7 @@ Result<int> queryObjectId(const Database& database, const QString& name) {
             if (const auto found = integer(objects.value(*id))) return *found;
         }
     }
-    return noSuchTable(name);
+    return noSuchObject(name);
 }
 
 // The query catalog rows of query `objectId`, in catalog order.
@@ -120,7 +115,7 @@ Result<QList<QueryCatalogRow>> catalogRows(const Database& database, int objectI
 
 Result<StoredQuery> storedQuery(const Database& database, const QString& name) {
     const qsizetype index = database.queryIndex(name);
-    if (index < 0) return noSuchTable(name);
+    if (index < 0) return noSuchObject(name);
     const QString catalogName = database.queryNames().at(index);
     const auto objectId = queryObjectId(database, catalogName);
     if (!objectId) return objectId.error();

@@ -2,8 +2,8 @@
 
 #include "virtual_table.h"
 
+#include "common/error_catalog.h"
 #include "engine/emitter.h"
-
 #include "engine/sqlite_functions.h"
 #include "engine/sqlite_value.h"
 
@@ -137,7 +137,7 @@ const sqlite3_module kModule = makeModule();
 
 Result<void> createVirtualTables(sqlite3* db, TableSet* tables) {
     if (sqlite3_create_module_v2(db, "jet", &kModule, tables, nullptr) != SQLITE_OK)
-        return Error{3000, QString::fromUtf8(sqlite3_errmsg(db))};
+        return sqliteFailure(QString::fromUtf8(sqlite3_errmsg(db)));
     for (int i = 0; i < tables->tables.size(); ++i) {
         const QByteArray sql = QStringLiteral("CREATE VIRTUAL TABLE temp.t%1 USING jet(%1)").arg(i).toUtf8();
         char* message = nullptr;

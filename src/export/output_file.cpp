@@ -2,12 +2,13 @@
 
 #include "output_file.h"
 
+#include "common/error_catalog.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,26 +32,6 @@ std::optional<QString> followLinks(const QString& path) {
         if (target.startsWith(QLatin1String("/proc/"))) return std::nullopt;
     }
     return target;
-}
-
-Error fileError(int error, const QString& where) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(error));
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return Error{61, QStringLiteral("ディスクの空き容量が不足しています。(%1) %2").arg(reason, where)};
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EWOULDBLOCK:
-        return Error{70, QStringLiteral("書き込みできません。(%1) %2").arg(reason, where)};
-    case ENOENT:
-    case ENOTDIR:
-        return Error{76, QStringLiteral("パスが見つかりません。(%1) %2").arg(reason, where)};
-    default:
-        return Error{57, QStringLiteral("デバイス I/O エラーです。(%1) %2").arg(reason, where)};
-    }
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -170,7 +151,7 @@ void OutputFile::discard() {
 }
 
 Result<void> OutputFile::fail(int error) {
-    failure_ = fileError(error, path_);
+    failure_ = db::fileWriteError(error, path_);
     discard();
     return *failure_;
 }

@@ -2,6 +2,7 @@
 
 #include "snapshot_rows.h"
 
+#include "common/error_catalog.h"
 #include "engine/recordset.h"
 
 #include <QDateTime>
@@ -38,7 +39,7 @@ private:
 
 Result<std::unique_ptr<ExportRows>> openSnapshot(const AppState& state, const QString& sql,
                                                  const Clock& clock) {
-    if (!state.Database) return Error{3420, QStringLiteral("データベースが開かれていません。")};
+    if (!state.Database) return db::databaseNotOpen();
     db::SnapshotOptions options;
     options.now = QDateTime(clock.today(), QTime::currentTime());
     options.cancel = &state.CancelReq;

@@ -2,7 +2,7 @@
 
 #include "access_file.h"
 
-#include "mdb/file_errors.h"
+#include "common/error_catalog.h"
 #include "mdb/file_text.h"
 #include "mdb/long_value.h"
 #include "mdb/property_check.h"

@@ -2,8 +2,8 @@
 
 #include "database.h"
 
+#include "common/error_catalog.h"
 #include "mdb/access_file.h"
-#include "mdb/file_errors.h"
 #include "mdb/table_cursor.h"
 #include "mdb/table_reader.h"
 
@@ -33,7 +33,7 @@ QByteArray Database::textCodePage() const { return file_->textCodePage(); }
 
 Result<QList<FieldDef>> Database::fields(const QString& table) const {
     const qsizetype index = file_->tableIndex(table);
-    if (index < 0) return noSuchTable(table);
+    if (index < 0) return noSuchObject(table);
     auto definition = file_->readTable(index);
     if (!definition) return definition.error();
     return file_->fieldDefs(**definition);
@@ -41,7 +41,7 @@ Result<QList<FieldDef>> Database::fields(const QString& table) const {
 
 Result<std::unique_ptr<TableReader>> Database::openTable(const QString& table) const {
     const qsizetype index = file_->tableIndex(table);
-    if (index < 0) return noSuchTable(table);
+    if (index < 0) return noSuchObject(table);
     MdbHandlePtr handle = file_->cloneHandle();
     auto definition = file_->readTable(index, handle.get());
     if (!definition) return definition.error();

@@ -2,8 +2,8 @@
 
 #include "table_reader.h"
 
+#include "common/error_catalog.h"
 #include "mdb/access_file.h"
-#include "mdb/file_errors.h"
 #include "mdb/long_value.h"
 #include "mdb/table_cursor.h"
 

@@ -1,5 +1,5 @@
 #include "app/connection.h"
-#include "mdb/file_errors.h"
+#include "common/error_catalog.h"
 #include "support/scripted_prompter.h"
 
 #include "mkmdb.h"
@@ -70,8 +70,8 @@ TEST_F(ConnectionTest, AFailingOpenKeepsThePreviousDatabaseAndStaysConnected) {
 
     state.DbName = dir.filePath(QStringLiteral("missing.mdb"));
     Error failure;
-    EXPECT_EQ(MDB_Open(state, &failure), errFileNotFound);
-    EXPECT_EQ(failure.number, errFileNotFound);
+    EXPECT_EQ(MDB_Open(state, &failure), kFileNotFound);
+    EXPECT_EQ(failure.number, kFileNotFound);
     EXPECT_TRUE(failure.message.contains(QStringLiteral("missing.mdb")));
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(state.Database, opened);
@@ -80,7 +80,7 @@ TEST_F(ConnectionTest, AFailingOpenKeepsThePreviousDatabaseAndStaysConnected) {
 TEST_F(ConnectionTest, AFailingFirstOpenStillBeginsTheTransaction) {
     auto workspace = std::make_shared<Workspace>();
     state.DbName = dir.path();
-    EXPECT_EQ(MDB_Open(state, nullptr, source({workspace})), errInvalidPath);
+    EXPECT_EQ(MDB_Open(state, nullptr, source({workspace})), kInvalidPath);
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(state.Database, nullptr);
     EXPECT_TRUE(workspace->inTransaction());

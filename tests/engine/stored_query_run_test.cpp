@@ -1,8 +1,8 @@
+#include "common/error_catalog.h"
 #include "engine/parser.h"
 #include "engine/query_fields.h"
 #include "engine/query_rebuilder.h"
 #include "engine/recordset.h"
-#include "engine/sql_errors.h"
 #include "engine/stored_query.h"
 #include "mdb/database.h"
 #include "query_fixture.h"
@@ -41,17 +41,17 @@ int errorOfQuery(const Database& database, const QString& name) {
 // has an aggregate in its WHERE clause and its union reads no tables; the rest give no rows.
 const std::map<QString, int>& refusedSampleQueries() {
     static const std::map<QString, int> refused{
-        {QStringLiteral("Employee Sales by Country"), jet::kTooFewParameters},
-        {QStringLiteral("Invoices Filter"), jet::kTooFewParameters},
-        {QStringLiteral("Sales by Year"), jet::kTooFewParameters},
-        {QStringLiteral("CrosstabQuery"), jet::kAggregateMisuse},
-        {QStringLiteral("UnionQuery"), jet::kTooFewParameters},
-        {QStringLiteral("UpdateQuery"), jet::kInvalidOperation},
-        {QStringLiteral("AppendQuery"), jet::kInvalidOperation},
-        {QStringLiteral("DeleteQuery"), jet::kInvalidOperation},
-        {QStringLiteral("MakeTableQuery"), jet::kInvalidOperation},
-        {QStringLiteral("PassthroughQuery"), jet::kInvalidOperation},
-        {QStringLiteral("DataDefinitionQuery"), jet::kInvalidOperation},
+        {QStringLiteral("Employee Sales by Country"), kTooFewParameters},
+        {QStringLiteral("Invoices Filter"), kTooFewParameters},
+        {QStringLiteral("Sales by Year"), kTooFewParameters},
+        {QStringLiteral("CrosstabQuery"), kAggregateMisuse},
+        {QStringLiteral("UnionQuery"), kTooFewParameters},
+        {QStringLiteral("UpdateQuery"), kInvalidOperation},
+        {QStringLiteral("AppendQuery"), kInvalidOperation},
+        {QStringLiteral("DeleteQuery"), kInvalidOperation},
+        {QStringLiteral("MakeTableQuery"), kInvalidOperation},
+        {QStringLiteral("PassthroughQuery"), kInvalidOperation},
+        {QStringLiteral("DataDefinitionQuery"), kInvalidOperation},
     };
     return refused;
 }
@@ -116,7 +116,7 @@ TEST(StoredQueryRun, CountsTheParametersOfAQuery) {
                                       std::pair{QStringLiteral("Invoices Filter"), 1}}) {
         auto rows = Recordset::open(*database, QStringLiteral("SELECT * FROM [%1]").arg(name));
         ASSERT_FALSE(rows.ok());
-        EXPECT_EQ(rows.error().number, jet::kTooFewParameters);
+        EXPECT_EQ(rows.error().number, kTooFewParameters);
         EXPECT_TRUE(rows.error().message.contains(QStringLiteral("%1 を指定").arg(count)))
             << rows.error().message.toStdString();
     }
@@ -207,19 +207,19 @@ TEST_F(StoredQueryRunFixture, RefusesWhatCannotRun) {
         const char* query;
         int number;
     };
-    for (const Refusal& r : {Refusal{"循環A", jet::kTooComplex}, Refusal{"循環B", jet::kTooComplex},
-                             Refusal{"交差循環", jet::kTooComplex}, Refusal{"交差読み", jet::kTooComplex},
-                             Refusal{"画面小文字", jet::kTooFewParameters},
-                             Refusal{"画面大文字", jet::kTooFewParameters},
-                             Refusal{"年指定", jet::kTooFewParameters},
-                             Refusal{"小口削除", jet::kInvalidOperation}}) {
+    for (const Refusal& r : {Refusal{"循環A", kTooComplex}, Refusal{"循環B", kTooComplex},
+                             Refusal{"交差循環", kTooComplex}, Refusal{"交差読み", kTooComplex},
+                             Refusal{"画面小文字", kTooFewParameters},
+                             Refusal{"画面大文字", kTooFewParameters},
+                             Refusal{"年指定", kTooFewParameters},
+                             Refusal{"小口削除", kInvalidOperation}}) {
         SCOPED_TRACE(r.query);
         EXPECT_EQ(errorOfQuery(*database, QString::fromUtf8(r.query)), r.number);
     }
     // Declared parameters count once, also when the statement refers to them.
     auto declared = Recordset::open(*database, QStringLiteral("SELECT * FROM 得意先指定"));
     ASSERT_FALSE(declared.ok());
-    EXPECT_EQ(declared.error().number, jet::kTooFewParameters);
+    EXPECT_EQ(declared.error().number, kTooFewParameters);
     EXPECT_TRUE(declared.error().message.contains(QStringLiteral("2 を指定")))
         << declared.error().message.toStdString();
     auto cycle = Recordset::open(*database, QStringLiteral("SELECT * FROM 循環A"));

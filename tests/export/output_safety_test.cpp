@@ -3,7 +3,7 @@
 #include "export/output_file.h"
 #include "export/prompted_quote_question.h"
 
-#include "engine/sql_errors.h"
+#include "common/error_catalog.h"
 
 #include "export_fakes.h"
 #include "support/qt_printers.h"
@@ -62,7 +62,7 @@ public:
     CancelledWhileCounting(TableRows& rows, AppState& state) : rows_(rows), state_(state) {}
     Result<void> moveLast() override {
         state_.CancelReq = 1;
-        return db::jet::cancelled();
+        return db::cancelled();
     }
     int64_t recordCount() const override { return rows_.recordCount(); }
     Result<void> moveFirst() override { return rows_.moveFirst(); }

@@ -1,7 +1,7 @@
 // Damaged files must give an error, never a crash or a hang: files cut short at several lengths
 // and files with bytes changed in the header and in the catalog's pages.
+#include "common/error_catalog.h"
 #include "mdb/database.h"
-#include "mdb/file_errors.h"
 #include "mdb/table_reader.h"
 
 #include "mkmdb.h"
@@ -94,7 +94,7 @@ TEST_F(DamagedFile, ACutFileIsRefusedOrReadWithoutCrashing) {
             const int result = readEverything(write(source.bytes.left(length)));
             // A file cut at a page boundary may still hold every page that is in use.
             if (length % page != 0) {
-                EXPECT_EQ(result, errUnrecognisedFormat);
+                EXPECT_EQ(result, kUnrecognisedFormat);
             }
         }
     }
@@ -142,7 +142,7 @@ TEST_F(DamagedFile, AMemoWhosePagesAreLostReadsAsNullAndEndsThePassWithAnError) 
     EXPECT_TRUE(isNull((*reader)->value(0)));
     const auto more = (*reader)->next();
     ASSERT_FALSE(more.ok());
-    EXPECT_EQ(more.error().number, errUnrecognisedFormat);
+    EXPECT_EQ(more.error().number, kUnrecognisedFormat);
 }
 
 TEST_F(DamagedFile, APageOfATableThatIsNoLongerItsDataPageIsDamageNamingTheTable) {
@@ -168,7 +168,7 @@ TEST_F(DamagedFile, APageOfATableThatIsNoLongerItsDataPageIsDamageNamingTheTable
             continue;
         }
         ASSERT_FALSE(more.ok()) << rows << " rows read in silence";
-        EXPECT_EQ(more.error().number, errUnrecognisedFormat);
+        EXPECT_EQ(more.error().number, kUnrecognisedFormat);
         EXPECT_TRUE(more.error().message.contains(QStringLiteral("'Orders'"))) << more.error().message.toStdString();
     }
 }

@@ -1,5 +1,5 @@
+#include "common/error_catalog.h"
 #include "mdb/database.h"
-#include "mdb/file_errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,9 +34,9 @@ TEST(DatabaseOpen, RefusesWhatIsNotAReadableDatabase) {
     struct Case {
         QString path;
         int number;
-    } cases[] = {{missing, errFileNotFound}, {QString(), errFileNotFound}, {dir.path(), errInvalidPath},
-                 {text, errUnrecognisedFormat}, {empty, errUnrecognisedFormat}, {pipe, errUnrecognisedFormat},
-                 {QStringLiteral("/dev/zero"), errUnrecognisedFormat}};
+    } cases[] = {{missing, kFileNotFound}, {QString(), kFileNotFound}, {dir.path(), kInvalidPath},
+                 {text, kUnrecognisedFormat}, {empty, kUnrecognisedFormat}, {pipe, kUnrecognisedFormat},
+                 {QStringLiteral("/dev/zero"), kUnrecognisedFormat}};
     for (const Case& c : cases) {
         const auto opened = Database::open(c.path);
         ASSERT_FALSE(opened.ok()) << c.path.toStdString();
@@ -56,14 +56,14 @@ TEST(DatabaseOpen, RefusesAFileItCannotRead) {
     if (file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not bind this user";
     const auto opened = Database::open(path);
     ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().number, errCannotOpenFile);
+    EXPECT_EQ(opened.error().number, kCannotOpenFile);
 }
 
 TEST(DatabaseOpen, RefusesAPasswordProtectedDatabase) {
     if (!QFile::exists(testFile("passwordV2000.mdb"))) GTEST_SKIP() << "shared test data not present";
     const auto opened = Database::open(testFile("passwordV2000.mdb"));
     ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().number, errBadPassword);
+    EXPECT_EQ(opened.error().number, kBadPassword);
 }
 
 TEST(DatabaseCatalog, ListsTablesAndQueriesInCatalogOrderWithSystemTables) {
@@ -104,7 +104,7 @@ TEST(DatabaseCatalog, FieldsCarryTheEngineTypeCodesInColumnOrder) {
 
     const auto missing = (*db)->fields(QStringLiteral("NoSuchTable"));
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().number, errNoSuchObject);
+    EXPECT_EQ(missing.error().number, kNoSuchTable);
 }
 
 TEST(DatabaseCatalog, Jet3TextUsesTheCodePageTheHeaderRecords) {
