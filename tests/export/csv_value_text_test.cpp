@@ -70,14 +70,6 @@ const TextCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueTextTest, testing::ValuesIn(kCases));
 
-TEST(TypeCnvtTest, QuotesYesNoIntegerDateTextAndMemoOnly) {
-    const int quoted[] = {db::dbBoolean, db::dbInteger, db::dbDate, db::dbText, db::dbMemo};
-    for (int code = -1; code <= 20; ++code) {
-        const bool expected = std::find(std::begin(quoted), std::end(quoted), code) != std::end(quoted);
-        EXPECT_EQ(Type_Cnvt(code), expected ? 1 : 0) << "type code " << code;
-    }
-}
-
 TEST(ValueTextTest, AppendsToTheLineBeingBuilt) {
     QString line = QStringLiteral("a,");
     appendValueText(line, db::Value{int32_t{12}});

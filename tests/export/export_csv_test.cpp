@@ -143,5 +143,51 @@ TEST_F(ExportCsvTest, AStatementTheEngineRefusesIsShownAndTouchesNoFile) {
     EXPECT_EQ(readText(csv), QStringLiteral("old\r\n"));
 }
 
+// Yes/No, Integer, Date, Text and Memo values are written between double quotes, so that a
+// spreadsheet keeps them as written; every other type is written bare.
+TEST_F(ExportCsvTest, QuotesTheTypesASpreadsheetWouldOtherwiseReadDifferently) {
+    struct Case {
+        const char* field;
+        mkmdb::TypeCode type;
+        mkmdb::Value value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"yesno", mkmdb::dbBoolean, true, "\"True\""},
+        {"byte", mkmdb::dbByte, 7, "7"},
+        {"integer", mkmdb::dbInteger, -300, "\"-300\""},
+        {"long", mkmdb::dbLong, 70000, "70000"},
+        {"currency", mkmdb::dbCurrency, mkmdb::currency(1, 5000), "1.5"},
+        {"single", mkmdb::dbSingle, 0.5, "0.5"},
+        {"double", mkmdb::dbDouble, 2.25, "2.25"},
+        {"date", mkmdb::dbDate, mkmdb::dateTime(2023, 3, 15), "\"2023/03/15\""},
+        {"text", mkmdb::dbText, "007", "\"007\""},
+        {"memo", mkmdb::dbMemo, "長い", "\"長い\""},
+        {"picture", mkmdb::dbLongBinary, QByteArray("\x89PNG"), ""},
+    };
+    std::vector<mkmdb::Column> columns;
+    std::vector<mkmdb::Value> row;
+    setup.outputs.clear();
+    QStringList expected;
+    for (const Case& c : cases) {
+        columns.push_back({c.field, c.type});
+        row.push_back(c.value);
+        setup.outputs.append({QString::fromUtf8(c.field), c.type});
+        expected << QString::fromUtf8(c.written);
+    }
+    mkmdb::Database fixture;
+    fixture.addTable("型", columns).addRow(row);
+    const QString path = dir.filePath(QStringLiteral("型.mdb"));
+    ASSERT_TRUE(fixture.write(path.toStdString()).ok());
+    auto database = db::Database::open(path);
+    ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
+    state.Database = *database;
+    setup.tableName = QStringLiteral("型");
+    setup.sorts[0] = {};
+
+    EXPECT_EQ(run(), ExportResult::Written);
+    EXPECT_EQ(readText(csv), expected.join(u',') + QStringLiteral("\r\n"));
+}
+
 }  // namespace
 }  // namespace tolvik::exporting

@@ -1,5 +1,5 @@
-// Damaged files must give an error, never a crash or a hang: files cut short at several lengths
-// and files with bytes changed in the header and in the catalog's pages.
+// Damaged files must give a clean error or rows the undamaged file has, never a crash, a hang or
+// invented rows: files cut short at several lengths, bytes changed in the header and the catalog.
 #include "common/error_catalog.h"
 #include "mdb/database.h"
 #include "mdb/table_reader.h"
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <set>
 
 using namespace tolvik::db;
 
@@ -19,23 +21,61 @@ namespace {
 
 const QString kTestData = QStringLiteral(TOLVIK_TESTDATA_DIR);
 
+// A value as text that tells every two different values apart.
+QString textOf(const Value& value) {
+    return std::visit(
+        [](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) return QStringLiteral("null");
+            else if constexpr (std::is_same_v<T, Currency>) return u'c' + QString::number(v.scaled);
+            else if constexpr (std::is_same_v<T, DateTime>) return u'd' + QString::number(v.days, 'g', 17);
+            else if constexpr (std::is_same_v<T, QString>) return u't' + v;
+            else if constexpr (std::is_same_v<T, QByteArray>) return u'b' + QString::fromLatin1(v.toHex());
+            else return u'n' + QString::number(v, 'g', 17);
+        },
+        value);
+}
+
+// What reading a whole file gave: the first error's number (0 when there was none) and every
+// row of the user's tables read whole before it, as its table's name and its values. (A row
+// whose reading met the error may hold Nulls for what was lost; the system tables' rows are
+// the catalog itself, whose changed bytes no reader can tell from data.)
+struct Reading {
+    int error = 0;
+    std::multiset<QString> rows;
+
+    // The first row read that the undamaged file does not have (as often), if any.
+    std::optional<QString> strayRow(const Reading& whole) const {
+        for (auto row = rows.begin(); row != rows.end(); row = rows.upper_bound(*row))
+            if (rows.count(*row) > whole.rows.count(*row)) return row->left(200);
+        return std::nullopt;
+    }
+};
+
 // Opens the file and reads every field and every value of every table, as a user's export
-// would; answers the first error met, or 0.
-int readEverything(const QString& path) {
+// would, up to the first error.
+Reading readEverything(const QString& path) {
+    Reading reading;
     const auto database = Database::open(path);
-    if (!database) return database.error().number;
+    if (!database) return {database.error().number, {}};
     for (const QString& table : (*database)->tableNames()) {
-        if (const auto fields = (*database)->fields(table); !fields) return fields.error().number;
+        if (const auto fields = (*database)->fields(table); !fields) return {fields.error().number, reading.rows};
         auto reader = (*database)->openTable(table);
-        if (!reader) return reader.error().number;
+        if (!reader) return {reader.error().number, reading.rows};
+        const bool kept = !table.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+        std::optional<QString> row;
         for (;;) {
             const auto more = (*reader)->next();
-            if (!more) return more.error().number;
+            if (!more) return {more.error().number, reading.rows};
+            if (row) reading.rows.insert(*row);
             if (!*more) break;
-            for (int column = 0; column < (*reader)->columnCount(); ++column) (*reader)->value(column);
+            row = table;
+            for (int column = 0; column < (*reader)->columnCount(); ++column)
+                *row += u'\t' + textOf((*reader)->value(column));
+            if (!kept) row.reset();
         }
     }
-    return 0;
+    return reading;
 }
 
 QByteArray fixtureBytes(const QString& dir) {
@@ -83,26 +123,32 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(DamagedFile, ACutFileIsRefusedOrReadWithoutCrashing) {
+TEST_F(DamagedFile, ACutFileIsRefusedOrGivesOnlyRowsOfTheWholeFile) {
     for (const Source& source : sources()) {
         ASSERT_FALSE(source.bytes.isEmpty());
+        const Reading whole = readEverything(write(source.bytes));
+        ASSERT_EQ(whole.error, 0) << source.name;
         const qsizetype size = source.bytes.size();
         const qsizetype page = source.pageSize;
         for (const qsizetype length : {qsizetype(1), qsizetype(100), page - 1, page, 2 * page, 3 * page,
                                        3 * page + 7, size / 4, size / 2, size / 2 + 1, size - page, size - 1}) {
             SCOPED_TRACE(std::string(source.name) + " cut at " + std::to_string(length));
-            const int result = readEverything(write(source.bytes.left(length)));
+            const Reading cut = readEverything(write(source.bytes.left(length)));
             // A file cut at a page boundary may still hold every page that is in use.
-            if (length % page != 0) {
-                EXPECT_EQ(result, kUnrecognisedFormat);
+            if (length % page != 0 || cut.error != 0) {
+                EXPECT_EQ(cut.error, kUnrecognisedFormat);
             }
+            const std::optional<QString> stray = cut.strayRow(whole);
+            EXPECT_FALSE(stray) << stray->toStdString();
         }
     }
 }
 
-TEST_F(DamagedFile, ChangedHeaderAndCatalogBytesAreRefusedOrReadWithoutCrashing) {
+TEST_F(DamagedFile, ChangedHeaderAndCatalogBytesAreRefusedOrGiveOnlyRowsOfTheWholeFile) {
     std::mt19937 random(20261213);
     for (const Source& source : sources()) {
+        const Reading whole = readEverything(write(source.bytes));
+        ASSERT_EQ(whole.error, 0) << source.name;
         // The header, the catalog's definition page and the first pages after it, where
         // the catalog's rows are.
         const qsizetype span = std::min<qsizetype>(source.bytes.size(), 8 * source.pageSize);
@@ -115,7 +161,12 @@ TEST_F(DamagedFile, ChangedHeaderAndCatalogBytesAreRefusedOrReadWithoutCrashing)
                 bytes[at] = static_cast<char>(bytes[at] ^ bits(random));
             }
             SCOPED_TRACE(std::string(source.name) + " variant " + std::to_string(variant));
-            readEverything(write(bytes));
+            const Reading changed = readEverything(write(bytes));
+            // A changed header may say that the file is encrypted.
+            EXPECT_TRUE(changed.error == 0 || changed.error == kUnrecognisedFormat || changed.error == kBadPassword)
+                << changed.error;
+            const std::optional<QString> stray = changed.strayRow(whole);
+            EXPECT_FALSE(stray) << stray->toStdString();
         }
     }
 }
