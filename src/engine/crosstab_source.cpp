@@ -25,13 +25,15 @@ public:
     InProgress& operator=(const InProgress&) = delete;
 };
 
-Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& catalog) {
+Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& catalog, const CancelFlag* cancel) {
     auto listed = listedColumnHeadings(crosstab);
     if (!listed) return listed.error();
     if (listed->has_value()) return **listed;
     auto select = columnHeadingsSelect(crosstab);
     if (!select) return select.error();
-    auto headings = Recordset::open(catalog, *select);
+    SnapshotOptions options;
+    options.cancel = cancel;
+    auto headings = Recordset::open(catalog, *select, options);
     if (!headings) return headings.error();
     QList<Value> values;
     for (Recordset& rows = **headings; !rows.eof();) {
@@ -43,7 +45,8 @@ Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& 
 
 }  // namespace
 
-Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog) {
+Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog,
+                                   const CancelFlag* cancel) {
     if (crosstabsInProgress.contains(name, Qt::CaseInsensitive)) return queryCycle(name);
     const InProgress guard(name);
     auto crosstab = jet::parse(sql);
@@ -55,7 +58,7 @@ Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet:
     auto rowHeadingsStatement = jet::parse(*rowHeadings);
     if (!rowHeadingsStatement) return rowHeadingsStatement.error();
     if (auto bound = jet::bind(*rowHeadingsStatement, catalog, {}); !bound) return bound.error();
-    auto headings = readHeadings(*crosstab, catalog);
+    auto headings = readHeadings(*crosstab, catalog, cancel);
     if (!headings) return headings.error();
     return crosstabSelect(*crosstab, *headings);
 }

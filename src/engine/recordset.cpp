@@ -16,16 +16,16 @@ namespace tolvik::db {
 namespace {
 
 // The statement to bind: a crosstab (TRANSFORM ... PIVOT) runs as the select of its rows.
-Result<jet::Statement> parsedToRun(jet::Catalog& catalog, const QString& sql) {
+Result<jet::Statement> parsedToRun(jet::Catalog& catalog, const QString& sql, const CancelFlag* cancel) {
     auto statement = jet::parse(sql);
     if (!statement.ok() || !statement->transform) return statement;
-    auto rows = crosstabRowsSelect(QString(), sql, catalog);
+    auto rows = crosstabRowsSelect(QString(), sql, catalog, cancel);
     if (!rows.ok()) return rows.error();
     return jet::parse(*rows);
 }
 
 Result<jet::BoundStatement> bound(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
-    auto statement = parsedToRun(catalog, sql);
+    auto statement = parsedToRun(catalog, sql, options.cancel);
     if (!statement.ok()) return statement.error();
     jet::BindOptions bindOptions;
     bindOptions.now = jet::toDays(options.now.value_or(QDateTime::currentDateTime()));
@@ -44,7 +44,7 @@ Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
 Result<std::unique_ptr<Recordset>> Recordset::open(const Database& database, const QString& sql, const SnapshotOptions& options) {
-    auto catalog = std::make_unique<DatabaseCatalog>(database);
+    auto catalog = std::make_unique<DatabaseCatalog>(database, options.cancel);
     auto opened = open(*catalog, sql, options);
     if (!opened.ok()) return opened.error();
     opened.value()->ownCatalog_ = std::move(catalog);
@@ -177,7 +177,7 @@ Result<QList<FieldDef>> describe(const Database& database, const QString& sql) {
 }
 
 Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql) {
-    auto statement = parsedToRun(catalog, sql);
+    auto statement = parsedToRun(catalog, sql, nullptr);
     if (!statement.ok()) return statement.error();
     jet::BindOptions options;
     options.parametersAsNull = true;

@@ -1,8 +1,14 @@
+#include "common/error_catalog.h"
 #include "engine/crosstab.h"
+#include "engine/database_catalog.h"
 #include "engine/parser.h"
+#include "engine/recordset.h"
+
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 
+using namespace tolvik;
 using namespace tolvik::db;
 
 namespace {
@@ -87,6 +93,52 @@ TEST(Crosstab, NamesColumnsAfterTheHeadingValues) {
     EXPECT_EQ(crosstabColumnName(Value(DateTime{45356.75})), QStringLiteral("2024/03/05 18:00:00"));
     EXPECT_EQ(crosstabColumnName(Value(DateTime{-1.25})), QStringLiteral("1899/12/29 6:00:00"));
     EXPECT_EQ(crosstabColumnName(Value(QStringLiteral("東京"))), QStringLiteral("東京"));
+}
+
+// The database's catalog, counting the rows it hands out.
+class CountingCatalog final : public jet::Catalog {
+public:
+    explicit CountingCatalog(const Database& database) : inner_(database) {}
+
+    Result<std::optional<jet::TableDef>> table(const QString& name) override { return inner_.table(name); }
+    Result<std::optional<StoredQuery>> storedQuery(const QString& name) override { return inner_.storedQuery(name); }
+    Result<std::unique_ptr<jet::RowCursor>> rows(const QString& table) override {
+        auto rows = inner_.rows(table);
+        if (!rows) return rows.error();
+        return std::unique_ptr<jet::RowCursor>(std::make_unique<Counted>(std::move(*rows), rowsRead));
+    }
+
+    int rowsRead = 0;
+
+private:
+    class Counted final : public jet::RowCursor {
+    public:
+        Counted(std::unique_ptr<jet::RowCursor> rows, int& read) : rows_(std::move(rows)), read_(read) {}
+        Result<bool> next() override {
+            auto more = rows_->next();
+            if (more && *more) ++read_;
+            return more;
+        }
+        const Value& value(int column) override { return rows_->value(column); }
+
+    private:
+        std::unique_ptr<jet::RowCursor> rows_;
+        int& read_;
+    };
+
+    DatabaseCatalog inner_;
+};
+
+TEST(Crosstab, ACancelStopsTheReadingOfItsHeadings) {
+    CountingCatalog catalog(db::testing::EngineFixture::instance().database());
+    CancelFlag cancel;
+    cancel = 1;
+    SnapshotOptions options;
+    options.cancel = &cancel;
+    const auto opened = Recordset::open(catalog, QStringLiteral("TRANSFORM Count(*) SELECT 区分 FROM 受注 GROUP BY 区分 PIVOT 済"), options);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().number, kCancelled);
+    EXPECT_EQ(catalog.rowsRead, 0);
 }
 
 }  // namespace
