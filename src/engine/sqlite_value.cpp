@@ -19,6 +19,25 @@ struct StoredValue {
     sqlite3_int64 integer = 0;
     double real = 0;
     QByteArray bytes;  // text (UTF-8) or blob
+
+    static StoredValue ofInteger(sqlite3_int64 i) {
+        StoredValue s;
+        s.type = SQLITE_INTEGER;
+        s.integer = i;
+        return s;
+    }
+    static StoredValue ofReal(double d) {
+        StoredValue s;
+        s.type = SQLITE_FLOAT;
+        s.real = d;
+        return s;
+    }
+    static StoredValue ofBytes(int type, QByteArray bytes) {
+        StoredValue s;
+        s.type = type;
+        s.bytes = std::move(bytes);
+        return s;
+    }
 };
 
 StoredValue stored(const Value& value) {
@@ -26,15 +45,15 @@ StoredValue stored(const Value& value) {
         [](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>) return StoredValue{};
-            else if constexpr (std::is_same_v<T, bool>) return StoredValue{SQLITE_INTEGER, x ? -1 : 0};
+            else if constexpr (std::is_same_v<T, bool>) return StoredValue::ofInteger(x ? -1 : 0);
             else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
-                return StoredValue{SQLITE_INTEGER, x};
-            else if constexpr (std::is_same_v<T, Currency>) return StoredValue{SQLITE_INTEGER, x.scaled};
+                return StoredValue::ofInteger(x);
+            else if constexpr (std::is_same_v<T, Currency>) return StoredValue::ofInteger(x.scaled);
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
-                return StoredValue{SQLITE_FLOAT, 0, double(x)};
-            else if constexpr (std::is_same_v<T, DateTime>) return StoredValue{SQLITE_FLOAT, 0, x.days};
-            else if constexpr (std::is_same_v<T, QString>) return StoredValue{SQLITE_TEXT, 0, 0, x.toUtf8()};
-            else return StoredValue{SQLITE_BLOB, 0, 0, x};
+                return StoredValue::ofReal(double(x));
+            else if constexpr (std::is_same_v<T, DateTime>) return StoredValue::ofReal(x.days);
+            else if constexpr (std::is_same_v<T, QString>) return StoredValue::ofBytes(SQLITE_TEXT, x.toUtf8());
+            else return StoredValue::ofBytes(SQLITE_BLOB, x);
         },
         value);
 }
