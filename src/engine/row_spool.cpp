@@ -2,11 +2,14 @@
 
 #include "row_spool.h"
 
+#include "common/background_close.h"
 #include "common/error_catalog.h"
 
 #include <QDir>
 
 #include <cstring>
+
+#include <unistd.h>
 
 namespace tolvik::db {
 
@@ -56,7 +59,14 @@ void serialize(QByteArray& out, const Value& value) {
 }  // namespace
 
 RowSpool::RowSpool() = default;
-RowSpool::~RowSpool() = default;
+// The file of a large result holds hundreds of megabytes, which the file system frees as the
+// last descriptor closes: that is left to another thread, once the file has lost its name.
+RowSpool::~RowSpool() {
+    if (!file_) return;
+    const int spent = ::dup(file_->handle());
+    file_.reset();
+    closeInBackground(spent);
+}
 
 Result<void> RowSpool::append(const std::vector<Value>& row) {
     put(pending_, qint64(row.size()));

@@ -2,6 +2,7 @@
 
 #include "output_file.h"
 
+#include "common/background_close.h"
 #include "common/error_catalog.h"
 
 #include <QFile>
@@ -18,6 +19,9 @@
 namespace tolvik::exporting {
 
 namespace {
+
+// How much written data may wait for the disk before its writing is started.
+constexpr off_t kSendToDiskEvery = 8 * 1024 * 1024;
 
 // Links are followed as the system does (at most 40 in a chain), also to a target that does
 // not exist yet, so that the file behind the link is the one replaced, never the link.
@@ -111,8 +115,18 @@ Result<void> OutputFile::write(QByteArrayView bytes) {
         if (written < 0) return fail(errno);
         data += written;
         left -= written;
+        written_ += written;
     }
+    sendToDisk();
     return {};
+}
+
+// Starts writing the bytes to the disk without waiting for it, so that commit()'s wait for
+// the disk stays short however large the file. A failure here is met again at commit().
+void OutputFile::sendToDisk() {
+    if (temporary_.isEmpty() || written_ - sentToDisk_ < kSendToDiskEvery) return;
+    ::sync_file_range(outFd_, sentToDisk_, written_ - sentToDisk_, SYNC_FILE_RANGE_WRITE);
+    sentToDisk_ = written_;
 }
 
 Result<void> OutputFile::commit() {
@@ -133,6 +147,10 @@ Result<void> OutputFile::commit() {
     if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
     temporary_.clear();
     createdTarget_ = false;
+    // The replaced file, whose descriptor held the lock, has no name now: its space is freed
+    // as the descriptor closes, which another thread waits for.
+    closeInBackground(targetFd_);
+    targetFd_ = -1;
     closeAll();
     return {};
 }
@@ -159,6 +177,8 @@ Result<void> OutputFile::fail(int error) {
 void OutputFile::closeAll() {
     if (outFd_ >= 0 && ownsOutFd_) ::close(outFd_);
     outFd_ = -1;
+    written_ = 0;
+    sentToDisk_ = 0;
     if (targetFd_ >= 0) ::close(targetFd_);
     targetFd_ = -1;
     target_.clear();

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace tolvik::exporting {
 
 // Bytes go to a temporary file in the target's folder, which replaces the target by rename
@@ -36,7 +38,8 @@ public:
     Result<void> write(QByteArrayView bytes);
 
     // Ends the file: the written bytes reach the disk, then replace the target. On failure
-    // the target keeps its previous content.
+    // the target keeps its previous content. The disk has been sent the bytes all along, so
+    // only the last few megabytes are waited for here, also when a run is cancelled.
     Result<void> commit();
 
     // Removes the temporary file; the target keeps its previous content.
@@ -45,6 +48,7 @@ public:
 private:
     Result<void> openTarget(const QByteArray& target);
     Result<void> fail(int error);
+    void sendToDisk();
     void closeAll();
 
     QString path_;               // as given, for messages
@@ -54,6 +58,8 @@ private:
     int outFd_ = -1;             // where the bytes go
     bool ownsOutFd_ = true;      // false for standard output
     bool createdTarget_ = false; // the target did not exist before this run
+    off_t written_ = 0;          // bytes written to the temporary file
+    off_t sentToDisk_ = 0;       // of these, the ones whose writing to the disk has begun
     std::optional<Error> failure_;
 };
 

@@ -54,11 +54,13 @@ void StatusWindow::open(int64_t total) {
 void StatusWindow::setCount(int64_t count) {
     count_ = count;
     emit countChanged(count);
-    if (sinceDrawn_.elapsed() >= kRedrawMs) showCount();
 }
 
+// The label is drawn only while events are handled, so its text is set just before, which
+// keeps the clock out of every row.
 void StatusWindow::processPendingEvents() {
     if (sinceEvents_.isValid() && sinceEvents_.elapsed() < eventInterval_.count()) return;
+    if (!sinceDrawn_.isValid() || sinceDrawn_.elapsed() >= kRedrawMs) showCount();
     QApplication::processEvents();
     sinceEvents_.start();
 }

@@ -1,7 +1,8 @@
 // The export run from the window ("作成", the progress window shown on the offscreen
 // platform) against tolvik-cli run of the same set-up on a 1,000,000-row, 10-column table,
 // and the time from a click on "キャンセル" to the run's return. Prints both times, their
-// ratio and the cancel latencies; checks that both runs wrote the same file.
+// ratio and the cancel latencies, during the statement's read and during the writing; checks
+// that both runs wrote the same file.
 //
 //   build/tests/bench/window_export_bench [ROWS]
 #include "order_table.h"
@@ -71,9 +72,16 @@ double processorSeconds() {
     return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
 }
 
+// When a click on "キャンセル" arrives: `delay` after the progress window showed for the
+// statement's read, or after the first line was written.
+struct CancelPoint {
+    enum Phase { Reading, Writing } phase;
+    std::chrono::milliseconds delay;
+};
+
 // The main window's part of a run: open the database, lay out every column of 受注, press
-// "作成". `cancelAfter` set: a click on "キャンセル" arrives from outside after that long;
-// answers the seconds from the click to the run's return.
+// "作成". `cancel` set: a click on "キャンセル" arrives from outside at that point; answers
+// the seconds from the click to the run's return.
 struct WindowRun {
     double seconds = 0;
     double cpuSeconds = 0;
@@ -82,7 +90,7 @@ struct WindowRun {
 };
 
 WindowRun runFromWindow(const QString& database, const QString& csv,
-                        std::optional<std::chrono::milliseconds> cancelAfter) {
+                        std::optional<CancelPoint> cancel) {
     const auto start = Clock::now();
     const double cpuAtStart = processorSeconds();
     AppState state;
@@ -98,29 +106,32 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
 
     ui::MessageBoxPrompter prompter;
     NoFileDialogs fileDialogs;
-    ui::WindowContext context{state, prompter, fileDialogs, QString()};
+    ui::WindowContext context{state, prompter, fileDialogs, QString(), {}};
     NoLauncher launcher;
     SystemClock clock;
     NoScreenSaver screenSaver;
     NoStatusLine statusLine;
     ui::ExportRunner runner(context, {launcher, clock, screenSaver, statusLine}, nullptr);
 
-    // The user clicks `cancelAfter` after the first line was written, the click arriving as
-    // any outside event does.
+    // The user clicks at the cancel point, the click arriving as any outside event does.
     std::atomic<Clock::time_point::rep> clicked{0};
-    std::atomic<bool> writing{false};
+    std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
-    QObject::connect(&runner.statusWindow(), &ui::StatusWindow::countChanged, &runner.statusWindow(),
-                     [&writing](qint64) { writing = true; });
+    ui::StatusWindow& status = runner.statusWindow();
     std::thread user;
-    if (cancelAfter) {
-        auto* cancel = runner.statusWindow().findChild<QPushButton*>(QStringLiteral("cmdCancel"));
-        user = std::thread([cancel, &clicked, &writing, &finished, delay = *cancelAfter] {
-            while (!writing && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (cancel) {
+        // Watching every line costs the run a little, so only a run to be cancelled is watched.
+        if (cancel->phase == CancelPoint::Reading)
+            QObject::connect(&status, &ui::StatusWindow::readingShown, &status, [&started] { started = true; });
+        else
+            QObject::connect(&status, &ui::StatusWindow::countChanged, &status, [&started](qint64) { started = true; });
+        auto* button = status.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        user = std::thread([button, &clicked, &started, &finished, delay = cancel->delay] {
+            while (!started && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(delay);
             if (finished) return;
             clicked = Clock::now().time_since_epoch().count();
-            QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
         });
     }
     WindowRun run;
@@ -164,12 +175,13 @@ int main(int argc, char** argv) {
     const QString windowCsv = folder + QStringLiteral("/window_run.csv");
 
     // Alternating runs on a shared machine; the best of each is the figure.
+    constexpr int kRounds = 5;
     const std::string cli = TOLVIK_BINARY_DIR "/src/cli/tolvik-cli";
     double cliBest = 1e9;
     double windowBest = 1e9;
     double cliCpuBest = 1e9;
     double windowCpuBest = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         const bench::Measured measured = bench::measure({cli, "run", conditions.toStdString()}, "/dev/null");
         if (measured.exitCode != 0) return 1;
         cliBest = std::min(cliBest, measured.seconds);
@@ -184,21 +196,29 @@ int main(int argc, char** argv) {
     const bool same = sameFile(saved.CsvFile, windowCsv);
 
     double cancelWorst = 0;
-    for (int delay : {100, 1000, 2000}) {
-        const WindowRun cancelled = runFromWindow(database, windowCsv, std::chrono::milliseconds(delay));
+    using std::chrono::milliseconds;
+    const CancelPoint cancelPoints[] = {
+        {CancelPoint::Reading, milliseconds(300)}, {CancelPoint::Writing, milliseconds(100)},
+        {CancelPoint::Writing, milliseconds(500)}, {CancelPoint::Writing, milliseconds(1000)},
+        {CancelPoint::Writing, milliseconds(1500)},
+    };
+    for (const CancelPoint& point : cancelPoints) {
+        const WindowRun cancelled = runFromWindow(database, windowCsv, point);
+        const char* phase = point.phase == CancelPoint::Reading ? "read" : "writing";
+        const int delay = static_cast<int>(point.delay.count());
         if (cancelled.result != exporting::ExportResult::Cancelled) {
-            std::printf("cancel %d ms into the writing: the run had ended (%d)\n", delay, static_cast<int>(cancelled.result));
+            std::printf("cancel %d ms into the %s: the run had ended (%d)\n", delay, phase, static_cast<int>(cancelled.result));
             continue;
         }
-        std::printf("cancel %d ms into the writing: returned %.1f ms after the click\n", delay, cancelled.cancelSeconds * 1000);
+        std::printf("cancel %d ms into the %s: returned %.1f ms after the click\n", delay, phase, cancelled.cancelSeconds * 1000);
         cancelWorst = std::max(cancelWorst, cancelled.cancelSeconds);
     }
 
     std::printf("rows:                              %llu (10 columns)\n", static_cast<unsigned long long>(rows));
-    std::printf("tolvik-cli run (best of 3):        %.2f s\n", cliBest);
+    std::printf("tolvik-cli run (best of %d):        %.2f s\n", kRounds, cliBest);
     std::printf("window run, progress shown (best): %.2f s\n", windowBest);
     std::printf("window / tolvik-cli:               %.3f (goal <= 1.10)\n", windowBest / cliBest);
-    std::printf("processor time, best of 3:         tolvik-cli %.2f s, window %.2f s, ratio %.3f\n", cliCpuBest,
+    std::printf("processor time, best of %d:         tolvik-cli %.2f s, window %.2f s, ratio %.3f\n", kRounds, cliCpuBest,
                 windowCpuBest, windowCpuBest / cliCpuBest);
     std::printf("same CSV file from both:           %s\n", same ? "yes" : "NO");
     std::printf("cancel click to return (worst):    %.1f ms (goal <= 100)\n", cancelWorst * 1000);

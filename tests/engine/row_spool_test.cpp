@@ -1,5 +1,9 @@
 #include "engine/row_spool.h"
 
+#include "support/open_files.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace tolvik::db {
@@ -24,6 +28,22 @@ TEST(RowSpool, GivesBackEveryRowAfterSpillingToItsFile) {
             ASSERT_EQ(row, rowOf(i)) << "row " << i << " pass " << pass;
         }
     }
+}
+
+// The spool's file goes with the spool, its space given back soon after.
+TEST(RowSpool, LetsGoOfItsFile) {
+    QTemporaryDir folder;
+    const QByteArray savedTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    {
+        RowSpool spool;
+        for (int i = 0; i < 30000; ++i) ASSERT_TRUE(spool.append(rowOf(i)).ok());
+        ASSERT_TRUE(spool.rewind().ok());
+        EXPECT_TRUE(test::holdsAFileIn(folder.path())) << "the rows went to a file there";
+    }
+    if (savedTmpdir.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", savedTmpdir);
+    EXPECT_TRUE(test::letsGoOfEveryFileIn(folder.path()));
 }
 
 TEST(RowSpool, SmallResultsStayInMemory) {

@@ -6,6 +6,7 @@
 #include "common/error_catalog.h"
 
 #include "export_fakes.h"
+#include "support/open_files.h"
 #include "support/qt_printers.h"
 #include "support/scripted_prompter.h"
 
@@ -198,6 +199,7 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
             EXPECT_EQ(r.prompter.shown[0].text, c.message);
         }
         EXPECT_TRUE(r.rows.closed);
+        EXPECT_TRUE(tolvik::test::letsGoOfEveryFileIn(r.dir.path())) << "the replaced file's space is given back";
         c.check(r);
     }
 }
