@@ -1,16 +1,13 @@
-// The desktop program's entry: the settings, the database selection until a database opens,
-// then the main window.
+// The desktop program's entry: the desktop's own seams handed to the program's start.
 
-#include "app/app_state.h"
 #include "app/settings.h"
-#include "app/start_up.h"
-#include "ui/condition_file_browser.h"
-#include "ui/database_selection_dialog.h"
+#include "common/clock.h"
+#include "desktop/dbus_screen_saver.h"
+#include "desktop/desktop_launcher.h"
 #include "ui/look.h"
-#include "ui/main_window.h"
 #include "ui/message_box_prompter.h"
+#include "ui/program.h"
 #include "ui/qt_file_dialogs.h"
-#include "ui/window_context.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,23 +17,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     ui::applyLook(application);
 
-    AppState state;
     const QString folder = programFolder();
-    loadSettings(state, folder);
-    offerSampleDatabase(state, folder, QDir::homePath());
-
     ui::MessageBoxPrompter prompter;
     ui::QtFileDialogs fileDialogs(folder);
-    ui::WindowContext context{state, prompter, fileDialogs, folder, {}};
-    context.loadConditionFile = [&context](QWidget* owner) { ui::showConditionFileBrowser(context, owner); };
-    const auto showSelection = [&context] {
-        ui::DatabaseSelectionDialog dialog(context);
-        dialog.exec();
-        return !dialog.endsProgram();
-    };
-    if (!chooseDatabaseAtStartUp(state, showSelection, prompter)) return 0;
-
-    ui::MainWindow window(context);
-    window.show();
+    desktop::DesktopLauncher launcher;
+    const SystemClock clock;
+    desktop::DBusScreenSaver screenSaver;
+    ui::Program program(folder, prompter, fileDialogs, {launcher, clock, screenSaver});
+    if (!program.start(QDir::homePath())) return 0;
     return application.exec();
 }

@@ -51,11 +51,11 @@ db::TypeCode typeOf(const QListWidgetItem* item) { return item->data(Qt::UserRol
 
 }  // namespace
 
-MainWindow::MainWindow(WindowContext& context, QWidget* parent)
-    : QMainWindow(parent), context_(context), ui_(std::make_unique<Ui::frmExcel>()) {
+MainWindow::MainWindow(WindowContext& context, const DesktopSeams& desktop, QWidget* parent)
+    : QMainWindow(parent), context_(context), desktop_(desktop), ui_(std::make_unique<Ui::frmExcel>()) {
     ui_->setupUi(this);
     runner_ = std::make_unique<ExportRunner>(
-        context_, RunServices{launcher_, clock_, screenSaver_, statusLine_}, this);
+        context_, RunServices{desktop_.launcher, desktop_.clock, desktop_.screenSaver, statusLine_}, this);
     runner_->setRunButtons({ui_->cmdSql, ui_->cmdExe, ui_->cmdCnv});
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowIcon(programIcon());
@@ -529,7 +529,7 @@ void MainWindow::runExport(RunKind kind) {
         runner_->createAndOpen(setup, csvName);
         break;
     case RunKind::CreateAndConvert:
-        runner_->createAndConvert(setup, csvName, [this] { showExcelConversion(context_, launcher_, this); });
+        runner_->createAndConvert(setup, csvName, [this] { showExcelConversion(context_, desktop_.launcher, this); });
         break;
     }
 }
@@ -551,7 +551,7 @@ void MainWindow::pickKey(int index) {
         field = fieldCombo->currentText();
         fieldType = fieldCombo->currentData().toInt();
     }
-    if (const std::optional<QString> key = pickKeyText(context_, clock_, this, tableEntry, field, fieldType))
+    if (const std::optional<QString> key = pickKeyText(context_, desktop_.clock, this, tableEntry, field, fieldType))
         (index % 2 == 0 ? txtKey1_ : txtKey2_)[row]->setText(*key);
 }
 

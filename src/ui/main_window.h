@@ -3,8 +3,7 @@
 #pragma once
 
 #include "common/clock.h"
-#include "desktop/dbus_screen_saver.h"
-#include "desktop/desktop_launcher.h"
+#include "desktop/launcher.h"
 #include "export/export_seams.h"
 #include "query/check_conditions.h"
 #include "query/field_lists.h"
@@ -33,10 +32,19 @@ namespace tolvik::ui {
 
 class ExportRunner;
 
+// What the main window reaches the desktop through beyond its context: starting programs (the
+// viewer, the converter), today's date (date parameters) and the screen saver's switch. The
+// program gives the desktop's own, a test scripted ones; they outlive the window.
+struct DesktopSeams {
+    desktop::Launcher& launcher;
+    const Clock& clock;
+    exporting::ScreenSaver& screenSaver;
+};
+
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(WindowContext& context, QWidget* parent = nullptr);
+    MainWindow(WindowContext& context, const DesktopSeams& desktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Fills the window anew from the open database and the settings: the table list, empty
@@ -115,10 +123,8 @@ private:
     };
 
     WindowContext& context_;
+    DesktopSeams desktop_;
     std::unique_ptr<Ui::frmExcel> ui_;
-    desktop::DesktopLauncher launcher_;
-    SystemClock clock_;
-    desktop::DBusScreenSaver screenSaver_;
     StatusLine statusLine_{*this};
     std::unique_ptr<ExportRunner> runner_;
     query::RowStates rows_;

@@ -2,6 +2,8 @@
 
 #include "app/connection.h"
 #include "app/settings.h"
+#include "support/quiet_screen_saver.h"
+#include "support/scripted_launcher.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -25,7 +27,7 @@ protected:
     void open() {
         state.DbName = database();
         ASSERT_EQ(MDB_Open(state), 0);
-        window = std::make_unique<MainWindow>(context);
+        window = std::make_unique<MainWindow>(context, desktop);
         showAndActivate(window.get());
     }
 
@@ -60,6 +62,10 @@ protected:
         return entries;
     }
 
+    test::ScriptedLauncher launcher;
+    FixedClock clock{QDate(2024, 4, 15)};
+    test::QuietScreenSaver screenSaver;
+    DesktopSeams desktop{launcher, clock, screenSaver};
     std::unique_ptr<MainWindow> window;
 };
 

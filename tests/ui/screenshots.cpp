@@ -3,6 +3,7 @@
 
 #include "app/connection.h"
 #include "condfile/condition_file.h"
+#include "support/quiet_screen_saver.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
@@ -44,6 +45,7 @@ struct Scene {
     QString sampleDatabase = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
     test::ScriptedLauncher launcher;
     FixedClock clock{QDate(2024, 3, 5)};
+    test::QuietScreenSaver screenSaver;
 
     // The sample database open, as after the start-up.
     void openSample() {
@@ -191,7 +193,8 @@ const QList<Shot>& shots() {
              scene.connectSample();
              loadOrderSetup(scene.state);
              scene.state.ConverterPath = QStringLiteral("XLBRIDGE.EXE");  // shows "Excel に変換"
-             return std::make_unique<ui::MainWindow>(scene.context);
+             return std::make_unique<ui::MainWindow>(scene.context,
+                                                     ui::DesktopSeams{scene.launcher, scene.clock, scene.screenSaver});
          }},
     };
     return list;
