@@ -121,12 +121,15 @@ Result<void> OutputFile::write(QByteArrayView bytes) {
     return {};
 }
 
-// Starts writing the bytes to the disk without waiting for it, so that commit()'s wait for
-// the disk stays short however large the file. A failure here is met again at commit().
+// Starts writing the latest bytes to the disk, and waits for the ones sent before them, which
+// have had a batch's time to arrive: commit() then waits for two batches at most, however
+// large the file and however slow the disk. A failure here is met again at commit().
 void OutputFile::sendToDisk() {
     if (temporary_.isEmpty() || written_ - sentToDisk_ < kSendToDiskEvery) return;
-    ::sync_file_range(outFd_, sentToDisk_, written_ - sentToDisk_, SYNC_FILE_RANGE_WRITE);
+    const off_t sentBefore = sentToDisk_;
+    ::sync_file_range(outFd_, sentBefore, written_ - sentBefore, SYNC_FILE_RANGE_WRITE);
     sentToDisk_ = written_;
+    if (sentBefore > 0) ::sync_file_range(outFd_, 0, sentBefore, SYNC_FILE_RANGE_WAIT_BEFORE);
 }
 
 Result<void> OutputFile::commit() {
