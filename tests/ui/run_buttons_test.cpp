@@ -186,6 +186,18 @@ TEST(WorkerReading, TheWindowsLiveWhileTheReadRunsAndItsCancelReachesTheRead) {
     EXPECT_TRUE(elsewhereClicked) << "input goes everywhere again after the read";
 }
 
+// The main window stays usable while the rows are written: its "閉じる" or a loaded condition
+// file may let go of the database before the run has closed its rows.
+TEST_F(RunButtons, ARunOutlivesTheDatabaseLetGoWhileItWrites) {
+    StatusWindow& status = runner.statusWindow();
+    QObject::connect(&status, &StatusWindow::countChanged, &status, [this](qint64 count) {
+        if (count == 1) state.Database.reset();
+    });
+    prompter.answers = {PromptAnswer::No};
+    EXPECT_EQ(runner.createCsv(setup, csv), ExportResult::Written);
+    EXPECT_EQ(lineCount(csv), 1001);
+}
+
 TEST_F(RunButtons, AFinishedRunOpensTheFileWithTheCommandOrTheDefaultApplication) {
     struct Case {
         QString command;
