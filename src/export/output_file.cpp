@@ -122,8 +122,9 @@ Result<void> OutputFile::write(QByteArrayView bytes) {
 }
 
 // Starts writing the latest bytes to the disk, and waits for the ones sent before them, which
-// have had a batch's time to arrive: commit() then waits for two batches at most, however
-// large the file and however slow the disk. A failure here is met again at commit().
+// have had a batch's time to arrive: commit()'s fsync then finds at most two batches of data
+// still to write, however slow the disk (it still records where the file's blocks went, a
+// few tens of milliseconds for a hundred megabytes). A failure here is met again at commit().
 void OutputFile::sendToDisk() {
     if (temporary_.isEmpty() || written_ - sentToDisk_ < kSendToDiskEvery) return;
     const off_t sentBefore = sentToDisk_;

@@ -39,7 +39,7 @@ public:
 
     // Ends the file: the written bytes reach the disk, then replace the target. On failure
     // the target keeps its previous content. The bytes have been sent to the disk all along,
-    // so only the last few megabytes are waited for here, also when a run is cancelled.
+    // so little is left to wait for here, also when a run is cancelled.
     Result<void> commit();
 
     // Removes the temporary file; the target keeps its previous content.
