@@ -3,6 +3,7 @@
 
 #include "app/connection.h"
 #include "condfile/condition_file.h"
+#include "query/build_sql.h"
 #include "support/quiet_screen_saver.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_launcher.h"
@@ -117,11 +118,28 @@ std::unique_ptr<QWidget> progressPartWay(Scene& scene) {
     return window;
 }
 
-// The preview of a statement with a condition and a sort key.
+// The preview of the statement the builder writes for a total by customer and day, with two
+// conditions and a sort key.
 std::unique_ptr<QWidget> previewOfStatement(Scene& scene) {
-    scene.state.LastSql = QStringLiteral(
-        "SELECT 受注ID,受注日,得意先ID,数量,合計:SUM(販売単価)  FROM 受注 WHERE 受注日 >= #2024/01/01# "
-        "AND 担当者 = '山田' GROUP BY 受注ID,受注日,得意先ID,数量 ORDER BY 受注日 DESC");
+    query::QuerySetup setup;
+    setup.tableName = QStringLiteral("受注");
+    setup.outputs = {{QStringLiteral("受注日"), db::dbDate},
+                     {QStringLiteral("得意先ID"), db::dbLong},
+                     {QStringLiteral("合計:合計<数量>"), db::dbInteger}};
+    const auto condition = [](QString field, db::TypeCode type, query::Pattern pattern, QString key) {
+        query::ConditionRow row;
+        row.set = true;
+        row.field = std::move(field);
+        row.fieldType = type;
+        row.pattern = pattern;
+        row.key1 = std::move(key);
+        return row;
+    };
+    setup.conditions[0] = condition(QStringLiteral("受注日"), db::dbDate, query::Pattern::GreaterEqual,
+                                    QStringLiteral("#%%TODAY-1M%%#"));
+    setup.conditions[1] = condition(QStringLiteral("担当者"), db::dbText, query::Pattern::Equal, QStringLiteral("'佐藤'"));
+    setup.sorts[0] = {true, QStringLiteral("受注日"), query::SortOrder::Descending};
+    scene.state.LastSql = query::buildSql(setup, scene.clock);
     return std::make_unique<ui::SqlPreviewDialog>(scene.state);
 }
 
