@@ -64,14 +64,9 @@ std::optional<RunOptions> parseOptions(const QStringList& args) {
 
 void note(const QString& text) { cli::printError(QStringLiteral("注意: ") + text); }
 
-// Says what laying the stored set-up out on the chosen table left out.
+// Says what laying the stored set-up out on the chosen table left out, as the window does.
 void noteSkipped(const query::RestoredSetup& restored) {
-    for (const QString& item : restored.skippedItems)
-        note(QStringLiteral("出力項目「%1」はテーブルにないため飛ばします").arg(item));
-    for (const QString& field : restored.skippedSortFields)
-        note(QStringLiteral("ソートキー「%1」はテーブルにないため飛ばします").arg(field));
-    for (const QString& field : restored.skippedConditionFields)
-        note(QStringLiteral("検索条件「%1」はテーブルにないため飛ばします").arg(field));
+    if (const QString skipped = query::skippedNote(restored); !skipped.isEmpty()) note(skipped);
 }
 
 // The set-up as the main window shows it after loading the file: an unknown table or query

@@ -106,4 +106,17 @@ std::optional<RestoredSetup> restoreSetup(const AppState& state,
     return restored;
 }
 
+QString skippedNote(const RestoredSetup& restored) {
+    QStringList named;
+    const auto add = [&named](const QStringList& names, const QString& kind) {
+        for (const QString& name : names)
+            if (!name.isEmpty()) named.append(kind.arg(name));
+    };
+    add(restored.skippedItems, QStringLiteral("出力項目「%1」"));
+    add(restored.skippedSortFields, QStringLiteral("ソートキー「%1」"));
+    add(restored.skippedConditionFields, QStringLiteral("検索条件「%1」"));
+    if (named.isEmpty()) return {};
+    return QStringLiteral("テーブルにない項目を飛ばしました：") + named.join(u'、');
+}
+
 }  // namespace tolvik::query

@@ -27,7 +27,7 @@ struct RestoredSetup {
     QList<FieldEntry> unusedFields;
     // What was left out because the table lacks its field (or, for an item, the field was
     // already taken by an earlier item), in stored order: item texts, sort key and condition
-    // field names. The window says nothing about them; tolvik-cli reports them.
+    // field names. skippedNote() says them to the user.
     QStringList skippedItems;
     QStringList skippedSortFields;
     QStringList skippedConditionFields;
@@ -47,5 +47,10 @@ struct RestoredSetup {
 // it was.
 std::optional<RestoredSetup> restoreSetup(const AppState& state,
                                           const std::optional<QList<FieldEntry>>& tableFields);
+
+// One line naming what the load left out, each with its kind ("テーブルにない項目を飛ばしました：
+// 出力項目「…」、ソートキー「…」、検索条件「…」"), or empty when nothing was. A stored row
+// without a field name left nothing out.
+QString skippedNote(const RestoredSetup& restored);
 
 }  // namespace tolvik::query

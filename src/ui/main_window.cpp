@@ -313,10 +313,7 @@ void MainWindow::PTN_SET() {
     chooseLimit(setup.limitCount);
 
     // The file may name fields the table no longer has; the user should know what was left out.
-    QStringList skipped = restored->skippedItems + restored->skippedSortFields + restored->skippedConditionFields;
-    skipped.removeAll(QString());  // a stored row without a field name had nothing to leave out
-    if (!skipped.isEmpty())
-        showStatus(QStringLiteral("テーブルにない項目を飛ばしました：") + skipped.join(QStringLiteral("、")));
+    if (const QString skipped = query::skippedNote(*restored); !skipped.isEmpty()) showStatus(skipped);
 }
 
 query::QuerySetup MainWindow::querySetup() const {

@@ -96,6 +96,10 @@ TEST(RestoreSetup, WithFieldsTakesTypesAndSkipsWhatTheTableLacks) {
     EXPECT_EQ(restored->skippedItems, (QStringList{QStringLiteral("消えた項目"), QStringLiteral("受注番号")}));
     EXPECT_EQ(restored->skippedSortFields, QStringList{QString()});
     EXPECT_EQ(restored->skippedConditionFields, QStringList{QStringLiteral("消えた項目")});
+    // The sort row without a field name left nothing out.
+    EXPECT_EQ(skippedNote(*restored),
+              QStringLiteral("テーブルにない項目を飛ばしました：出力項目「消えた項目」、出力項目「受注番号」、検索条件「消えた項目」"));
+    EXPECT_TRUE(skippedNote(RestoredSetup{}).isEmpty());
 }
 
 TEST(RestoreSetup, QueryMarkAndFlags) {

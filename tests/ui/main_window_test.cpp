@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, ALoadedSetUpComesBackPackedWithItsTypesConnectorsAndLimit
     EXPECT_TRUE(at<QRadioButton>("optMax", 0)->isChecked());
     EXPECT_EQ(at<QLineEdit>(QStringLiteral("txtMax"))->text(), QStringLiteral("1000"));
     EXPECT_EQ(state.MaxCount, 1000);
-    EXPECT_EQ(status(), QStringLiteral("テーブルにない項目を飛ばしました：消えた項目"));
+    EXPECT_EQ(status(), QStringLiteral("テーブルにない項目を飛ばしました：出力項目「消えた項目」"));
 
     const query::QuerySetup setup = window->querySetup();
     EXPECT_EQ(setup.tableName, QStringLiteral("受注"));
