@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# Paths relative to the folder above the checkout, so that another clone reuses the cache.
+# Paths relative to the folder above the checkout, so that another clone reuses the cache;
+# the build folder is left out of the hash although the debug information names it (the
+# sanitizers' reports name files relative to it, which is the same in every clone).
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
+export CCACHE_NOHASHDIR=1
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
