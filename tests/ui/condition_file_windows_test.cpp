@@ -67,7 +67,7 @@ protected:
     AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
-    WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik")};
+    WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik"), {}};
 };
 
 TEST_F(ConditionFileWindows, TheModeSetsTheCaptionTheButtonAndTheBoxes) {
