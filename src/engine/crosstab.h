@@ -2,8 +2,8 @@
 
 // Crosstab queries (TRANSFORM ... PIVOT) run as two plain selects.
 
-#include "common/cancel_flag.h"
 #include "common/result.h"
+#include "engine/snapshot_options.h"
 #include "mdb/value.h"
 
 #include <QList>
@@ -37,9 +37,9 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
 // The select that gives the rows of the stored crosstab `name` whose text is `sql`, its column
 // headings read through `catalog` when the PIVOT does not list them. Errors are those of the
 // crosstab itself (3061 for its parameters, ...); a crosstab whose headings need itself is a
-// cycle. Reading the headings stops with 3059 once `cancel` (when given) holds 1.
+// cycle. The headings are read with `options`, those of the statement that runs the crosstab.
 Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog,
-                                   const CancelFlag* cancel);
+                                   const SnapshotOptions& options);
 
 // The name of the column a heading gives: "<>" for Null, dates as yyyy/MM/dd (with the time
 // when there is one), other values as their text.

@@ -25,14 +25,12 @@ public:
     InProgress& operator=(const InProgress&) = delete;
 };
 
-Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& catalog, const CancelFlag* cancel) {
+Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& catalog, const SnapshotOptions& options) {
     auto listed = listedColumnHeadings(crosstab);
     if (!listed) return listed.error();
     if (listed->has_value()) return **listed;
     auto select = columnHeadingsSelect(crosstab);
     if (!select) return select.error();
-    SnapshotOptions options;
-    options.cancel = cancel;
     auto headings = Recordset::open(catalog, *select, options);
     if (!headings) return headings.error();
     QList<Value> values;
@@ -46,7 +44,7 @@ Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& 
 }  // namespace
 
 Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog,
-                                   const CancelFlag* cancel) {
+                                   const SnapshotOptions& options) {
     if (crosstabsInProgress.contains(name, Qt::CaseInsensitive)) return queryCycle(name);
     const InProgress guard(name);
     auto crosstab = jet::parse(sql);
@@ -58,7 +56,7 @@ Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet:
     auto rowHeadingsStatement = jet::parse(*rowHeadings);
     if (!rowHeadingsStatement) return rowHeadingsStatement.error();
     if (auto bound = jet::bind(*rowHeadingsStatement, catalog, {}); !bound) return bound.error();
-    auto headings = readHeadings(*crosstab, catalog, cancel);
+    auto headings = readHeadings(*crosstab, catalog, options);
     if (!headings) return headings.error();
     return crosstabSelect(*crosstab, *headings);
 }

@@ -39,7 +39,7 @@ Result<std::optional<StoredQuery>> DatabaseCatalog::storedQuery(const QString& n
     if (!query) return query.error();
     // A crosstab is read through the plain select that gives its rows.
     if (query->kind == QueryKind::Crosstab) {
-        auto rows = crosstabRowsSelect(query->name, query->sql, *this, cancel_);
+        auto rows = crosstabRowsSelect(query->name, query->sql, *this, options_);
         if (!rows) return rows.error();
         query->sql = *rows;
     }

@@ -2,19 +2,19 @@
 
 // The SQL engine's view of an open database: the catalog over a real file.
 
-#include "common/cancel_flag.h"
 #include "engine/catalog.h"
+#include "engine/snapshot_options.h"
 #include "mdb/database.h"
 
 namespace tolvik::db {
 
 // The SQL engine's view of an open database: its tables, their fields and rows, and its
-// stored queries rebuilt into Jet SQL. `cancel`, when given, stops the reading of a stored
-// crosstab's headings as it stops the statement that uses the crosstab.
+// stored queries rebuilt into Jet SQL. A stored crosstab's headings are read with `options`,
+// those of the statement that uses the crosstab: the same moment for its dates, the same cancel.
 class DatabaseCatalog final : public jet::Catalog {
 public:
-    explicit DatabaseCatalog(const Database& database, const CancelFlag* cancel = nullptr)
-        : database_(database), cancel_(cancel) {}
+    explicit DatabaseCatalog(const Database& database, SnapshotOptions options = {})
+        : database_(database), options_(std::move(options)) {}
 
     Result<std::optional<jet::TableDef>> table(const QString& name) override;
     Result<std::optional<StoredQuery>> storedQuery(const QString& name) override;
@@ -22,7 +22,7 @@ public:
 
 private:
     const Database& database_;
-    const CancelFlag* cancel_;
+    SnapshotOptions options_;
 };
 
 }  // namespace tolvik::db

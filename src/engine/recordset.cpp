@@ -16,19 +16,26 @@ namespace tolvik::db {
 namespace {
 
 // The statement to bind: a crosstab (TRANSFORM ... PIVOT) runs as the select of its rows.
-Result<jet::Statement> parsedToRun(jet::Catalog& catalog, const QString& sql, const CancelFlag* cancel) {
+Result<jet::Statement> parsedToRun(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
     auto statement = jet::parse(sql);
     if (!statement.ok() || !statement->transform) return statement;
-    auto rows = crosstabRowsSelect(QString(), sql, catalog, cancel);
+    auto rows = crosstabRowsSelect(QString(), sql, catalog, options);
     if (!rows.ok()) return rows.error();
     return jet::parse(*rows);
 }
 
+// The options with their moment fixed, so that a crosstab's headings and its rows, read by
+// two statements, take Date() and Now() for the same moment.
+SnapshotOptions atOneMoment(SnapshotOptions options) {
+    if (!options.now) options.now = QDateTime::currentDateTime();
+    return options;
+}
+
 Result<jet::BoundStatement> bound(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
-    auto statement = parsedToRun(catalog, sql, options.cancel);
+    auto statement = parsedToRun(catalog, sql, options);
     if (!statement.ok()) return statement.error();
     jet::BindOptions bindOptions;
-    bindOptions.now = jet::toDays(options.now.value_or(QDateTime::currentDateTime()));
+    bindOptions.now = jet::toDays(*options.now);
     return jet::bind(*statement, catalog, bindOptions);
 }
 
@@ -44,14 +51,16 @@ Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
 Result<std::unique_ptr<Recordset>> Recordset::open(const Database& database, const QString& sql, const SnapshotOptions& options) {
-    auto catalog = std::make_unique<DatabaseCatalog>(database, options.cancel);
-    auto opened = open(*catalog, sql, options);
+    const SnapshotOptions fixed = atOneMoment(options);
+    auto catalog = std::make_unique<DatabaseCatalog>(database, fixed);
+    auto opened = open(*catalog, sql, fixed);
     if (!opened.ok()) return opened.error();
     opened.value()->ownCatalog_ = std::move(catalog);
     return opened;
 }
 
-Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
+Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& given) {
+    const SnapshotOptions options = atOneMoment(given);
     auto b = bound(catalog, sql, options);
     if (!b.ok()) return b.error();
     auto rows = sqlite::run(catalog, *b, options.cancel);
@@ -177,7 +186,7 @@ Result<QList<FieldDef>> describe(const Database& database, const QString& sql) {
 }
 
 Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql) {
-    auto statement = parsedToRun(catalog, sql, nullptr);
+    auto statement = parsedToRun(catalog, sql, {});
     if (!statement.ok()) return statement.error();
     jet::BindOptions options;
     options.parametersAsNull = true;

@@ -2,12 +2,11 @@
 
 // A Jet SQL statement's result as a read-only snapshot, what OpenRecordset gives.
 
-#include "common/cancel_flag.h"
 #include "common/result.h"
+#include "engine/snapshot_options.h"
 #include "mdb/database.h"
 #include "mdb/value.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -24,14 +23,6 @@ namespace sqlite {
 class ResultRows;
 }
 class RowSpool;
-
-struct SnapshotOptions {
-    // The moment Date(), Now() and Time() stand for in the statement; now when not set.
-    std::optional<QDateTime> now;
-    // Polled while the statement is read; once it holds 1, opening or moving fails with 3059
-    // (cancelled) within a few milliseconds. Must outlive the recordset.
-    const CancelFlag* cancel = nullptr;
-};
 
 // The result of a Jet SQL SELECT (or UNION) as a read-only snapshot: what
 // OpenRecordset(sql, dbOpenSnapshot) gives. It is fixed when opened: rows are read once, in

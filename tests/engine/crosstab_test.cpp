@@ -5,6 +5,7 @@
 #include "engine/recordset.h"
 
 #include "engine_fixture.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,20 @@ TEST(Crosstab, ACancelStopsTheReadingOfItsHeadings) {
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().number, kCancelled);
     EXPECT_EQ(catalog.rowsRead, 0);
+}
+
+TEST(Crosstab, ReadsItsHeadingsForTheMomentItsRowsAreReadFor) {
+    SnapshotOptions options;
+    options.now = QDateTime(QDate(2024, 3, 2), QTime(12, 0));
+    const auto opened = Recordset::open(db::testing::EngineFixture::instance().database(),
+                                        QStringLiteral("TRANSFORM Count(*) SELECT 区分 FROM 受注 WHERE 受注日 < Date() "
+                                                       "GROUP BY 区分 PIVOT 受注日"),
+                                        options);
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    QStringList names;
+    for (const FieldDef& field : (*opened)->fields()) names << field.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("区分"), QStringLiteral("2023/12/31"), QStringLiteral("2024/02/05"),
+                                  QStringLiteral("2024/03/01")}));
 }
 
 }  // namespace
