@@ -5,6 +5,7 @@
 #include "common/blanks.h"
 #include "common/ini_file.h"
 #include "common/number_text.h"
+#include "common/text_utils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,11 +88,6 @@ int32_t countFrom(const QString& text) {
     return number ? roundToInt32(*number).value_or(0) : 0;
 }
 
-QString withFinalSeparator(QString folder) {
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
-}
-
 bool isUsableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
@@ -120,7 +116,7 @@ void load(AppState& state, const Setting& setting, const QString& answer, const 
     case Form::TrimmedText: state.*std::get<QString AppState::*>(setting.field) = text; break;
     case Form::Folder:
         state.*std::get<QString AppState::*>(setting.field) =
-            withFinalSeparator(answer == kIniError ? place.programFolder : answer);
+            withFinalSlash(answer == kIniError ? place.programFolder : answer);
         break;
     case Form::Flag: state.*std::get<int16_t AppState::*>(setting.field) = text == kOn ? 1 : 0; break;
     case Form::Count: state.*std::get<int32_t AppState::*>(setting.field) = countFrom(text); break;

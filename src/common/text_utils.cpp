@@ -156,6 +156,10 @@ QString Str_CutNul(const QString& text) {
     return nul < 0 ? text : text.left(nul);
 }
 
+QString withFinalSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 int cp932Width(QChar c) { return CodePage::cp932().isDoubleByte(c) ? 2 : 1; }
 
 int Str_ByteLen(QStringView text) {

@@ -24,6 +24,9 @@ int Str_KeyFilter(int keyCode, int mode);
 // The text before its first NUL character: platform calls hand back fixed-size buffers.
 QString Str_CutNul(const QString& text);
 
+// A folder's path ending with "/", so that a file name can be put right after it.
+QString withFinalSlash(const QString& folder);
+
 // Width of one character in CP932 bytes (1 or 2).
 int cp932Width(QChar c);
 

@@ -26,10 +26,6 @@ QString commentOf(const QString& path) {
     return content.ok() ? content->comment.value_or(QString()) : QString();
 }
 
-QString withFinalSlash(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 // Replaces the target only once the whole copy is written, so a failed copy leaves it whole.
 Result<void> copyFile(const QString& source, const QString& target) {
     QFile in(source);
@@ -128,6 +124,12 @@ bool ConditionFileBrowser::chosenFileExists() const {
     return !chosenPath_.isEmpty() && QFileInfo(chosenPath_).isFile();
 }
 
+bool ConditionFileBrowser::requireChosenFile() {
+    if (chosenFileExists() && QFileInfo(chosenPath_).size() > 0) return true;
+    message_ = QStringLiteral("ファイルを指定してください");
+    return false;
+}
+
 ConditionFileBrowser::Outcome ConditionFileBrowser::execute(const QString& typedName, const QString& typedComment) {
     message_.clear();
     if (!saving_) {
@@ -166,10 +168,7 @@ ConditionFileBrowser::Outcome ConditionFileBrowser::execute(const QString& typed
 
 void ConditionFileBrowser::remove() {
     message_.clear();
-    if (!chosenFileExists() || QFileInfo(chosenPath_).size() == 0) {
-        message_ = QStringLiteral("ファイルを指定してください");
-        return;
-    }
+    if (!requireChosenFile()) return;
     if (prompter_.show(chosenPath_ + QStringLiteral("　を削除しますか？"), PromptButtons::YesNo, PromptIcon::None) !=
         PromptAnswer::Yes)
         return;
@@ -182,10 +181,7 @@ void ConditionFileBrowser::remove() {
 
 void ConditionFileBrowser::copy() {
     message_.clear();
-    if (!chosenFileExists() || QFileInfo(chosenPath_).size() == 0) {
-        message_ = QStringLiteral("ファイルを指定してください");
-        return;
-    }
+    if (!requireChosenFile()) return;
     const QString source = chosenPath_;
     // File names keep their letter case: on this system two names that differ in it are two files.
     const QString target = fileDialogs_.Dlg_FileOpen(

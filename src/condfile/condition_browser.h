@@ -76,6 +76,8 @@ private:
     void show(const QString& folder);
     void choose(const QString& name);
     bool chosenFileExists() const;
+    // Whether a file with content is chosen; if not, says so as the message.
+    bool requireChosenFile();
 
     AppState& state_;
     Prompter& prompter_;

@@ -91,34 +91,33 @@ private:
 
 ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
                       AppState& state, const ExportSeams& seams) {
+    // Every way out before the file is written: the progress window goes, the rows are let go,
+    // and the user is told why.
+    const auto notWritten = [&](const QString& reason) {
+        seams.progress.close();
+        rows.close();
+        tell(seams.prompter, reason);
+        return ExportResult::NotWritten;
+    };
+
     // The rows are read to their end here, so a damaged table is met before the file is touched.
     Result<void> counted;
     seams.reading.run([&] { counted = rows.moveLast(); });
     const int64_t total = rows.recordCount();
-    if (state.CancelReq == 1 || !counted || total == 0) {
+    if (state.CancelReq == 1) {
         seams.progress.close();
         rows.close();
-        if (state.CancelReq == 1) return ExportResult::Cancelled;
-        tell(seams.prompter, counted ? QStringLiteral("該当データが１件も存在しません") : counted.error().message);
-        return ExportResult::NotWritten;
+        return ExportResult::Cancelled;
     }
+    if (!counted) return notWritten(counted.error().message);
+    if (total == 0) return notWritten(QStringLiteral("該当データが１件も存在しません"));
 
     seams.progress.open(total);
-    if (const Result<void> first = rows.moveFirst(); !first) {
-        seams.progress.close();
-        tell(seams.prompter, first.error().message);
-        rows.close();
-        return ExportResult::NotWritten;
-    }
+    if (const Result<void> first = rows.moveFirst(); !first) return notWritten(first.error().message);
     seams.progress.processPendingEvents();
 
     CsvFile file;
-    if (!file.open(csvPath, state.CsvCharset)) {
-        seams.progress.close();
-        tell(seams.prompter, QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
-        rows.close();
-        return ExportResult::NotWritten;
-    }
+    if (!file.open(csvPath, state.CsvCharset)) return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
 
     seams.screenSaver.setActive(false);
     LineBuilder builder(quoted, seams.quoteQuestion);

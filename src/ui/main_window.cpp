@@ -329,7 +329,7 @@ query::QuerySetup MainWindow::querySetup() const {
         row.set = index >= 1;
         row.field = cmbSitem_[i]->currentText();
         if (row.set) row.fieldType = cmbSitem_[i]->itemData(index).toInt();
-        row.pattern = static_cast<query::Pattern>(std::max(cmbPtn_[i]->currentIndex(), 0));
+        row.pattern = chosenPattern(i);
         row.key1 = txtKey1_[i]->text();
         row.key2 = txtKey2_[i]->text();
         row.key2Enabled = txtKey2_[i]->isEnabled();
@@ -353,16 +353,20 @@ void MainWindow::showStatus(const QString& text, const FocusTarget& focus) {
     if (QWidget* target = control(focus)) target->setFocus();
 }
 
+query::Pattern MainWindow::chosenPattern(int row) const {
+    return static_cast<query::Pattern>(std::max(cmbPtn_[row]->currentIndex(), 0));
+}
+
 void MainWindow::conditionRowUpdate(int row) {
     const int index = cmbSitem_[row]->currentIndex();
     std::optional<db::TypeCode> chosenType;
     if (index >= 1) chosenType = cmbSitem_[row]->itemData(index).toInt();
-    rows_.conditionFieldChosen(row, chosenType, static_cast<query::Pattern>(std::max(cmbPtn_[row]->currentIndex(), 0)));
+    rows_.conditionFieldChosen(row, chosenType, chosenPattern(row));
     showRowStates();
 }
 
 void MainWindow::patternChosen(int row) {
-    rows_.patternChosen(row, static_cast<query::Pattern>(std::max(cmbPtn_[row]->currentIndex(), 0)));
+    rows_.patternChosen(row, chosenPattern(row));
     showRowStates();
 }
 

@@ -77,6 +77,8 @@ private:
 
     // Table selection (the Click of cmbTable).
     void chooseTable();
+    // The pattern a condition row shows; its first one while none is chosen.
+    query::Pattern chosenPattern(int row) const;
     // The row updates and handlers of the rows and the maximum-count frame.
     void conditionRowUpdate(int row);
     void patternChosen(int row);
