@@ -12,7 +12,6 @@ namespace tolvik::query {
 namespace {
 
 constexpr int kNoFunction = 0;
-constexpr int kCount = 2;
 
 // The message refusing arithmetic on a field of this type, if it is refused.
 std::optional<QString> noArithmetic(db::TypeCode type) {
@@ -56,20 +55,23 @@ void ExtendEditor::load(qsizetype index) {
 void ExtendEditor::registerItem() {
     message_.clear();
     if (!area_.index) return;
+    // The choices after "(なし)" are the aggregates in their order.
     const int function = area_.function.value_or(kNoFunction);
-    if (function != kNoFunction && function != kCount) {
+    const std::optional<Aggregate> aggregate =
+        function == kNoFunction ? std::nullopt : std::optional(kAggregates[static_cast<std::size_t>(function - 1)]);
+    if (aggregate && *aggregate != Aggregate::Count) {
         if (const std::optional<QString> refusal = noArithmetic(area_.type)) {
             message_ = *refusal;
             return;
         }
     }
     QString text = area_.field;
-    if (function != kNoFunction) {
+    if (aggregate) {
         if (area_.alias.isEmpty()) {
             message_ = QStringLiteral("別名を指定してください");
             return;
         }
-        text = composeExtendedItem(area_.alias, kAggregates[static_cast<std::size_t>(function - 1)], area_.field);
+        text = composeExtendedItem(area_.alias, *aggregate, area_.field);
     }
     lists_.outputs[*area_.index].text = text;
     reset();

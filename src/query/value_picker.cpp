@@ -2,6 +2,8 @@
 
 #include "query/value_picker.h"
 
+#include "query/table_entry.h"
+
 #include <array>
 #include <limits>
 
@@ -55,10 +57,7 @@ QString dateParameterText(const QString& number, std::optional<DateUnit> unit) {
     return start + form.sign + QString::number(n) + form.letter + end;
 }
 
-QString pickedTableName(const QString& entry) {
-    const QString mark = QStringLiteral(" *");
-    return entry.endsWith(mark) ? entry.chopped(mark.size()) : entry;
-}
+QString pickedTableName(const QString& entry) { return parseTableEntry(entry).name; }
 
 std::optional<QString> keyTextOfPick(const QString& picked, std::optional<db::TypeCode> fieldType) {
     if (picked.isEmpty()) return std::nullopt;
