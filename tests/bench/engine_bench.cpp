@@ -1,8 +1,9 @@
 // The SQL engine against its peers on one 1,000,000-row, 10-column table, in the same run:
 //   full export   every column through a snapshot (MoveLast, MoveFirst, every row to CSV text)
 //                 against mdb-export of the table to a file;
-//   filtered      a date range and a Like on text, against mdb-sql running the nearest
-//                 statement it accepts;
+//   filtered      a date range and a Like on text, every row that matches written as CSV text,
+//                 against SQLite running the same filter on the same rows already loaded into an
+//                 in-memory table and writing its rows as CSV text the same way;
 //   grouped       GROUP BY two fields with Sum, Count and Max, against SQLite running the same
 //                 query on the same rows already loaded into an in-memory table.
 //
@@ -199,6 +200,32 @@ bool loadSqlite(sqlite3* db, uint64_t rows) {
     return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// The peer of exportSnapshot: the statement's rows written as comma-separated text.
+bool sqliteExport(sqlite3* db, const char* sql, const QString& out, qint64& rows) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return false;
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray buffer;
+    const int n = sqlite3_column_count(s);
+    rows = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) buffer += ',';
+            buffer.append(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        }
+        buffer += '\n';
+        if (buffer.size() > (1 << 20)) {
+            file.write(buffer);
+            buffer.clear();
+        }
+        ++rows;
+    }
+    file.write(buffer);
+    sqlite3_finalize(s);
+    return true;
+}
+
 bool sqliteGroups(sqlite3* db, const char* sql, qint64& groups) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return false;
@@ -253,30 +280,22 @@ int main(int argc, char** argv) {
     std::printf("  rows: engine %lld, mdb-export %lld (with its header)\n", static_cast<long long>(exported),
                 static_cast<long long>(lineCount(out)));
 
-    qint64 filteredRows = 0;
-    const QString filter =
-        QStringLiteral("SELECT * FROM %1 WHERE 日付 BETWEEN #2010/01/01# AND #2014/12/31# AND 得意先 LIKE '*商店 1*'").arg(table);
-    const double filtered = seconds([&] { return exportSnapshot(db, filter, out, filteredRows); });
-    const double filteredCpu = lastCpu;
-    // mdb-sql knows neither # dates nor * wildcards, and needs brackets around these names: its
-    // nearest statement compares the date with text (which it accepts but does not filter by)
-    // and uses %.
-    QFile sqlFile(dir.filePath(QStringLiteral("filter.sql")));
-    sqlFile.open(QIODevice::WriteOnly);
-    sqlFile.write(QStringLiteral("select * from [%1] where [日付] >= '01/01/2010 00:00:00' and [日付] <= '12/31/2014 00:00:00' and [得意先] like '%商店 1%'\ngo\n")
-                      .arg(table)
-                      .toUtf8());
-    sqlFile.close();
-    const double mdbSql = seconds([&] {
-        return runProcess(QStringLiteral("mdb-sql"), {QStringLiteral("-P"), QStringLiteral("-F"), QStringLiteral("-i"), sqlFile.fileName(), path}, out);
-    });
-    report("filtered", filtered, filteredCpu, mdbSql, lastCpu, "mdb-sql");
-    std::printf("  rows: engine %lld, mdb-sql %lld lines\n", static_cast<long long>(filteredRows), static_cast<long long>(lineCount(out)));
-
     sqlite3* memory = nullptr;
     sqlite3_open(":memory:", &memory);
     const double loaded = seconds([&] { return loadSqlite(memory, rows); });
     std::printf("(SQLite peer: %llu rows loaded into memory in %.2f s, not counted)\n", static_cast<unsigned long long>(rows), loaded);
+
+    qint64 filteredRows = 0, peerFilteredRows = 0;
+    const QString filter =
+        QStringLiteral("SELECT * FROM %1 WHERE 日付 BETWEEN #2010/01/01# AND #2014/12/31# AND 得意先 LIKE '*商店 1*'").arg(table);
+    const double filtered = seconds([&] { return exportSnapshot(db, filter, out, filteredRows); });
+    const double filteredCpu = lastCpu;
+    const std::string peerFilter = "SELECT * FROM t WHERE 日付 BETWEEN " + std::to_string(mkmdb::dateTime(2010, 1, 1).days) +
+                                   " AND " + std::to_string(mkmdb::dateTime(2014, 12, 31).days) + " AND 得意先 LIKE '%商店 1%'";
+    const double sqliteFiltered = seconds([&] { return sqliteExport(memory, peerFilter.c_str(), out, peerFilteredRows); });
+    report("filtered", filtered, filteredCpu, sqliteFiltered, lastCpu, "SQLite in memory");
+    std::printf("  rows: engine %lld, SQLite %lld\n", static_cast<long long>(filteredRows), static_cast<long long>(peerFilteredRows));
+
     qint64 ourGroups = 0, peerGroups = 0;
     const double grouped = seconds([&] {
         return engineGroups(db, QStringLiteral("SELECT 地域, 区分, SUM(単価) AS s, COUNT(*) AS n, MAX(日付) AS m FROM %1 GROUP BY 地域, 区分").arg(table),

@@ -1,18 +1,23 @@
-// Streams every row of a 1,000,000-row table through the row reader, reading every value, and
-// runs mdb-export over the same table into /dev/null in the same run.
+// Streams every row of a 1,000,000-row table through the row reader, each value written as CSV
+// text into /dev/null, and runs mdb-export over the same table into /dev/null in the same run:
+// both sides read, decode, format and write every value. Wall and processor time are printed.
 //
 //   build/tests/bench/reader_bench [ROWS]
 #include "mdb/database.h"
+#include "export/csv_value_text.h"
 #include "mdb/table_reader.h"
 
 #include "mkmdb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 
 using namespace tolvik::db;
 
@@ -44,35 +49,61 @@ bool writeFixture(const QString& path, uint64_t rows) {
     return written.ok();
 }
 
-double readAll(const QString& path, uint64_t& rows) {
+struct Timing {
+    double seconds = -1;
+    double cpuSeconds = 0;
+};
+
+double cpuSecondsOf(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto secondsOf = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+Timing readAll(const QString& path, uint64_t& rows) {
     QElapsedTimer timer;
+    const double cpuBefore = cpuSecondsOf(RUSAGE_SELF);
     timer.start();
     const auto database = Database::open(path);
-    if (!database) return -1;
+    if (!database) return {};
     auto reader = (*database)->openTable(QString::fromUtf8(kTable));
-    if (!reader) return -1;
+    if (!reader) return {};
+    QFile out(QStringLiteral("/dev/null"));
+    if (!out.open(QIODevice::WriteOnly)) return {};
     TableReader& table = **reader;
     rows = 0;
-    qint64 checksum = 0;
+    QString line;
+    QByteArray buffer;
     for (;;) {
         const auto more = table.next();
         if (!more || !*more) break;
-        for (int column = 0; column < table.columnCount(); ++column)
-            checksum += static_cast<qint64>(table.value(column).index());
+        line.clear();
+        for (int column = 0; column < table.columnCount(); ++column) {
+            if (column > 0) line += u',';
+            tolvik::exporting::appendValueText(line, table.value(column));
+        }
+        line += u'\n';
+        buffer += line.toUtf8();
+        if (buffer.size() > (1 << 20)) {
+            out.write(buffer);
+            buffer.clear();
+        }
         ++rows;
     }
-    std::printf("  (checksum %lld)\n", static_cast<long long>(checksum));
-    return timer.elapsed() / 1000.0;
+    out.write(buffer);
+    return {timer.elapsed() / 1000.0, cpuSecondsOf(RUSAGE_SELF) - cpuBefore};
 }
 
-double mdbExport(const QString& path) {
+Timing mdbExport(const QString& path) {
     QElapsedTimer timer;
+    const double cpuBefore = cpuSecondsOf(RUSAGE_CHILDREN);
     timer.start();
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(QStringLiteral("mdb-export"), {path, QString::fromUtf8(kTable)});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) return -1;
-    return timer.elapsed() / 1000.0;
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) return {};
+    return {timer.elapsed() / 1000.0, cpuSecondsOf(RUSAGE_CHILDREN) - cpuBefore};
 }
 
 }  // namespace
@@ -89,11 +120,13 @@ int main(int argc, char** argv) {
                 timer.elapsed() / 1000.0);
 
     uint64_t read = 0;
-    const double reader = readAll(path, read);
-    const double exporter = mdbExport(path);
-    std::printf("row reader, every value of %llu rows: %.2f s\n", static_cast<unsigned long long>(read), reader);
-    std::printf("mdb-export of the same table to /dev/null: %.2f s\n", exporter);
-    if (reader < 0 || exporter < 0 || read != rows) return 1;
-    std::printf("reader / mdb-export: %.2f\n", reader / exporter);
+    const Timing reader = readAll(path, read);
+    const Timing exporter = mdbExport(path);
+    std::printf("row reader, %llu rows as CSV text: %.2f s (cpu %.2f)\n", static_cast<unsigned long long>(read),
+                reader.seconds, reader.cpuSeconds);
+    std::printf("mdb-export of the same table:       %.2f s (cpu %.2f)\n", exporter.seconds, exporter.cpuSeconds);
+    if (reader.seconds < 0 || exporter.seconds < 0 || read != rows) return 1;
+    std::printf("reader / mdb-export: %.2f (cpu %.2f)\n", reader.seconds / exporter.seconds,
+                reader.cpuSeconds / exporter.cpuSeconds);
     return 0;
 }
