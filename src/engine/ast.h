@@ -80,6 +80,7 @@ struct Top {
 struct Select {
     int begin = 0;
     int end = 0;
+    int fromKeyword = -1;  // where its FROM stands; -1 without one
     bool distinct = false;
     bool distinctRow = false;
     std::optional<Top> top;
@@ -104,6 +105,8 @@ struct Query {
 
 // TRANSFORM value SELECT ... PIVOT column [IN (...)]
 struct Transform {
+    int begin = 0;         // where TRANSFORM stands
+    int pivotKeyword = 0;  // where PIVOT stands
     ExprPtr value;
     ExprPtr pivot;
     std::vector<ExprPtr> pivotIn;

@@ -290,6 +290,7 @@ private:
         }
         const bool distinct = s.distinct || (s.distinctRow && !grouped && (s.from.size() > 1 || !singleSource));
         QString sql = QStringLiteral("SELECT %1%2").arg(distinct ? QStringLiteral("DISTINCT ") : QString(), columns.join(u", "));
+        const qsizetype columnsEnd = sql.size();
         if (!from.isEmpty()) sql += QStringLiteral(" FROM ") + from.join(u", ");
         if (where) sql += QStringLiteral(" WHERE ") + truthOf(*where);
         if (!groups.empty()) {
@@ -333,10 +334,9 @@ private:
                 rankKeys.append(k + (isText(keys[i].value.type) ? QStringLiteral(" COLLATE JET") : QString()) +
                                 (keys[i].descending ? QStringLiteral(" DESC") : QString()));
             }
-            const int fromAt = int(core.indexOf(QStringLiteral(" FROM ")));
             const QString head = QStringLiteral("SELECT %1%2, %3")
                                      .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), columns.join(u", "), extra.join(u", "));
-            core = fromAt < 0 ? head : head + core.mid(fromAt);
+            core = head + core.mid(columnsEnd);
         }
         const QString rank = keys.empty() ? QStringLiteral("row_number() OVER ()")
                                           : QStringLiteral("rank() OVER (ORDER BY %1)").arg(rankKeys.join(u", "));

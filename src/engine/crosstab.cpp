@@ -117,30 +117,12 @@ Result<std::optional<QList<Value>>> listedColumnHeadings(const jet::Statement& c
     return std::optional<QList<Value>>(headings);
 }
 
-namespace {
-
-// Where in the statement the FROM keyword of the crosstab's select stands.
-qsizetype fromKeyword(const jet::Statement& crosstab) {
-    const jet::Select& select = crosstab.query->parts.front();
-    if (select.from.empty()) return -1;
-    return crosstab.text.lastIndexOf(QLatin1String("FROM"), select.from.front()->begin,
-                                     Qt::CaseInsensitive);
-}
-
-// Where the PIVOT keyword stands.
-qsizetype pivotKeyword(const jet::Statement& crosstab) {
-    return crosstab.text.lastIndexOf(QLatin1String("PIVOT"), crosstab.transform->pivot->begin,
-                                     Qt::CaseInsensitive);
-}
-
-}  // namespace
-
 Result<QString> columnHeadingsSelect(const jet::Statement& crosstab) {
     if (auto is = checkIsCrosstab(crosstab); !is) return is.error();
     const jet::Select& select = crosstab.query->parts.front();
     const QString pivot = textOf(crosstab, pivotOf(crosstab));
     QString sql = QStringLiteral("SELECT ") + pivot + QStringLiteral(" AS [Heading]");
-    if (const qsizetype from = fromKeyword(crosstab); from >= 0) {
+    if (const int from = select.fromKeyword; from >= 0) {
         const int sourcesEnd = select.where ? select.where->end : select.from.back()->end;
         sql += QLatin1Char(' ') + crosstab.text.mid(from, sourcesEnd - from);
     }
@@ -193,14 +175,13 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
         columns << column + QStringLiteral(" AS [") + name + QLatin1Char(']');
     }
 
-    const qsizetype from = fromKeyword(crosstab);
-    const qsizetype end = pivotKeyword(crosstab);
     const jet::Select& select = crosstab.query->parts.front();
+    const int from = select.fromKeyword;
+    const int end = crosstab.transform->pivotKeyword;
     QString head = crosstab.text.mid(select.begin, (from >= 0 ? from : end) - select.begin).trimmed();
     if (!columns.isEmpty()) head += QStringLiteral(", ") + columns.join(QStringLiteral(", "));
     // The declared parameters stay declared.
-    QString sql = crosstab.text.left(
-        crosstab.text.lastIndexOf(QLatin1String("TRANSFORM"), value.begin, Qt::CaseInsensitive));
+    QString sql = crosstab.text.left(crosstab.transform->begin);
     sql += head;
     if (from >= 0) sql += QLatin1Char(' ') + crosstab.text.mid(from, end - from).trimmed();
     return sql;

@@ -49,8 +49,8 @@ public:
         st.text = text_;
         if (peek().isWord("PARAMETERS")) parameters(st);
         if (peek().isWord("TRANSFORM")) {
-            next();
             st.transform = std::make_unique<Transform>();
+            st.transform->begin = next().begin;
             clause_ = Clause::Expression;
             exprStart_ = peek().begin;
             st.transform->value = expr();
@@ -58,6 +58,7 @@ public:
             // in the result, whose value columns are named after the column headings.
             if (acceptWord("AS")) aliasName(Clause::Expression);
             st.query = query();
+            st.transform->pivotKeyword = peek().begin;
             expectWord("PIVOT", Clause::Expression);
             exprStart_ = peek().begin;
             st.transform->pivot = expr();
@@ -232,7 +233,8 @@ private:
         do s.items.push_back(selectItem());
         while (acceptSymbol(","));
         if (peek().isWord("INTO")) throw Failure{notASelectStatement(QStringLiteral("SELECT ... INTO"))};
-        if (acceptWord("FROM")) {
+        if (peek().isWord("FROM")) {
+            s.fromKeyword = next().begin;
             clause_ = Clause::From;
             do s.from.push_back(fromItem());
             while (acceptSymbol(","));

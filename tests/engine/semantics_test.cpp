@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"top_percent", "SELECT TOP 50 PERCENT 番号 FROM 受注 ORDER BY 番号", "1\n2\n3"},
         Case{"top_percent_rounds_up", "SELECT TOP 40 PERCENT 番号 FROM 受注 ORDER BY 番号", "1\n2\n3"},
         Case{"top_without_order", "SELECT TOP 2 番号 FROM 受注", "1\n2"},
+        Case{"top_with_from_in_a_column", "SELECT TOP 2 \" FROM x\" AS t, 番号 FROM 受注 ORDER BY 番号 DESC", " FROM x|6\n FROM x|5"},
         Case{"nested_joins",
              "SELECT o.番号, l.品名, c.地域 FROM (受注 AS o INNER JOIN [Order Lines] AS l ON o.番号 = l.受注番号) "
              "LEFT JOIN 得意先 AS c ON o.得意先 = c.名前 ORDER BY o.番号, l.品名",
