@@ -2,6 +2,7 @@
 
 #include "settings.h"
 
+#include "app/program_places.h"
 #include "common/blanks.h"
 #include "common/ini_file.h"
 #include "common/number_text.h"
@@ -20,7 +21,6 @@ namespace {
 
 const QString kEnvironmentSection = QStringLiteral("環境設定");
 const QString kConverterSection = QStringLiteral("外部連携");
-const QString kConverterFileName = QStringLiteral("XLBRIDGE.EXE");
 const QString kOn = QStringLiteral("ON");
 const QString kOff = QStringLiteral("OFF");
 const QString kShiftJis = QStringLiteral("SJIS");
@@ -81,8 +81,6 @@ const Setting kSettings[] = {
     {kConverterSection, QStringLiteral("Ｅｘｃｅｌ"), Form::TrimmedText, &AppState::ExcelCommand, {}, Saved::WithConverter},
 };
 
-QString joinPath(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
-
 int32_t countFrom(const QString& text) {
     const auto number = wholeNumber(text);
     return number ? roundToInt32(*number).value_or(0) : 0;
@@ -93,30 +91,26 @@ bool isUsableFile(const QString& path) {
     return info.isFile() && info.size() > 0;
 }
 
-// Where a run finds the program's folder and its settings file.
-struct Place {
-    QString programFolder;
-    QString settingsPath;
-};
-
-QString converterPathFrom(const QString& answer, const Place& place, const Setting& setting) {
+QString converterPathFrom(const QString& answer, const ProgramPlaces& places, const Setting& setting) {
     const bool fromDefault = answer == kIniError;
-    const QString path = fromDefault ? joinPath(place.programFolder, kConverterFileName) : answer;
+    const QString path = fromDefault ? places.converter : answer;
     if (!isUsableFile(path)) return {};
     // Remembered so that the user can see and edit where the converter was found; a settings
-    // file that cannot be written changes nothing for this run.
-    if (fromDefault) Ini_Write(place.settingsPath, setting.section, setting.key, path);
+    // file that cannot be written changes nothing for this run. The user's own settings file
+    // appears only when the user first saves.
+    if (fromDefault && (places.settingsBeside || QFileInfo::exists(places.settingsFile)))
+        Ini_Write(places.settingsFile, setting.section, setting.key, path);
     return path;
 }
 
-void load(AppState& state, const Setting& setting, const QString& answer, const Place& place) {
+void load(AppState& state, const Setting& setting, const QString& answer, const ProgramPlaces& places) {
     const QString text = answer == kIniError ? setting.fallback : answer;
     switch (setting.form) {
     case Form::Text:
     case Form::TrimmedText: state.*std::get<QString AppState::*>(setting.field) = text; break;
     case Form::Folder:
         state.*std::get<QString AppState::*>(setting.field) =
-            withFinalSlash(answer == kIniError ? place.programFolder : answer);
+            withFinalSlash(answer == kIniError ? places.workFolder : answer);
         break;
     case Form::Flag: state.*std::get<int16_t AppState::*>(setting.field) = text == kOn ? 1 : 0; break;
     case Form::Count: state.*std::get<int32_t AppState::*>(setting.field) = countFrom(text); break;
@@ -128,7 +122,7 @@ void load(AppState& state, const Setting& setting, const QString& answer, const 
             trimBlanks(text).compare(kUtf8, Qt::CaseInsensitive) == 0 ? CsvEncoding::Utf8 : CsvEncoding::ShiftJis;
         break;
     case Form::ConverterPath:
-        state.*std::get<QString AppState::*>(setting.field) = converterPathFrom(answer, place, setting);
+        state.*std::get<QString AppState::*>(setting.field) = converterPathFrom(answer, places, setting);
         break;
     }
 }
@@ -166,20 +160,22 @@ bool isSaved(const Setting& setting, const AppState& state, const QString& text,
 
 QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
-QString settingsFilePath(const QString& programFolder) {
-    return joinPath(programFolder, QStringLiteral("tolvik.ini"));
-}
+QString settingsFilePath(const QString& programFolder) { return programPlaces(programFolder).settingsFile; }
 
 void loadSettings(AppState& state, const QString& programFolder) {
-    const Place place{programFolder, settingsFilePath(programFolder)};
-    Result<IniFile> loaded = IniFile::load(place.settingsPath);
+    const ProgramPlaces places = programPlaces(programFolder);
+    Result<IniFile> loaded = IniFile::load(places.settingsFile);
     const IniFile file = loaded ? std::move(*loaded) : IniFile();
     for (const Setting& setting : kSettings)
-        load(state, setting, file.read(setting.section, setting.key), place);
+        load(state, setting, file.read(setting.section, setting.key), places);
 }
 
 Result<void> saveSettings(const AppState& state, const QString& programFolder) {
-    const QString path = settingsFilePath(programFolder);
+    const ProgramPlaces places = programPlaces(programFolder);
+    const QString path = places.settingsFile;
+    // The user's settings folder is made on the first save (a folder that cannot be made fails
+    // the save below); the program's folder is never made.
+    if (!places.settingsBeside) QDir().mkpath(QFileInfo(path).path());
     Result<IniFile> file = IniFile::load(path);
     if (!file) return file.error();
 

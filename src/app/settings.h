@@ -1,6 +1,7 @@
 #pragma once
 
-// The settings file beside the program (tolvik.ini) read into AppState and written back from it.
+// The settings file (tolvik.ini, beside the program or the user's own: see program_places.h)
+// read into AppState and written back from it.
 
 #include "app/app_state.h"
 #include "common/result.h"
@@ -9,22 +10,23 @@
 
 namespace tolvik {
 
-// The folder that holds the running program: the settings file and the converter live there.
-// Needs the application object.
+// The folder that holds the running program, from which its settings file, converter and
+// sample database are found. Needs the application object.
 QString programFolder();
 
-// "tolvik.ini" in the program's folder.
+// Where the program in that folder keeps "tolvik.ini".
 QString settingsFilePath(const QString& programFolder);
 
 // Reads every setting into state, each missing or malformed one taking its default; nothing
 // is reported. The converter path is kept only when the converter is there (a file that is not
-// empty); the default one, beside the program, is then written into the file at once.
+// empty); the default one, where the program's converter is, is then written into the file at
+// once (into the user's own settings file only when it exists).
 void loadSettings(AppState& state, const QString& programFolder);
 
 // Writes the settings back: the environment section always, the converter section only when
 // a converter is available (its path itself is never written here). Other contents of the
 // file stay. The file is replaced atomically; a failure comes back as an Error and leaves the
-// old file untouched.
+// old file untouched. The user's own settings file is created, with its folder, by the first save.
 Result<void> saveSettings(const AppState& state, const QString& programFolder);
 
 }  // namespace tolvik

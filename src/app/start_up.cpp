@@ -3,6 +3,7 @@
 #include "app/start_up.h"
 
 #include "app/connection.h"
+#include "app/program_places.h"
 #include "app/settings.h"
 
 #include <QDir>
@@ -11,7 +12,7 @@ namespace tolvik {
 
 void offerSampleDatabase(AppState& state, const QString& programFolder, const QString& homeFolder) {
     if (!state.DbName.isEmpty()) return;
-    state.DbName = QDir(programFolder).filePath(QStringLiteral("sample.mdb"));
+    state.DbName = programPlaces(programFolder).sampleDatabase;
     if (state.CsvFile.isEmpty()) state.CsvFile = QDir(homeFolder).filePath(QStringLiteral("sample.csv"));
 }
 

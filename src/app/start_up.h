@@ -15,7 +15,7 @@ namespace tolvik {
 // start-up). How it was left otherwise is in DbSelMode and CondFileMode.
 using ShowDatabaseSelection = std::function<bool()>;
 
-// Where the settings name no database: the sample database bundled beside the program, and a
+// Where the settings name no database: the sample database bundled with the program, and a
 // CSV file in the home folder when none is named either. Only the state changes: the settings
 // file is written at the exit, and only when the user asks for it.
 void offerSampleDatabase(AppState& state, const QString& programFolder, const QString& homeFolder);

@@ -1,7 +1,9 @@
 #include "app/settings.h"
 
 #include "common/codepage.h"
+#include "common/ini_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -287,8 +289,70 @@ TEST_F(Settings, SaveWritesTheOtherKeysWhenOneValueCannotBeStored) {
     EXPECT_EQ(load().DbName, QString());
 }
 
-TEST_F(Settings, SaveIntoAMissingFolderFails) {
-    EXPECT_FALSE(saveSettings(AppState(), folder() + QStringLiteral("/missing")).ok());
+// Sets an environment variable for one test and puts the old value back after it.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value.toUtf8());
+    }
+    ~EnvironmentVariable() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// An installed program (usr/bin beside usr/share/tolvik and usr/libexec/tolvik) run by a user
+// whose home and config folder are scratch folders.
+class InstalledSettings : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"usr/bin", "usr/share/tolvik", "usr/libexec/tolvik", "home"})
+            ASSERT_TRUE(QDir().mkpath(path(folder)));
+        QFile converter(path("usr/libexec/tolvik/XLBRIDGE.EXE"));
+        ASSERT_TRUE(converter.open(QIODevice::WriteOnly));
+        ASSERT_EQ(converter.write("MZ"), 2);
+    }
+    QString path(const char* relative) const { return root_.filePath(QString::fromUtf8(relative)); }
+    QString programs() const { return path("usr/bin"); }
+    QString userSettings() const { return path("config/tolvik/tolvik.ini"); }
+
+private:
+    QTemporaryDir root_;
+    EnvironmentVariable home_{"HOME", path("home")};
+    EnvironmentVariable config_{"XDG_CONFIG_HOME", path("config")};
+};
+
+TEST_F(InstalledSettings, TheFirstStartFindsTheConverterAndWritesNothingUntilTheUserSaves) {
+    AppState first;
+    loadSettings(first, programs());
+    EXPECT_EQ(first.ConverterPath, path("usr/libexec/tolvik/XLBRIDGE.EXE"));
+    EXPECT_EQ(first.WorkFolder, path("home") + QLatin1Char('/'));
+    EXPECT_FALSE(QFileInfo::exists(userSettings()));
+    EXPECT_FALSE(QFileInfo::exists(path("usr/bin/tolvik.ini")));
+    EXPECT_EQ(settingsFilePath(programs()), userSettings());
+
+    first.DbName = QStringLiteral("/data/販売.mdb");
+    first.HeaderOn = 1;
+    ASSERT_TRUE(saveSettings(first, programs()).ok());
+    EXPECT_TRUE(QFileInfo::exists(userSettings()));
+    EXPECT_FALSE(QFileInfo::exists(path("usr/bin/tolvik.ini")));
+
+    AppState next;
+    loadSettings(next, programs());
+    EXPECT_EQ(next.DbName, first.DbName);
+    EXPECT_EQ(next.HeaderOn, 1);
+    EXPECT_EQ(next.ConverterPath, first.ConverterPath);
+    // Found again, and now remembered in the file the user has.
+    EXPECT_EQ(Ini_Read(userSettings(), u"外部連携", u"Ｅｘｃｅｌ連携"), first.ConverterPath);
+}
+
+TEST_F(InstalledSettings, ASaveWhoseFolderCannotBeMadeFails) {
+    QFile blocker(path("config"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder would be
+    EXPECT_FALSE(saveSettings(AppState(), programs()).ok());
 }
 
 }  // namespace

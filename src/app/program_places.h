@@ -1,0 +1,28 @@
+#pragma once
+
+// Where a run keeps its settings and finds what came with the program: beside the program in a
+// build folder or a portable copy, in the usual folders of the system once installed.
+
+#include <QString>
+
+namespace tolvik {
+
+struct ProgramPlaces {
+    QString settingsFile;    // tolvik.ini
+    bool settingsBeside = false;  // the settings file is the program's, not the user's
+    QString converter;       // the converter's path when the settings name none
+    QString sampleDatabase;  // offered when the settings name no database
+    QString workFolder;      // the condition files' folder when the settings name none
+};
+
+// An installed program finds its data folder (share/tolvik) beside its own folder (bin); it then
+// takes the converter from libexec and the sample from the data folder, else both beside it.
+// The settings stay beside the program where tolvik.ini already is, or where the program is not
+// installed and its folder is writable; otherwise they are configHome/tolvik/tolvik.ini, and the
+// condition files' folder is the home folder instead of the program's.
+ProgramPlaces programPlaces(const QString& programFolder, const QString& configHome, const QString& homeFolder);
+
+// The same for the user running the program ($XDG_CONFIG_HOME or ~/.config, and $HOME).
+ProgramPlaces programPlaces(const QString& programFolder);
+
+}  // namespace tolvik
