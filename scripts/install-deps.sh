@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   xdg-utils fonts-noto-cjk
+  dpkg-dev file
   libzip-dev libpugixml-dev
   python3-openpyxl
 )
