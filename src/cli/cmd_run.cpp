@@ -85,8 +85,6 @@ std::optional<query::QuerySetup> layOut(AppState& state) {
     }
     const auto restored = query::restoreSetup(state, *fields);
     noteSkipped(*restored);
-    // Choosing "行わない" on the window clears the run's limit, whatever the settings held.
-    if (!restored->setup.limitCount) state.MaxCount = 0;
     return restored->setup;
 }
 
@@ -134,8 +132,8 @@ int run(const QStringList& args) {
     cli::ConsoleProgress progress;
     cli::ConsoleQuoteQuestion quoteQuestion(options->replaceQuotes, progress);
     cli::NoScreenSaver screenSaver;
-    cli::ConsoleReading reading;
-    const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver, reading};
+    InPlaceWorker worker;
+    const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver, worker};
 
     const cli::InterruptCatcher interrupts(state.CancelReq);
     // A file size limit must end the run with the incomplete-file message, not kill it.

@@ -54,8 +54,6 @@ public:
     void openForReading() override {}
     void open(int64_t total) override;
     void setCount(int64_t count) override;
-    // Ctrl+C reaches the run through its flag, with no events to wait for.
-    void processPendingEvents() override {}
     void hideForQuestion() override;
     void showAfterQuestion() override { draw(); }
     void close() override;
@@ -81,12 +79,6 @@ public:
 private:
     bool replace_;
     exporting::ExportProgress& progress_;
-};
-
-// The statement is read where the run stands: Ctrl+C reaches the read through its flag.
-class ConsoleReading final : public exporting::StatementReading {
-public:
-    void run(const std::function<void()>& read) override { read(); }
 };
 
 // Nobody watches a screen during a scripted run.

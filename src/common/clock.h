@@ -3,6 +3,7 @@
 // The seam that tells today's date.
 
 #include <QDate>
+#include <QDateTime>
 
 namespace tolvik {
 
@@ -13,6 +14,9 @@ public:
     virtual ~Clock() = default;
     virtual QDate today() const = 0;
 };
+
+// The clock's day at the current time of day: what Now() stands for in a statement.
+inline QDateTime nowOn(const Clock& clock) { return QDateTime(clock.today(), QTime::currentTime()); }
 
 class SystemClock final : public Clock {
 public:

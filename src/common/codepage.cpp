@@ -34,7 +34,8 @@ CodePage::~CodePage() {
 }
 
 CodePage& CodePage::cp932() {
-    static CodePage page("CP932");
+    // An iconv descriptor keeps its state between calls: each thread converts with its own.
+    static thread_local CodePage page("CP932");
     return page;
 }
 

@@ -20,7 +20,8 @@ struct EncodedText {
 
 // Converts between the program's text and one code page through glibc iconv.
 // Reading never fails: a byte sequence that is not valid in the code page becomes U+FFFD.
-// Not for use from more than one thread at a time (the program has one).
+// One object is not for use from more than one thread at a time; cp932() gives each thread
+// its own.
 class CodePage {
 public:
     explicit CodePage(const char* iconvName);
@@ -29,7 +30,7 @@ public:
     CodePage& operator=(const CodePage&) = delete;
 
     // Windows code page 932 (Shift-JIS with the NEC and IBM extensions): the code page of
-    // every file the program reads and writes.
+    // every file the program reads and writes. The calling thread's own converter.
     static CodePage& cp932();
 
     EncodedText encode(QStringView text);

@@ -89,8 +89,8 @@ private:
 
 }  // namespace
 
-ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
-                      AppState& state, const ExportSeams& seams) {
+ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFlag& cancel,
+                      const ExportSeams& seams) {
     // Every way out before the file is written: the progress window goes, the rows are let go,
     // and the user is told why.
     const auto notWritten = [&](const QString& reason) {
@@ -101,10 +101,9 @@ ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString
     };
 
     // The rows are read to their end here, so a damaged table is met before the file is touched.
-    Result<void> counted;
-    seams.reading.run([&] { counted = rows.moveLast(); });
+    const Result<void> counted = rows.moveLast();
     const int64_t total = rows.recordCount();
-    if (state.CancelReq == 1) {
+    if (cancel == 1) {
         seams.progress.close();
         rows.close();
         return ExportResult::Cancelled;
@@ -114,28 +113,26 @@ ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString
 
     seams.progress.open(total);
     if (const Result<void> first = rows.moveFirst(); !first) return notWritten(first.error().message);
-    seams.progress.processPendingEvents();
 
     CsvFile file;
-    if (!file.open(csvPath, state.CsvCharset)) return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
+    if (!file.open(inputs.csvPath, inputs.encoding)) return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
 
     seams.screenSaver.setActive(false);
-    LineBuilder builder(quoted, seams.quoteQuestion);
+    LineBuilder builder(inputs.quoted, seams.quoteQuestion);
     bool written = true;
-    if (state.HeaderOn == 1) {
+    if (inputs.writeHeader) {
         builder.buildHeader(rows);
         written = file.writeLine(builder.line(), builder.valueStarts());
     }
     int64_t count = 0;
     Result<void> read;
     while (written) {
-        seams.progress.processPendingEvents();
-        if (rows.eof() || state.CancelReq == 1) break;
+        if (rows.eof() || cancel == 1) break;
         builder.buildRecord(rows);
         written = file.writeLine(builder.line(), builder.valueStarts());
         ++count;
         seams.progress.setCount(count);
-        if (state.MaxCount != 0 && count == state.MaxCount) break;
+        if (inputs.maxCount != 0 && count == inputs.maxCount) break;
         // A row that cannot be read ends the run: going on would repeat or skip rows.
         if (read = rows.moveNext(); !read) break;
     }
@@ -161,7 +158,7 @@ ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString
                             "それらの文字は「?」として出力しました。")
                  .arg(file.valuesWithReplacedCharacters()));
     }
-    return state.CancelReq == 1 ? ExportResult::Cancelled : ExportResult::Written;
+    return cancel == 1 ? ExportResult::Cancelled : ExportResult::Written;
 }
 
 }  // namespace tolvik::exporting

@@ -4,19 +4,18 @@
 
 #include "export/export_rows.h"
 #include "export/export_seams.h"
+#include "export/run_inputs.h"
 
-#include <QList>
-#include <QString>
+#include "common/cancel_flag.h"
 
 namespace tolvik::exporting {
 
-// The second half of a run, from the opened statement on: count, progress, file, header,
-// rows, close. quoted holds, for each output line in order, whether its values go between
-// double quotes. The file is created only when the statement gave records. AppState's
-// CancelReq, cleared by the caller before the statement was opened, stops the run wherever
-// it is seen: while the rows are counted nothing is written; later the lines written so far
-// replace the file.
-ExportResult writeCsv(ExportRows& rows, const QList<bool>& quoted, const QString& csvPath,
-                      AppState& state, const ExportSeams& seams);
+// The second half of a run, from the opened statement on, on the thread that opened it:
+// count, progress, file, header, rows, close. The file is created only when the statement
+// gave records. `cancel`, cleared by the caller before the statement was opened, stops the
+// run wherever it is seen: while the rows are counted nothing is written; later the lines
+// written so far replace the file.
+ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFlag& cancel,
+                      const ExportSeams& seams);
 
 }  // namespace tolvik::exporting

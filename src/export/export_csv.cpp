@@ -29,7 +29,8 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, A
         seams.checkFailure.show(*check.failure);
         return ExportResult::NotWritten;
     }
-    if (check.maxCount) state.MaxCount = *check.maxCount;
+    // "行わない" leaves the run without a limit, whatever the settings held.
+    state.MaxCount = check.maxCount.value_or(0);
 
     state.SqlDisp = setup.showSql ? 1 : 0;
     state.HeaderOn = setup.writeHeader ? 1 : 0;
@@ -43,16 +44,34 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, A
         if (state.CancelReq == 1) return ExportResult::NotWritten;
     }
 
+    const RunInputs inputs{state.Database,
+                           sql,
+                           nowOn(clock),
+                           csvPath,
+                           quotedColumns(setup.outputs),
+                           state.HeaderOn == 1,
+                           state.MaxCount,
+                           state.CsvCharset};
+    return runExport(inputs, state.CancelReq, seams);
+}
+
+ExportResult runExport(const RunInputs& inputs, const CancelFlag& cancel, const ExportSeams& seams) {
     seams.progress.openForReading();
-    Result<std::unique_ptr<ExportRows>> rows = Error{};
-    seams.reading.run([&] { rows = openSnapshot(state, sql, clock); });
-    if (!rows) {
+    ExportResult result = ExportResult::NotWritten;
+    seams.worker.run([&] {
+        Result<std::unique_ptr<ExportRows>> rows = openSnapshot(inputs.database, inputs.sql, inputs.now, cancel);
+        if (rows) {
+            result = writeCsv(**rows, inputs, cancel, seams);
+            return;
+        }
         seams.progress.close();
-        if (state.CancelReq == 1) return ExportResult::Cancelled;
+        if (cancel == 1) {
+            result = ExportResult::Cancelled;
+            return;
+        }
         seams.prompter.show(rows.error().message, PromptButtons::Ok, PromptIcon::None);
-        return ExportResult::NotWritten;
-    }
-    return writeCsv(**rows, quotedColumns(setup.outputs), csvPath, state, seams);
+    });
+    return result;
 }
 
 }  // namespace tolvik::exporting

@@ -4,12 +4,12 @@
 
 #include "app/app_state.h"
 #include "common/prompter.h"
+#include "common/worker.h"
 #include "query/check_conditions.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace tolvik::exporting {
 
@@ -29,7 +29,8 @@ public:
     virtual void show(AppState& state) = 0;
 };
 
-// The progress window of a run: lines written against the total of the result.
+// The progress window of a run: lines written against the total of the result. The run calls
+// it from the thread its rows are written on; a window does what it shows on its own thread.
 class ExportProgress {
 public:
     virtual ~ExportProgress() = default;
@@ -38,10 +39,9 @@ public:
     virtual void openForReading() = 0;
     // Shown with the total and a count of 0.
     virtual void open(int64_t total) = 0;
+    // Every line written: cheap, for a window only remembers the count and shows it from time
+    // to time.
     virtual void setCount(int64_t count) = 0;
-    // Lets pending events be handled: called before every row, this is where a click on
-    // the cancel button arrives (it sets AppState's CancelReq to 1).
-    virtual void processPendingEvents() = 0;
     // Out of the way while a question is asked, with the mouse pointer normal; then back.
     virtual void hideForQuestion() = 0;
     virtual void showAfterQuestion() = 0;
@@ -63,18 +63,9 @@ public:
     virtual void setActive(bool active) = 0;
 };
 
-// Where the statement is read. Opening it and counting its rows can take seconds on a large
-// result: a window reads on a worker thread and keeps handling its events meanwhile, the
-// progress window's cancel among them; a console simply calls the read.
-class StatementReading {
-public:
-    virtual ~StatementReading() = default;
-    // Runs `read` and returns once it has ended. Until then the calling thread touches neither
-    // AppState's Database nor the rows being read; `read` stops early once CancelReq holds 1.
-    virtual void run(const std::function<void()>& read) = 0;
-};
-
-// What a run reports to and asks of its user.
+// What a run reports to and asks of its user, and where it reads and writes. The prompter,
+// the progress window, the question and the screen saver are called from the worker too; a
+// window's implementations show and ask on the window's thread while the worker waits.
 struct ExportSeams {
     Prompter& prompter;
     CheckFailureDisplay& checkFailure;
@@ -82,7 +73,7 @@ struct ExportSeams {
     ExportProgress& progress;
     DoubleQuoteQuestion& quoteQuestion;
     ScreenSaver& screenSaver;
-    StatementReading& reading;
+    Worker& worker;
 };
 
 // The three results of a run.

@@ -8,7 +8,7 @@
 namespace tolvik::exporting {
 
 QStringList pickedValues(const AppState& state, const QString& statement, const Clock& clock) {
-    Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state, statement, clock);
+    Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state.Database, statement, nowOn(clock), state.CancelReq);
     if (!rows || (*rows)->fieldCount() == 0) return {};
     QStringList values;
     for ((*rows)->moveFirst(); !(*rows)->eof(); (*rows)->moveNext()) {

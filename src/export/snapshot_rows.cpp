@@ -5,7 +5,6 @@
 #include "common/error_catalog.h"
 #include "engine/recordset.h"
 
-#include <QDateTime>
 
 namespace tolvik::exporting {
 
@@ -14,8 +13,8 @@ namespace {
 // The engine's recordset as the export reads it.
 class SnapshotRows final : public ExportRows {
 public:
-    explicit SnapshotRows(std::unique_ptr<db::Recordset> recordset)
-        : recordset_(std::move(recordset)) {}
+    SnapshotRows(std::shared_ptr<db::Database> database, std::unique_ptr<db::Recordset> recordset)
+        : database_(std::move(database)), recordset_(std::move(recordset)) {}
 
     Result<void> moveLast() override {
         // Opening read the first row: a result without one has no last row to move to.
@@ -32,20 +31,22 @@ public:
     void close() override { recordset_->close(); }
 
 private:
+    std::shared_ptr<db::Database> database_;
     std::unique_ptr<db::Recordset> recordset_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<ExportRows>> openSnapshot(const AppState& state, const QString& sql,
-                                                 const Clock& clock) {
-    if (!state.Database) return db::databaseNotOpen();
+Result<std::unique_ptr<ExportRows>> openSnapshot(const std::shared_ptr<db::Database>& database,
+                                                 const QString& sql, const QDateTime& now,
+                                                 const CancelFlag& cancel) {
+    if (!database) return db::databaseNotOpen();
     db::SnapshotOptions options;
-    options.now = QDateTime(clock.today(), QTime::currentTime());
-    options.cancel = &state.CancelReq;
-    auto recordset = db::Recordset::open(*state.Database, sql, options);
+    options.now = now;
+    options.cancel = &cancel;
+    auto recordset = db::Recordset::open(*database, sql, options);
     if (!recordset) return recordset.error();
-    return std::unique_ptr<ExportRows>(std::make_unique<SnapshotRows>(std::move(*recordset)));
+    return std::unique_ptr<ExportRows>(std::make_unique<SnapshotRows>(database, std::move(*recordset)));
 }
 
 }  // namespace tolvik::exporting

@@ -4,21 +4,26 @@
 
 #include "export/export_rows.h"
 
-#include "app/app_state.h"
-#include "common/clock.h"
+#include "common/cancel_flag.h"
 #include "common/result.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
 
+namespace tolvik::db {
+class Database;
+}  // namespace tolvik::db
+
 namespace tolvik::exporting {
 
-// Opens a statement on AppState's open database as a read-only snapshot, Date() and Now()
-// standing for the clock's day; the engine's error (number and message) when it refuses the
-// statement or no database is open. Reading the statement stops (3059) once AppState's
-// CancelReq holds 1; `state` must outlive the rows.
-Result<std::unique_ptr<ExportRows>> openSnapshot(const AppState& state, const QString& sql,
-                                                 const Clock& clock);
+// Opens a statement on a database as a read-only snapshot, Date() and Now() standing for
+// `now`; the engine's error (number and message) when it refuses the statement or no
+// database is given. The rows hold the database open until they are let go. Reading the
+// statement stops (3059) once `cancel` holds 1; `cancel` must outlive the rows.
+Result<std::unique_ptr<ExportRows>> openSnapshot(const std::shared_ptr<db::Database>& database,
+                                                 const QString& sql, const QDateTime& now,
+                                                 const CancelFlag& cancel);
 
 }  // namespace tolvik::exporting

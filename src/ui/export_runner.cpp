@@ -7,65 +7,50 @@
 #include "desktop/env_sub.h"
 #include "ui/hourglass.h"
 #include "ui/sql_preview_dialog.h"
-#include "ui/worker_reading.h"
+#include "ui/window_thread.h"
+#include "ui/worker_thread.h"
 
 #include <QWidget>
 
 namespace tolvik::ui {
 
-namespace {
-
-// Disables the buttons for the length of a run and enables them again on every way out.
-class ButtonsOff {
-public:
-    explicit ButtonsOff(const QList<QWidget*>& buttons) : buttons_(buttons) {
-        for (QWidget* button : buttons_)
-            button->setEnabled(false);
-    }
-    ~ButtonsOff() {
-        for (QWidget* button : buttons_)
-            button->setEnabled(true);
-    }
-    ButtonsOff(const ButtonsOff&) = delete;
-    ButtonsOff& operator=(const ButtonsOff&) = delete;
-
-private:
-    const QList<QWidget*>& buttons_;
-};
-
-}  // namespace
-
 ExportRunner::ExportRunner(WindowContext& context, const RunServices& services, QWidget* owner)
     : context_(context), services_(services), owner_(owner), status_(context.state) {}
 
-exporting::ExportResult ExportRunner::run(const query::QuerySetup& setup, const QString& csvName) {
-    const ButtonsOff off(runButtons_);
-    const Hourglass hourglass;
-    DialogSqlPreview preview(owner_);
-    exporting::PromptedQuoteQuestion quoteQuestion(context_.prompter, status_);
-    WorkerReading reading(status_);
-    const exporting::ExportSeams seams{context_.prompter, services_.statusLine, preview,
-                                       status_, quoteQuestion, services_.screenSaver, reading};
-    return exporting::ExportCsv(setup, csvName, context_.state, services_.clock, seams);
+exporting::ExportResult ExportRunner::run(const query::QuerySetup& setup, const QString& csvName,
+                                          const std::function<void()>& afterWritten) {
+    WorkerThread worker(status_, &context_.state.CancelReq);
+    exporting::ExportResult result;
+    {
+        const Hourglass hourglass;
+        DialogSqlPreview preview(owner_);
+        WindowThreadPrompter prompter(context_.prompter, status_);
+        exporting::PromptedQuoteQuestion quoteQuestion(prompter, status_);
+        WindowThreadScreenSaver screenSaver(services_.screenSaver, status_);
+        const exporting::ExportSeams seams{prompter, services_.statusLine, preview, status_,
+                                           quoteQuestion, screenSaver, worker};
+        result = exporting::ExportCsv(setup, csvName, context_.state, services_.clock, seams);
+    }
+    if (worker.closePutOff()) {
+        worker.closeWindowsPutOff();
+        return result;
+    }
+    if (result == exporting::ExportResult::Written && afterWritten) afterWritten();
+    return result;
 }
 
 exporting::ExportResult ExportRunner::createCsv(const query::QuerySetup& setup, const QString& csvName) {
-    return run(setup, csvName);
+    return run(setup, csvName, {});
 }
 
 exporting::ExportResult ExportRunner::createAndOpen(const query::QuerySetup& setup, const QString& csvName) {
-    const exporting::ExportResult result = run(setup, csvName);
-    if (owner_) owner_->repaint();
-    if (result == exporting::ExportResult::Written)
-        desktop::openCsvAfterExport(services_.launcher, context_.state.ExcelCommand, csvName);
-    return result;
+    return run(setup, csvName,
+               [this, &csvName] { desktop::openCsvAfterExport(services_.launcher, context_.state.ExcelCommand, csvName); });
 }
 
 exporting::ExportResult ExportRunner::createAndConvert(const query::QuerySetup& setup, const QString& csvName,
                                                        const std::function<void()>& openConversionDialog) {
-    const exporting::ExportResult result = run(setup, csvName);
-    if (result == exporting::ExportResult::Written) openConversionDialog();
-    return result;
+    return run(setup, csvName, openConversionDialog);
 }
 
 }  // namespace tolvik::ui

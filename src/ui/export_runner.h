@@ -9,7 +9,6 @@
 #include "ui/status_window.h"
 #include "ui/window_context.h"
 
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -27,14 +26,13 @@ struct RunServices {
     exporting::CheckFailureDisplay& statusLine;
 };
 
+// A run reads and writes on a worker thread (WorkerThread) while the windows wait in their
+// event loop: the progress window counts and takes "キャンセル", every other window takes no
+// input. Closing the owner meanwhile cancels the run; the owner closes once the run has ended,
+// and nothing is started on the file.
 class ExportRunner {
 public:
     ExportRunner(WindowContext& context, const RunServices& services, QWidget* owner);
-
-    // The buttons that start a run, owned by the window that owns the runner. The progress window is not modal, so the main window
-    // stays usable during a run; these are disabled until it ends, since a second run would
-    // write the same file while the first still writes it.
-    void setRunButtons(QList<QWidget*> buttons) { runButtons_ = std::move(buttons); }
 
     // "作成".
     exporting::ExportResult createCsv(const query::QuerySetup& setup, const QString& csvName);
@@ -49,13 +47,14 @@ public:
     StatusWindow& statusWindow() { return status_; }
 
 private:
-    exporting::ExportResult run(const query::QuerySetup& setup, const QString& csvName);
+    // The run, then `afterWritten` when it wrote the file and no window asked to close.
+    exporting::ExportResult run(const query::QuerySetup& setup, const QString& csvName,
+                                const std::function<void()>& afterWritten);
 
     WindowContext& context_;
     RunServices services_;
     QWidget* owner_;
     StatusWindow status_;
-    QList<QWidget*> runButtons_;
 };
 
 }  // namespace tolvik::ui

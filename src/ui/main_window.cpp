@@ -56,7 +56,6 @@ MainWindow::MainWindow(WindowContext& context, const DesktopSeams& desktop, QWid
     ui_->setupUi(this);
     runner_ = std::make_unique<ExportRunner>(
         context_, RunServices{desktop_.launcher, desktop_.clock, desktop_.screenSaver, statusLine_}, this);
-    runner_->setRunButtons({ui_->cmdSql, ui_->cmdExe, ui_->cmdCnv});
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowIcon(programIcon());
     gatherRows();

@@ -5,12 +5,11 @@
 
 #include "app/app_state.h"
 
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class frmStatus;
@@ -20,24 +19,20 @@ namespace tolvik::ui {
 
 class PointerLift;
 
-// Shown while the statement is read (on a worker thread, see WorkerReading) and while the
-// rows are written. The run writes on the window's thread and calls processPendingEvents()
-// before every row; handling events that often would cost more than writing the row, so
-// events are handled when `eventInterval` has passed since the last time (a click on
-// "キャンセル" thus reaches the run within that interval), and the count label is redrawn at
-// most every 50 ms.
+// Shown while the run reads its statement and writes its rows on a worker thread. The run
+// may call it from that thread: what it shows happens on the window's thread, and a count
+// only is remembered there, the label showing it every 50 ms, so that a row costs the run
+// next to nothing. "キャンセル" sets AppState's CancelReq.
 class StatusWindow final : public QWidget, public exporting::ExportProgress {
     Q_OBJECT
 public:
-    explicit StatusWindow(AppState& state, std::chrono::milliseconds eventInterval = std::chrono::milliseconds(10),
-                          QWidget* parent = nullptr);
+    explicit StatusWindow(AppState& state, QWidget* parent = nullptr);
     ~StatusWindow() override;
 
     // The total stays empty until the statement is read.
     void openForReading() override;
     void open(int64_t total) override;
     void setCount(int64_t count) override;
-    void processPendingEvents() override;
     void hideForQuestion() override;
     void showAfterQuestion() override;
     void close() override;
@@ -49,7 +44,8 @@ protected:
 signals:
     // Shown for the statement's read, for whoever watches the run.
     void readingShown();
-    // Every line written, for whoever watches the run (a test cancelling after n lines).
+    // Every line written, on the thread that writes it, for whoever watches the run (a test
+    // cancelling after n lines connects directly).
     void countChanged(qint64 count);
 
 private:
@@ -58,10 +54,8 @@ private:
 
     AppState& state_;
     std::unique_ptr<Ui::frmStatus> ui_;
-    std::chrono::milliseconds eventInterval_;
-    QElapsedTimer sinceEvents_;
-    QElapsedTimer sinceDrawn_;
-    int64_t count_ = 0;
+    std::atomic<int64_t> count_{0};
+    QTimer redraw_;
     // While the window shows, its own pointers apply: the hourglass over it, normal over the
     // cancel button.
     std::unique_ptr<PointerLift> pointer_;

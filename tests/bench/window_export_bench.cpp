@@ -124,7 +124,9 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
         if (cancel->phase == CancelPoint::Reading)
             QObject::connect(&status, &ui::StatusWindow::readingShown, &status, [&started] { started = true; });
         else
-            QObject::connect(&status, &ui::StatusWindow::countChanged, &status, [&started](qint64) { started = true; });
+            QObject::connect(
+                &status, &ui::StatusWindow::countChanged, &status, [&started](qint64) { started = true; },
+                Qt::DirectConnection);
         auto* button = status.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
         user = std::thread([button, &clicked, &started, &finished, delay = cancel->delay] {
             while (!started && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -217,7 +219,7 @@ int main(int argc, char** argv) {
     std::printf("rows:                              %llu (10 columns)\n", static_cast<unsigned long long>(rows));
     std::printf("tolvik-cli run (best of %d):        %.2f s\n", kRounds, cliBest);
     std::printf("window run, progress shown (best): %.2f s\n", windowBest);
-    std::printf("window / tolvik-cli:               %.3f (goal <= 1.10)\n", windowBest / cliBest);
+    std::printf("window / tolvik-cli:               %.3f (goal <= 1.05)\n", windowBest / cliBest);
     std::printf("processor time, best of %d:         tolvik-cli %.2f s, window %.2f s, ratio %.3f\n", kRounds, cliCpuBest,
                 windowCpuBest, windowCpuBest / cliCpuBest);
     std::printf("same CSV file from both:           %s\n", same ? "yes" : "NO");

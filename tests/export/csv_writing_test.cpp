@@ -43,7 +43,7 @@ std::vector<std::vector<db::Value>> numberedRecords(int count) {
 class WriteCsvTest : public testing::Test {
 protected:
     ExportResult run(TableRows& rows, const QList<bool>& quoted) {
-        return writeCsv(rows, quoted, path, state, seams);
+        return writeCsv(rows, test::inputsOf(state, quoted, path), state.CancelReq, seams);
     }
     QStringList writtenLines() const { return linesOf(readAll(path)); }
 
@@ -56,8 +56,8 @@ protected:
     PromptedQuoteQuestion question{prompter, progress};
     RecordingScreenSaver screenSaver;
     test::RecordingCheckFailure checkFailure;
-    test::WatchedReading reading{state, progress};
-    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, reading};
+    test::WatchedWorker worker{state, progress};
+    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, worker};
 };
 
 TEST_F(WriteCsvTest, WritesTheExampleLineWithHeader) {

@@ -63,8 +63,8 @@ protected:
     RecordingProgress progress{state};
     PromptedQuoteQuestion question{prompter, progress};
     RecordingScreenSaver screenSaver;
-    test::WatchedReading reading{state, progress};
-    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, reading};
+    test::WatchedWorker worker{state, progress};
+    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, worker};
 };
 
 TEST_F(ExportCsvTest, TakesTheFlagsFromTheWindowAndWritesTheRows) {
@@ -90,25 +90,20 @@ TEST_F(ExportCsvTest, ThePreviewShowsTheStatementAndMayCancel) {
     EXPECT_EQ(progress.total, 2) << "the progress window of the first run only";
 }
 
-// Opening the statement and counting its rows are the two reads; a cancel during either
-// ends the run with no file touched and nothing more to tell.
+// The statement is opened and its rows counted on the worker while the progress window shows;
+// a cancel there ends the run with no file touched and nothing more to tell.
 TEST_F(ExportCsvTest, TheProgressWindowShowsWhileTheStatementIsReadAndItsCancelLeavesTheFile) {
     EXPECT_EQ(run(), ExportResult::Written);
-    EXPECT_EQ(reading.progressShown, (QList<bool>{true, true}));
-    for (qsizetype read : {0, 1}) {
-        SCOPED_TRACE(read);
-        QFile old(csv);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        old.write("old\r\n");
-        old.close();
-        reading.progressShown.clear();
-        reading.cancelAtRead = read;
-        EXPECT_EQ(run(), ExportResult::Cancelled);
-        EXPECT_EQ(reading.progressShown.size(), read + 1) << "no read after the cancelled one";
-        EXPECT_FALSE(progress.isOpen);
-        EXPECT_TRUE(prompter.shown.isEmpty());
-        EXPECT_EQ(readText(csv), QStringLiteral("old\r\n"));
-    }
+    EXPECT_EQ(worker.progressShown, (QList<bool>{true}));
+    QFile old(csv);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("old\r\n");
+    old.close();
+    worker.cancelAtStart = true;
+    EXPECT_EQ(run(), ExportResult::Cancelled);
+    EXPECT_FALSE(progress.isOpen);
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(readText(csv), QStringLiteral("old\r\n"));
 }
 
 TEST_F(ExportCsvTest, ARefusedSetUpGoesToTheStatusLine) {

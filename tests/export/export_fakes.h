@@ -2,6 +2,7 @@
 
 #include "export/export_rows.h"
 #include "export/export_seams.h"
+#include "export/run_inputs.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace tolvik::exporting::test {
+
+// The inputs a run takes from the state as it starts, for a test that hands it rows itself.
+inline RunInputs inputsOf(const AppState& state, QList<bool> quoted, const QString& csvPath) {
+    return {state.Database, {}, {}, csvPath, std::move(quoted), state.HeaderOn == 1, state.MaxCount, state.CsvCharset};
+}
 
 // A snapshot held in memory. Counting and moving to one record can be made to fail as they do
 // on a damaged table.
@@ -60,9 +66,8 @@ public:
         total = shownTotal;
         isOpen = true;
     }
-    void setCount(int64_t shownCount) override { count = shownCount; }
-    void processPendingEvents() override {
-        ++eventPasses;
+    void setCount(int64_t shownCount) override {
+        count = shownCount;
         if (cancelAtCount >= 0 && count >= cancelAtCount) state_.CancelReq = 1;
     }
     void hideForQuestion() override { events.append(QStringLiteral("hide")); }
@@ -72,7 +77,6 @@ public:
     int64_t cancelAtCount = -1;
     int64_t total = -1;
     int64_t count = 0;
-    int eventPasses = 0;
     bool isOpen = false;
     QStringList events;
 
@@ -80,17 +84,17 @@ private:
     AppState& state_;
 };
 
-// Reads in place, as a console does, noting for each read whether the progress window
-// showed; cancels like the progress window's button just before a given read (0 the first).
-class WatchedReading final : public StatementReading {
+// Works in place, as a console does, noting for each piece of work whether the progress
+// window showed; cancels like the progress window's button as the work starts when told.
+class WatchedWorker final : public Worker {
 public:
-    WatchedReading(AppState& state, const RecordingProgress& progress) : state_(state), progress_(progress) {}
-    void run(const std::function<void()>& read) override {
-        if (progressShown.size() == cancelAtRead) state_.CancelReq = 1;
+    WatchedWorker(AppState& state, const RecordingProgress& progress) : state_(state), progress_(progress) {}
+    void run(const std::function<void()>& work) override {
+        if (cancelAtStart) state_.CancelReq = 1;
         progressShown.append(progress_.isOpen);
-        read();
+        work();
     }
-    qsizetype cancelAtRead = -1;
+    bool cancelAtStart = false;
     QList<bool> progressShown;
 
 private:

@@ -113,9 +113,11 @@ struct RunInFolder {
     PromptedQuoteQuestion question{prompter, progress};
     RecordingScreenSaver screenSaver;
     RecordingCheckFailure checkFailure;
-    test::WatchedReading reading{state, progress};
-    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, reading};
-    std::function<ExportResult(RunInFolder&)> go = [](RunInFolder& r) { return writeCsv(r.rows, {false}, r.csv, r.state, r.seams); };
+    test::WatchedWorker worker{state, progress};
+    ExportSeams seams{prompter, checkFailure, preview, progress, question, screenSaver, worker};
+    std::function<ExportResult(RunInFolder&)> go = [](RunInFolder& r) {
+        return writeCsv(r.rows, test::inputsOf(r.state, {false}, r.csv), r.state.CancelReq, r.seams);
+    };
 
     RunInFolder() {
         state.HeaderOn = 1;
@@ -137,14 +139,14 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
         {"Ctrl+C while the statement is read", [](RunInFolder& r) {
              r.go = [](RunInFolder& run) {
                  CancelledWhileCounting rows(run.rows, run.state);
-                 return writeCsv(rows, {false}, run.csv, run.state, run.seams);
+                 return writeCsv(rows, test::inputsOf(run.state, {false}, run.csv), run.state.CancelReq, run.seams);
              };
          }, ExportResult::Cancelled, kOld, {}},
         {"a full disk", [](RunInFolder& r) {
              r.rows = TableRows({QStringLiteral("n")}, numbered(30000));
              r.go = [](RunInFolder& run) {
                  const FileSizeLimit limit(64 * 1024);
-                 return writeCsv(run.rows, {false}, run.csv, run.state, run.seams);
+                 return writeCsv(run.rows, test::inputsOf(run.state, {false}, run.csv), run.state.CancelReq, run.seams);
              };
          }, ExportResult::NotWritten, kOld, kIncomplete},
         {"a full disk and no old file", [](RunInFolder& r) {
@@ -152,14 +154,15 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
              r.rows = TableRows({QStringLiteral("n")}, numbered(30000));
              r.go = [](RunInFolder& run) {
                  const FileSizeLimit limit(64 * 1024);
-                 return writeCsv(run.rows, {false}, run.csv, run.state, run.seams);
+                 return writeCsv(run.rows, test::inputsOf(run.state, {false}, run.csv), run.state.CancelReq, run.seams);
              };
          }, ExportResult::NotWritten, {}, kIncomplete},
         {"a second writer", [](RunInFolder& r) {
              r.go = [](RunInFolder& run) {
                  OutputFile first;
                  EXPECT_TRUE(first.open(run.csv).ok());
-                 const ExportResult result = writeCsv(run.rows, {false}, run.csv, run.state, run.seams);
+                 const ExportResult result =
+                     writeCsv(run.rows, test::inputsOf(run.state, {false}, run.csv), run.state.CancelReq, run.seams);
                  EXPECT_EQ(readAll(run.csv), kOld) << "the first run is unaffected";
                  return result;
              };
@@ -211,7 +214,7 @@ TEST(OutputSafety, APipeIsWrittenAsAStream) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QByteArray received;
     std::thread reader([&] { received = readAll(fifo); });
-    EXPECT_EQ(writeCsv(r.rows, {false}, fifo, r.state, r.seams), ExportResult::Written);
+    EXPECT_EQ(writeCsv(r.rows, test::inputsOf(r.state, {false}, fifo), r.state.CancelReq, r.seams), ExportResult::Written);
     reader.join();
     EXPECT_EQ(received, QByteArray("n\r\n1\r\n2\r\n3\r\n"));
     EXPECT_EQ(r.entries(), (QStringList{QStringLiteral("pipe"), QStringLiteral("出力.csv")}));

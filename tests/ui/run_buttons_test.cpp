@@ -8,7 +8,7 @@
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 #include "ui/export_runner.h"
-#include "ui/worker_reading.h"
+#include "ui/worker_thread.h"
 
 #include "common/codepage.h"
 #include "mdb/database.h"
@@ -74,12 +74,16 @@ protected:
         setup.sorts[0] = {true, QStringLiteral("コード"), query::SortOrder::Ascending};
     }
 
-    // Clicks the progress window's cancel button once `lines` lines are written.
+    // Cancels as the progress window's button does, on the writing thread the moment `lines`
+    // lines are written, so that the file's length is known.
     void cancelAfter(qint64 lines) {
         StatusWindow& status = runner.statusWindow();
-        QObject::connect(&status, &StatusWindow::countChanged, &status, [&status, lines](qint64 count) {
-            if (count == lines) status.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
-        });
+        QObject::connect(
+            &status, &StatusWindow::countChanged, &status,
+            [this, lines](qint64 count) {
+                if (count == lines) state.CancelReq = 1;
+            },
+            Qt::DirectConnection);
     }
 
     QTemporaryDir dir;
@@ -132,9 +136,9 @@ TEST_F(RunButtons, CancelWhileTheStatementIsReadTouchesNoFileAndOpensNothing) {
     EXPECT_FALSE(status.isVisible());
 }
 
-// A read that lasts until it is cancelled: meanwhile the window's thread repaints and takes
-// the click on "キャンセル", while a click on any other window is held back.
-TEST(WorkerReading, TheWindowsLiveWhileTheReadRunsAndItsCancelReachesTheRead) {
+// Work that lasts until it is cancelled: meanwhile the window's thread repaints and takes the
+// click on "キャンセル", while a click on any other window is held back.
+TEST(WorkerThread, TheWindowsLiveWhileTheWorkRunsAndItsCancelReachesTheWork) {
     class PaintedButton final : public QPushButton {
     public:
         using QPushButton::QPushButton;
@@ -148,7 +152,7 @@ TEST(WorkerReading, TheWindowsLiveWhileTheReadRunsAndItsCancelReachesTheRead) {
     };
     AppState state;
     StatusWindow status(state);
-    ui::WorkerReading reading(status);
+    ui::WorkerThread worker(status);
     PaintedButton elsewhere(QStringLiteral("別の窓"));
     elsewhere.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
@@ -168,7 +172,7 @@ TEST(WorkerReading, TheWindowsLiveWhileTheReadRunsAndItsCancelReachesTheRead) {
     });
     std::thread::id readOn;
     bool cancelSeen = false;
-    reading.run([&] {
+    worker.run([&] {
         readOn = std::this_thread::get_id();
         QElapsedTimer waiting;
         waiting.start();
@@ -183,16 +187,42 @@ TEST(WorkerReading, TheWindowsLiveWhileTheReadRunsAndItsCancelReachesTheRead) {
     EXPECT_TRUE(paintedWhileReading);
     EXPECT_FALSE(elsewhereClicked);
     QTest::mouseClick(&elsewhere, Qt::LeftButton);
-    EXPECT_TRUE(elsewhereClicked) << "input goes everywhere again after the read";
+    EXPECT_TRUE(elsewhereClicked) << "input goes everywhere again after the work";
 }
 
-// The main window stays usable while the rows are written: its "閉じる" or a loaded condition
-// file may let go of the database before the run has closed its rows.
+// A window closed while the work runs stays open until the work has ended, and the work is
+// asked to stop; the caller then closes it.
+TEST(WorkerThread, ClosingAWindowMeanwhileCancelsTheWorkAndIsPutOff) {
+    AppState state;
+    StatusWindow status(state);
+    ui::WorkerThread worker(status, &state.CancelReq);
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTimer::singleShot(20, &other, [&] { other.close(); });
+    bool openWhenCancelled = false;
+    worker.run([&] {
+        while (state.CancelReq != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        openWhenCancelled = true;
+    });
+    EXPECT_TRUE(openWhenCancelled);
+    EXPECT_TRUE(other.isVisible());
+    ASSERT_TRUE(worker.closePutOff());
+    worker.closeWindowsPutOff();
+    EXPECT_FALSE(other.isVisible());
+}
+
+// The run holds its database: the connection letting go of it while rows are written (on the
+// window's thread, the writing waiting for it) leaves the run whole.
 TEST_F(RunButtons, ARunOutlivesTheDatabaseLetGoWhileItWrites) {
     StatusWindow& status = runner.statusWindow();
-    QObject::connect(&status, &StatusWindow::countChanged, &status, [this](qint64 count) {
-        if (count == 1) state.Database.reset();
-    });
+    QObject::connect(
+        &status, &StatusWindow::countChanged, &status,
+        [this, &status](qint64 count) {
+            if (count == 1)
+                QMetaObject::invokeMethod(&status, [this] { state.Database.reset(); }, Qt::BlockingQueuedConnection);
+        },
+        Qt::DirectConnection);
     prompter.answers = {PromptAnswer::No};
     EXPECT_EQ(runner.createCsv(setup, csv), ExportResult::Written);
     EXPECT_EQ(lineCount(csv), 1001);
@@ -274,21 +304,6 @@ TEST_F(RunButtons, ARefusedSetUpGoesToTheStatusLine) {
     EXPECT_EQ(runner.createCsv(setup, csv), ExportResult::NotWritten);
     EXPECT_EQ(statusLine.shown, QStringList({QStringLiteral("選択項目は最低１項目選んでください")}));
     EXPECT_TRUE(prompter.shown.isEmpty());
-}
-
-TEST_F(RunButtons, TheRunButtonsAreDisabledWhileARunGoes) {
-    QPushButton create;
-    QPushButton open;
-    runner.setRunButtons({&create, &open});
-    bool disabledDuringRun = false;
-    QObject::connect(&runner.statusWindow(), &StatusWindow::countChanged, &create, [&](qint64 count) {
-        if (count == 1) disabledDuringRun = !create.isEnabled() && !open.isEnabled();
-    });
-    prompter.answers = {PromptAnswer::No};
-    EXPECT_EQ(runner.createCsv(setup, csv), ExportResult::Written);
-    EXPECT_TRUE(disabledDuringRun);
-    EXPECT_TRUE(create.isEnabled());
-    EXPECT_TRUE(open.isEnabled());
 }
 
 // The preview's three buttons: what reaches the clipboard and whether the file is written.

@@ -1,0 +1,36 @@
+#pragma once
+
+// Everything one export run needs, taken when it starts.
+
+#include "app/app_state.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace tolvik::db {
+class Database;
+}  // namespace tolvik::db
+
+namespace tolvik::exporting {
+
+// What a run reads and writes, taken from the window and the state when it starts. Nothing
+// of the run reads AppState afterwards, so what the user changes meanwhile cannot change the
+// file, and the run keeps its database open even when the connection lets it go.
+struct RunInputs {
+    std::shared_ptr<db::Database> database;
+    QString sql;
+    // Date() and Now() in the statement.
+    QDateTime now;
+    QString csvPath;
+    // For each output line in order, whether its values go between double quotes.
+    QList<bool> quoted;
+    bool writeHeader = false;
+    int32_t maxCount = 0;  // 0: no limit
+    CsvEncoding encoding = CsvEncoding::ShiftJis;
+};
+
+}  // namespace tolvik::exporting
