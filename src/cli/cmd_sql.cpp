@@ -62,6 +62,7 @@ int runSql(const QStringList& rawArgs) {
     const tolvik::cli::InterruptCatcher interrupts(cancel);
     tolvik::db::SnapshotOptions options;
     options.cancel = &cancel;
+    options.forwardOnly = true;
     auto rs = tolvik::db::Recordset::open(**database, args[1], options);
     if (!rs && cancel == 1) return kExitCancelled;
     if (!rs) {

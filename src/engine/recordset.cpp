@@ -10,6 +10,7 @@
 #include "engine/parser.h"
 #include "engine/row_spool.h"
 #include "engine/statement_rows.h"
+#include "engine/table_scan.h"
 
 namespace tolvik::db {
 
@@ -31,12 +32,22 @@ SnapshotOptions atOneMoment(SnapshotOptions options) {
     return options;
 }
 
-Result<jet::BoundStatement> bound(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
-    auto statement = parsedToRun(catalog, sql, options);
-    if (!statement.ok()) return statement.error();
+Result<jet::BoundStatement> bound(jet::Catalog& catalog, const jet::Statement& statement, const SnapshotOptions& options) {
     jet::BindOptions bindOptions;
     bindOptions.now = jet::toDays(*options.now);
-    return jet::bind(*statement, catalog, bindOptions);
+    return jet::bind(statement, catalog, bindOptions);
+}
+
+// The rows of a bound statement: a plain select list over one table straight from the table,
+// anything else through SQLite.
+Result<std::unique_ptr<sqlite::ResultRows>> rowsOf(jet::Catalog& catalog, const jet::Statement& statement,
+                                                   const jet::BoundStatement& b, const CancelFlag* cancel) {
+    if (auto columns = plainTableColumns(statement, b)) {
+        auto scan = TableScan::open(catalog, b.tables[0].name, std::move(*columns), cancel);
+        if (!scan.ok()) return scan.error();
+        return std::unique_ptr<sqlite::ResultRows>(std::move(*scan));
+    }
+    return sqlite::run(catalog, b, cancel);
 }
 
 QList<FieldDef> fieldsOf(const jet::BoundStatement& b) {
@@ -61,13 +72,17 @@ Result<std::unique_ptr<Recordset>> Recordset::open(const Database& database, con
 
 Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& given) {
     const SnapshotOptions options = atOneMoment(given);
-    auto b = bound(catalog, sql, options);
+    auto statement = parsedToRun(catalog, sql, options);
+    if (!statement.ok()) return statement.error();
+    auto b = bound(catalog, *statement, options);
     if (!b.ok()) return b.error();
-    auto rows = sqlite::run(catalog, *b, options.cancel);
+    auto rows = rowsOf(catalog, *statement, *b, options.cancel);
     if (!rows.ok()) return rows.error();
     std::unique_ptr<Recordset> rs(new Recordset);
     rs->rows_ = std::move(rows.value());
-    rs->spool_ = std::make_unique<RowSpool>();
+    rs->reread_ = rs->rows_->canRestart();
+    rs->keep_ = !rs->reread_ && !options.forwardOnly;
+    if (rs->keep_) rs->spool_ = std::make_unique<RowSpool>();
     rs->fields_ = fieldsOf(*b);
     rs->row_.resize(size_t(rs->fields_.size()));
     auto first = rs->fetch();
@@ -84,13 +99,45 @@ Result<void> Recordset::fetch() {
     if (!*more) {
         exhausted_ = true;
         eof_ = true;
+        sourceAt_ = fetched_;
         return {};
     }
-    for (int i = 0; i < fields_.size(); ++i) row_[size_t(i)] = rows_->column(i, fields_[i].type);
+    readRow();
     ++fetched_;
+    ++sourceAt_;
     eof_ = false;
+    if (!keep_) return {};
     if (auto spooled = spool_->append(row_); !spooled.ok()) return fail(spooled.error());
     return {};
+}
+
+void Recordset::readRow() {
+    for (int i = 0; i < fields_.size(); ++i) row_[size_t(i)] = rows_->column(i, fields_[i].type);
+}
+
+// Brings rows that are read again to `row`, from the start when it lies behind, and makes it
+// current: false when the result has fewer rows.
+Result<bool> Recordset::seek(qint64 row) {
+    if (failure_) return *failure_;
+    if (exhausted_ && row >= fetched_) return false;
+    if (row < sourceAt_) {
+        if (auto restarted = rows_->restart(); !restarted.ok()) return fail(restarted.error());
+        sourceAt_ = -1;
+    }
+    while (sourceAt_ < row) {
+        auto more = rows_->step();
+        if (!more.ok()) return fail(more.error());
+        if (!*more) {
+            exhausted_ = true;
+            fetched_ = sourceAt_ + 1;
+            sourceAt_ = fetched_;
+            return false;
+        }
+        ++sourceAt_;
+    }
+    readRow();
+    fetched_ = std::max(fetched_, row + 1);
+    return true;
 }
 
 // A statement stepped again after an error starts its rows over, and a spool that missed a row
@@ -131,6 +178,12 @@ Result<void> Recordset::moveNext() {
     if (failure_) return *failure_;
     if (eof_ || !rows_) return noCurrentRecord();
     ++position_;
+    if (reread_) {
+        auto found = seek(position_);
+        if (!found.ok()) return found.error();
+        eof_ = !*found;
+        return {};
+    }
     if (replaying_) {
         if (position_ >= fetched_) {
             eof_ = true;
@@ -141,8 +194,50 @@ Result<void> Recordset::moveNext() {
     return fetch();
 }
 
+Result<qint64> Recordset::count() {
+    if (!rows_) return noCurrentRecord();
+    if (!reread_) {
+        if (auto r = drain(); !r.ok()) return r.error();
+        if (fetched_ == 0) return qint64(0);
+        if (auto r = moveLast(); !r.ok()) return r.error();
+        return fetched_;
+    }
+    if (failure_) return *failure_;
+    // The current row's values are kept in row_; the source goes on to the end without
+    // decoding any, and comes back from the start at the next move.
+    while (!exhausted_) {
+        auto more = rows_->step();
+        if (!more.ok()) return fail(more.error());
+        if (*more) {
+            ++sourceAt_;
+            continue;
+        }
+        exhausted_ = true;
+        fetched_ = sourceAt_ + 1;
+        sourceAt_ = fetched_;
+    }
+    return fetched_;
+}
+
 Result<void> Recordset::moveLast() {
     if (!rows_) return noCurrentRecord();
+    if (reread_) {
+        // Every value on the way is read, so that a damaged one is met here, as when rows are kept.
+        qint64 holding = eof_ ? -1 : position_;
+        while (!exhausted_) {
+            auto found = seek(sourceAt_ + 1);
+            if (!found.ok()) return found.error();
+            if (*found) holding = sourceAt_;
+        }
+        if (fetched_ == 0) return noCurrentRecord();
+        if (holding != fetched_ - 1) {
+            auto found = seek(fetched_ - 1);
+            if (!found.ok()) return found.error();
+        }
+        position_ = fetched_ - 1;
+        eof_ = false;
+        return {};
+    }
     if (replaying_) {
         while (position_ < fetched_ - 1) {
             ++position_;
@@ -163,6 +258,19 @@ Result<void> Recordset::moveLast() {
 
 Result<void> Recordset::moveFirst() {
     if (!rows_) return noCurrentRecord();
+    if (reread_) {
+        auto found = seek(0);
+        if (!found.ok()) return found.error();
+        eof_ = !*found;
+        if (eof_) return noCurrentRecord();
+        position_ = 0;
+        return {};
+    }
+    // Rows that were not kept cannot be gone back to; the first row is still there until a move.
+    if (!keep_) {
+        if (position_ == 0 && !replaying_ && fetched_ > 0) return {};
+        return noCurrentRecord();
+    }
     auto r = drain();
     if (!r.ok()) return r;
     if (fetched_ == 0) return noCurrentRecord();

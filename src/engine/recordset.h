@@ -27,7 +27,8 @@ class RowSpool;
 // The result of a Jet SQL SELECT (or UNION) as a read-only snapshot: what
 // OpenRecordset(sql, dbOpenSnapshot) gives. It is fixed when opened: rows are read once, in
 // order, and kept in a spool (memory, then a temporary file) so that MoveFirst after MoveLast
-// gives the same rows again without running the statement twice.
+// gives the same rows again without running the statement twice. A plain select list over one
+// table is read straight from the table, which is read again rather than kept.
 class Recordset {
 public:
     // The database must outlive the recordset. Errors carry the engine's numbers: 3061 too few
@@ -59,6 +60,10 @@ public:
     Result<void> moveNext();
     Result<void> moveFirst();
     Result<void> moveLast();
+    // The number of rows of the result, as after MoveLast. Rows that are read again rather
+    // than kept are counted by a pass that decodes no value, so a damaged value is met only when
+    // its row is read, and the current row stays; others are read to their end as MoveLast does.
+    Result<qint64> count();
 
     // Releases the statement and the spool; the recordset is at its end afterwards.
     void close();
@@ -67,6 +72,8 @@ private:
     Recordset();
     Result<void> fetch();
     Result<void> drain();
+    void readRow();
+    Result<bool> seek(qint64 row);
     Error fail(Error error);
 
     std::unique_ptr<jet::Catalog> ownCatalog_;
@@ -75,6 +82,9 @@ private:
     QList<FieldDef> fields_;
     std::vector<Value> row_;
     qint64 fetched_ = 0;     // rows read from the statement so far
+    bool reread_ = false;    // rows are read again from the start instead of kept
+    bool keep_ = true;       // rows go to the spool
+    qint64 sourceAt_ = -1;   // the row rows_ is on, when reread_
     qint64 position_ = 0;    // the current row
     bool exhausted_ = false; // the statement has given its last row
     bool replaying_ = false; // rows come from the spool

@@ -15,6 +15,10 @@ public:
     virtual Result<bool> step() = 0;
     // Column i of the current row as a value of the given type code.
     virtual Value column(int i, TypeCode type) const = 0;
+    // True for rows that restart() reads again from the start more cheaply than they are kept.
+    virtual bool canRestart() const { return false; }
+    // Back before the first row; only where canRestart().
+    virtual Result<void> restart() { return {}; }
 };
 
 }  // namespace tolvik::db::sqlite

@@ -16,15 +16,22 @@ public:
     SnapshotRows(std::shared_ptr<db::Database> database, std::unique_ptr<db::Recordset> recordset)
         : database_(std::move(database)), recordset_(std::move(recordset)) {}
 
+    // Only the count is needed before the rows are written from the first one.
     Result<void> moveLast() override {
-        // Opening read the first row: a result without one has no last row to move to.
-        if (recordset_->recordCount() == 0) return {};
-        return recordset_->moveLast();
+        const Result<qint64> counted = recordset_->count();
+        if (!counted) return counted.error();
+        return {};
     }
     int64_t recordCount() const override { return recordset_->recordCount(); }
     Result<void> moveFirst() override { return recordset_->moveFirst(); }
     bool eof() const override { return recordset_->eof(); }
-    Result<void> moveNext() override { return recordset_->moveNext(); }
+    Result<void> moveNext() override {
+        Result<void> moved = recordset_->moveNext();
+        // A cancel that the read sees first ends the rows like the end of the table: the run
+        // sees the same cancel and keeps the lines written so far.
+        if (!moved && moved.error().number == db::cancelled().number) return {};
+        return moved;
+    }
     int fieldCount() const override { return static_cast<int>(recordset_->fields().size()); }
     QString fieldName(int position) const override { return recordset_->fields()[position].name; }
     const db::Value& value(int position) override { return recordset_->value(position); }
