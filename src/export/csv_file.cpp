@@ -2,7 +2,7 @@
 
 #include "csv_file.h"
 
-#include "common/codepage.h"
+#include "common/cp932_table.h"
 
 namespace tolvik::exporting {
 
@@ -31,30 +31,30 @@ bool CsvFile::open(const QString& path, CsvEncoding encoding) {
 
 bool CsvFile::writeLine(QStringView line, std::span<const qsizetype> valueStarts) {
     if (failed_) return false;
-    if (isAscii(line)) {
+    if (encoding_ == CsvEncoding::ShiftJis) {
+        encodeShiftJis(line, valueStarts);
+    } else if (isAscii(line)) {
         const auto start = buffer_.size();
         buffer_.resize(start + line.size());
         char* out = buffer_.data() + start;
         for (QChar c : line) *out++ = static_cast<char>(c.unicode());
-    } else if (encoding_ == CsvEncoding::Utf8) {
-        buffer_.append(line.toUtf8());
     } else {
-        encodeShiftJis(line, valueStarts);
+        buffer_.append(line.toUtf8());
     }
     buffer_.append("\r\n", 2);
     return buffer_.size() < kFlushAt || flush();
 }
 
 void CsvFile::encodeShiftJis(QStringView line, std::span<const qsizetype> valueStarts) {
-    auto& cp932 = CodePage::cp932();
-    const EncodedText encoded = cp932.encode(line);
-    buffer_.append(encoded.bytes);
-    if (encoded.replaced == 0) return;
+    const Cp932Table& cp932 = Cp932Table::instance();
+    if (cp932.append(line, buffer_) == 0) return;
     // Rare: find out which values the replaced characters were in.
+    QByteArray scratch;
     for (std::size_t i = 0; i < valueStarts.size(); ++i) {
         const qsizetype begin = valueStarts[i];
         const qsizetype end = i + 1 < valueStarts.size() ? valueStarts[i + 1] : line.size();
-        if (cp932.encode(line.mid(begin, end - begin)).replaced > 0) ++valuesReplaced_;
+        scratch.clear();
+        if (cp932.append(line.mid(begin, end - begin), scratch) > 0) ++valuesReplaced_;
     }
 }
 
