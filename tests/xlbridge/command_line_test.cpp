@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "converter_errors.h"
 
 #include "desktop/converter_command.h"
 #include "support/qt_printers.h"

@@ -10,8 +10,15 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace tolvik::xlbridge::test {
 
@@ -21,8 +28,27 @@ struct ConverterRun {
     QString err;
 };
 
-inline ConverterRun runConverter(const QStringList& arguments) {
+// Limits the converter runs under, 0 for none: the largest file it may write (a disk that is
+// full past it) and the memory it may take.
+struct ConverterLimits {
+    rlim_t fileBytes = 0;
+    rlim_t memoryBytes = 0;
+};
+
+inline ConverterRun runConverter(const QStringList& arguments, ConverterLimits limits = {}) {
     QProcess process;
+    process.setChildProcessModifier([limits] {
+        if (limits.fileBytes != 0) {
+            // A write past the limit then fails with EFBIG instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit file{limits.fileBytes, limits.fileBytes};
+            setrlimit(RLIMIT_FSIZE, &file);
+        }
+        if (limits.memoryBytes != 0) {
+            const rlimit memory{limits.memoryBytes, limits.memoryBytes};
+            setrlimit(RLIMIT_AS, &memory);
+        }
+    });
     process.start(QStringLiteral(XLBRIDGE_PROGRAM), arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << "XLBRIDGE.EXE did not end";
     return ConverterRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -75,6 +101,30 @@ inline QByteArray readBytes(const QString& path) {
 // A CSV file as the program writes it: CP932 lines ended by CR LF.
 inline void writeCsv(const QString& path, const QString& lines) {
     writeBytes(path, CodePage::cp932().encode(lines).bytes);
+}
+
+// Every XML part of the workbook read by a namespace-aware parser that refuses what is not
+// well-formed (a repeated attribute, an undeclared prefix, a character XML cannot carry).
+inline void expectWellFormedParts(const QString& book) {
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(book).constData(), ZIP_RDONLY, &code);
+    ASSERT_NE(archive, nullptr) << book.toStdString();
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels"))) continue;
+        zip_stat_t stat;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+        QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        ASSERT_NE(file, nullptr) << name.toStdString();
+        EXPECT_EQ(zip_fread(file, bytes.data(), stat.size), static_cast<zip_int64_t>(stat.size)) << name.toStdString();
+        zip_fclose(file);
+        QXmlStreamReader reader(bytes);
+        while (!reader.atEnd()) reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << name.toStdString() << ": " << reader.errorString().toStdString() << " at line "
+                                        << reader.lineNumber() << ", column " << reader.columnNumber();
+    }
+    zip_discard(archive);
 }
 
 }  // namespace tolvik::xlbridge::test

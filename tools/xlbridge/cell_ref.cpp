@@ -2,14 +2,23 @@
 #include "cell_ref.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tolvik::xlbridge {
 
+void appendCellReference(std::string& text, int row, int column) {
+    char letters[4];
+    int count = 0;
+    for (int n = column; n > 0 && count < 4; n = (n - 1) / 26) letters[count++] = static_cast<char>('A' + (n - 1) % 26);
+    while (count > 0) text += letters[--count];
+    char digits[12];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+}
+
 std::string cellReference(int row, int column) {
-    std::string letters;
-    for (int n = column; n > 0; n = (n - 1) / 26) letters += static_cast<char>('A' + (n - 1) % 26);
-    std::reverse(letters.begin(), letters.end());
-    return letters + std::to_string(row);
+    std::string reference;
+    appendCellReference(reference, row, column);
+    return reference;
 }
 
 std::optional<CellAddress> parseCellReference(std::string_view reference) {

@@ -28,6 +28,7 @@ struct CellRange {
 
 // "A1" for row 1, column 1; "XFD1048576" for the last cell.
 std::string cellReference(int row, int column);
+void appendCellReference(std::string& text, int row, int column);
 
 // The address a reference names, or nothing when it is not one ("A0", "1A", "$A$1").
 std::optional<CellAddress> parseCellReference(std::string_view reference);

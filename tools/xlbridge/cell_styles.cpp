@@ -1,6 +1,7 @@
 // The workbook's cell formats, as far as dates need them.
 #include "cell_styles.h"
 
+#include "converter_errors.h"
 #include "xml_part.h"
 
 #include <algorithm>
@@ -65,11 +66,12 @@ bool isDateFormatCode(std::string_view code) {
 
 Result<void> CellStyles::load(const std::string& bytes, const std::string& partName) {
     if (Result<void> loaded = loadXml(document_, bytes, partName); !loaded) return loaded;
+    read_ = bytes;
     pugi::xml_node sheet = document_.document_element();
     numberFormats_ = childNamed(sheet, "numFmts");
     cellFormats_ = childNamed(sheet, "cellXfs");
-    if (!cellFormats_ || !childNamed(cellFormats_, "xf")) return Error{1, QStringLiteral("Ｅｘｃｅｌファイルが壊れています（%1 にセルの書式がありません）")
-                                           .arg(QString::fromStdString(partName))};
+    if (!cellFormats_ || !childNamed(cellFormats_, "xf"))
+        return workbookDamaged(QStringLiteral("%1 にセルの書式がありません").arg(QString::fromStdString(partName)));
     for (pugi::xml_node format = cellFormats_.first_child(); format; format = format.next_sibling())
         if (format.type() == pugi::node_element) ++formatCount_;
     return {};
@@ -127,6 +129,11 @@ int CellStyles::dateStyle(int style, DateKind kind) {
     return entry->second;
 }
 
-std::string CellStyles::xml() { return xmlText(document_); }
+PartWriter CellStyles::writer() {
+    return [this](std::string& chunk) -> Result<bool> {
+        chunk = changed() || read_.empty() ? xmlText(document_) : read_;
+        return false;
+    };
+}
 
 }  // namespace tolvik::xlbridge

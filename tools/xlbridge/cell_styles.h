@@ -4,6 +4,7 @@
 
 #include "cell_value.h"
 #include "common/result.h"
+#include "zip_package.h"
 
 #include <pugixml.hpp>
 
@@ -24,13 +25,16 @@ public:
     // of it (font, fill, borders kept) with a date format of the kind.
     int dateStyle(int style, DateKind kind);
 
-    bool changed() const { return !added_.empty(); }
-    std::string xml();
+    // The part's text, made while the archive is written, after the cells that may add
+    // formats: the text read when nothing was added.
+    PartWriter writer();
 
 private:
+    bool changed() const { return !added_.empty(); }
     bool showsDates(int style) const;
     int numberFormatId(DateKind kind);
 
+    std::string read_;  // the part as the workbook had it
     pugi::xml_document document_;
     pugi::xml_node cellFormats_;
     pugi::xml_node numberFormats_;

@@ -2,6 +2,7 @@
 #include "command_line.h"
 
 #include "cell_ref.h"
+#include "converter_errors.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,6 @@ namespace tolvik::xlbridge {
 
 namespace {
 
-constexpr int kUsageError = 2;
 // Sheets missing up to the number given are added, so the number is kept within what a
 // person would mean.
 constexpr int kHighestSheetNumber = 255;
@@ -43,10 +43,6 @@ const OptionName* optionAt(QStringView text, qsizetype at) {
     return nullptr;
 }
 
-Error usageError(const QString& message) {
-    return Error{kUsageError, message + QLatin1Char('\n') + usageText()};
-}
-
 bool isDigits(QStringView text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
 }
@@ -62,7 +58,7 @@ std::optional<int> numberBetween(QStringView value, int lowest, int highest) {
 Result<int> numberIn(const OptionName& option, QStringView value, int lowest, int highest) {
     const std::optional<int> number = numberBetween(value, lowest, highest);
     if (!number)
-        return usageError(QStringLiteral("-%1: には %2 から %3 までの数を指定してください（%4）")
+        return commandLineError(QStringLiteral("-%1: には %2 から %3 までの数を指定してください（%4）")
                               .arg(option.name).arg(lowest).arg(highest).arg(value));
     return *number;
 }
@@ -73,7 +69,7 @@ Result<SheetChoice> sheetFrom(QStringView value) {
     if (!isDigits(value)) return SheetChoice{value.toString()};
     const std::optional<int> place = numberBetween(value, 1, kHighestSheetNumber);
     if (!place)
-        return usageError(QStringLiteral("-Sheet: のシート番号は 1 から %1 までで指定してください（%2）")
+        return commandLineError(QStringLiteral("-Sheet: のシート番号は 1 から %1 までで指定してください（%2）")
                               .arg(kHighestSheetNumber)
                               .arg(value));
     return SheetChoice{SheetNumber{*place}};
@@ -115,11 +111,11 @@ Result<void> readOptions(QStringView text, ConversionRequest& request) {
         const OptionName* option = optionAt(text, at);
         if (option == nullptr) {
             const qsizetype blank = text.indexOf(QLatin1Char(' '), at);
-            return usageError(QStringLiteral("不明なオプションです: %1")
+            return commandLineError(QStringLiteral("不明なオプションです: %1")
                                   .arg(text.mid(at, blank < 0 ? -1 : blank - at)));
         }
         if (seen.contains(option->name))
-            return usageError(QStringLiteral("-%1 が二度指定されています").arg(option->name));
+            return commandLineError(QStringLiteral("-%1 が二度指定されています").arg(option->name));
         seen << option->name;
         qsizetype end = at + 1 + option->name.size();
         QStringView value;
@@ -133,27 +129,21 @@ Result<void> readOptions(QStringView text, ConversionRequest& request) {
         at = end + 1;
     }
     if (request.clearToMax && request.maxRows == 0)
-        return usageError(QStringLiteral("-Clear は 0 以外の -Max: と一緒に指定してください"));
+        return commandLineError(QStringLiteral("-Clear は 0 以外の -Max: と一緒に指定してください"));
     return {};
 }
 
 }  // namespace
 
-QString usageText() {
-    return QStringLiteral(
-        "使い方: XLBRIDGE.EXE ＣＳＶファイル Ｅｘｃｅｌファイル(.xlsx) [-Sheet:番号またはシート名] "
-        "[-Row:行] [-Col:列] [-Max:最大行 [-Clear]] [-NoDisp] [-NoSave]");
-}
-
 Result<ConversionRequest> parseCommandLine(const QStringList& arguments) {
     if (arguments.size() < 2 || optionAt(arguments[0], 0) || optionAt(arguments[1], 0))
-        return usageError(QStringLiteral("ＣＳＶファイル名とＥｘｃｅｌファイル名を指定してください"));
+        return commandLineError(QStringLiteral("ＣＳＶファイル名とＥｘｃｅｌファイル名を指定してください"));
 
     ConversionRequest request;
     request.csvPath = arguments[0];
     request.workbookPath = arguments[1];
-    if (request.csvPath.isEmpty()) return usageError(QStringLiteral("ＣＳＶファイル名が空です"));
-    if (request.workbookPath.isEmpty()) return usageError(QStringLiteral("Ｅｘｃｅｌファイル名が空です"));
+    if (request.csvPath.isEmpty()) return commandLineError(QStringLiteral("ＣＳＶファイル名が空です"));
+    if (request.workbookPath.isEmpty()) return commandLineError(QStringLiteral("Ｅｘｃｅｌファイル名が空です"));
     const QString options = arguments.mid(2).join(QLatin1Char(' '));
     if (Result<void> read = readOptions(options, request); !read) return read.error();
     return request;

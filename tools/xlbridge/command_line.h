@@ -29,9 +29,6 @@ struct ConversionRequest {
     bool clearToMax = false;
 };
 
-// The text printed with a command line that cannot be read.
-QString usageText();
-
 // Reads the arguments after the program's name: the CSV file, the workbook, then the options
 // -Sheet:, -Row:, -Col:, -Max:, -Clear, -NoDisp and -NoSave (names in any case). The options
 // are read from their text joined by blanks, so a sheet name with a blank reads the same

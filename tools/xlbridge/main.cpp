@@ -1,9 +1,10 @@
 // XLBRIDGE.EXE: puts a CSV file into a sheet of an Excel workbook (.xlsx), started by the
-// program with the command line it builds. Exit code 0 on success, 1 when the conversion
-// failed and 2 for a command line it cannot read, with the reason on standard error.
+// program with the command line it builds. Its exit codes and messages are those of
+// converter_errors.h.
 #include "cell_value.h"
 #include "command_line.h"
 #include "conversion.h"
+#include "converter_errors.h"
 
 #include <QStringList>
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     const auto say = [](const QString& message) { std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData()); };
     const auto fail = [&](const tolvik::Error& error) {
         say(error.message);
-        return error.number;
+        // A failure never ends as success, whatever number it came with.
+        return error.number == tolvik::xlbridge::kWritten ? tolvik::xlbridge::kNotWritten : error.number;
     };
     const auto request = tolvik::xlbridge::parseCommandLine(arguments);
     if (!request) return fail(request.error());
@@ -28,5 +30,5 @@ int main(int argc, char** argv) {
         say(QStringLiteral("セルに入る %1 文字を超えた %2 個の値は、%1 文字までを書き込みました")
                 .arg(tolvik::xlbridge::kCellTextLimit)
                 .arg(converted->textsShortened));
-    return 0;
+    return tolvik::xlbridge::kWritten;
 }

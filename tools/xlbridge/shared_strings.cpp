@@ -22,6 +22,13 @@ bool escapeFollows(std::string_view text, size_t at) {
     return true;
 }
 
+// U+FFFE or U+FFFF when its UTF-8 bytes start at at, 0 otherwise.
+unsigned nonCharacterAt(std::string_view text, size_t at) {
+    if (text.substr(at, 2) != "\xEF\xBF" || at + 2 >= text.size()) return 0;
+    const unsigned char last = static_cast<unsigned char>(text[at + 2]);
+    return last == 0xBE || last == 0xBF ? 0xFFC0u + (last & 0x3Fu) : 0;
+}
+
 void appendEscape(std::string& out, unsigned code) {
     char escape[8];
     std::snprintf(escape, sizeof escape, "_x%04X_", code);
@@ -40,10 +47,14 @@ std::string spreadsheetText(std::string_view text) {
     out.reserve(text.size());
     for (size_t at = 0; at < text.size(); ++at) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
-        if ((c < 0x20 && c != '\t' && c != '\n') || (c == '_' && escapeFollows(text, at)))
+        if ((c < 0x20 && c != '\t' && c != '\n') || (c == '_' && escapeFollows(text, at))) {
             appendEscape(out, c);
-        else
+        } else if (const unsigned nonCharacter = nonCharacterAt(text, at)) {
+            appendEscape(out, nonCharacter);
+            at += 2;
+        } else {
             out += text[at];
+        }
     }
     return out;
 }
@@ -62,20 +73,71 @@ void SharedStrings::createEmpty() {
     table_ = document_.document_element();
 }
 
+std::string_view SharedStrings::added(std::uint32_t index) const {
+    const std::uint64_t begin = index == 0 ? 0 : addedEnds_[index - 1];
+    return std::string_view(addedText_).substr(begin, addedEnds_[index] - begin);
+}
+
+void SharedStrings::grow() {
+    std::vector<std::uint32_t> larger(std::max<size_t>(slots_.size() * 2, 1024), 0);
+    const size_t mask = larger.size() - 1;
+    for (std::uint32_t number : slots_) {
+        if (number == 0) continue;
+        size_t at = std::hash<std::string_view>{}(added(number - 1)) & mask;
+        while (larger[at] != 0) at = (at + 1) & mask;
+        larger[at] = number;
+    }
+    slots_ = std::move(larger);
+}
+
 int SharedStrings::indexOf(std::string_view text) {
     ++references_;
-    const auto [entry, isNew] = added_.try_emplace(std::string(text), uniqueCount_);
-    if (!isNew) return entry->second;
-    pugi::xml_node textNode = appendElement(appendElement(table_, "si"), "t");
-    if (needsKeptBlanks(text)) textNode.append_attribute("xml:space") = "preserve";
-    textNode.text().set(spreadsheetText(text).c_str());
+    if ((addedEnds_.size() + 1) * 2 > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    size_t at = std::hash<std::string_view>{}(text) & mask;
+    const int firstAdded = uniqueCount_ - static_cast<int>(addedEnds_.size());
+    for (; slots_[at] != 0; at = (at + 1) & mask)
+        if (added(slots_[at] - 1) == text) return firstAdded + static_cast<int>(slots_[at]) - 1;
+    addedText_ += text;
+    addedEnds_.push_back(addedText_.size());
+    slots_[at] = static_cast<std::uint32_t>(addedEnds_.size());
     return uniqueCount_++;
 }
 
-std::string SharedStrings::xml() {
-    setNumber(table_, "count", references_);
-    setNumber(table_, "uniqueCount", uniqueCount_);
-    return xmlText(document_);
+PartWriter SharedStrings::writer() {
+    // The strings the workbook had, around a marker where the added ones go; then those.
+    return [this, stage = 0, next = std::uint32_t{0}, tail = std::string()](std::string& chunk) mutable -> Result<bool> {
+        if (stage == 0) {
+            setNumber(table_, "count", references_);
+            setNumber(table_, "uniqueCount", uniqueCount_);
+            static constexpr std::string_view kMarker = "xlbridge: strings added";
+            pugi::xml_node marker = table_.append_child(pugi::node_comment);
+            marker.set_value(kMarker.data());
+            chunk = xmlText(document_);
+            table_.remove_child(marker);
+            const std::string markerText = "<!--" + std::string(kMarker) + "-->";
+            const size_t at = chunk.rfind(markerText);
+            tail = chunk.substr(at + markerText.size());
+            chunk.resize(at);
+            stage = 1;
+            return true;
+        }
+        if (stage == 1) {
+            const std::string prefix = prefixOf(table_);
+            while (next < addedEnds_.size() && chunk.size() < (1u << 16)) {
+                const std::string_view text = added(next++);
+                chunk += '<' + prefix + "si><" + prefix + 't';
+                if (needsKeptBlanks(text)) chunk += R"( xml:space="preserve")";
+                chunk += '>';
+                appendEscapedXml(chunk, spreadsheetText(text));
+                chunk += "</" + prefix + "t></" + prefix + "si>";
+            }
+            if (next == addedEnds_.size()) stage = 2;
+            return true;
+        }
+        chunk = std::move(tail);
+        return false;
+    };
 }
 
 }  // namespace tolvik::xlbridge

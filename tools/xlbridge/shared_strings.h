@@ -2,12 +2,14 @@
 #pragma once
 
 #include "common/result.h"
+#include "zip_package.h"
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tolvik::xlbridge {
 
@@ -21,18 +23,28 @@ public:
     // The index of the text, adding it the first time it is asked for.
     int indexOf(std::string_view text);
 
-    std::string xml();
+    // The table's text, made while the archive is written: the strings the workbook had,
+    // then those added.
+    PartWriter writer();
 
 private:
+    std::string_view added(std::uint32_t index) const;
+    void grow();
+
     pugi::xml_document document_;
     pugi::xml_node table_;
     int uniqueCount_ = 0;
     long long references_ = 0;
-    std::unordered_map<std::string, int> added_;
+    // Strings added, one after the other in one buffer, and a hash table of their numbers
+    // (from 1; 0 is a free slot): a few bytes each beyond the text.
+    std::string addedText_;
+    std::vector<std::uint64_t> addedEnds_;
+    std::vector<std::uint32_t> slots_;
 };
 
-// The text as the workbook stores it: characters XML cannot carry (control characters) as
-// "_xHHHH_", and an underscore that would begin such an escape escaped itself.
+// The text as the workbook stores it: characters XML cannot carry (control characters,
+// U+FFFE and U+FFFF) as "_xHHHH_", and an underscore that would begin such an escape escaped
+// itself.
 std::string spreadsheetText(std::string_view text);
 
 }  // namespace tolvik::xlbridge

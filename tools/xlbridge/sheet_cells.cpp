@@ -2,6 +2,7 @@
 #include "sheet_cells.h"
 
 #include "cell_ref.h"
+#include "converter_errors.h"
 #include "xml_part.h"
 
 #include <QString>
@@ -14,12 +15,8 @@ namespace tolvik::xlbridge {
 
 namespace {
 
-// New rows below the sheet's last one are kept as text in batches of this many, not as a
-// tree for the whole sheet: a tree holds each cell in hundreds of bytes.
-constexpr int kRowsPerBatch = 1000;
-
 Error damaged(const std::string& partName, const char* what) {
-    return Error{1, QStringLiteral("Ｅｘｃｅｌファイルが壊れています（%1: %2）").arg(QString::fromStdString(partName), QString::fromUtf8(what))};
+    return workbookDamaged(QStringLiteral("%1: %2").arg(QString::fromStdString(partName), QString::fromUtf8(what)));
 }
 
 // Keeps a cell's address and format, drops its value, formula, type and the rest.
@@ -79,19 +76,8 @@ Result<void> SheetCells::load(const std::string& bytes, const std::string& partN
         previous = rowNumber;
     }
     hadRows_ = !rows_.empty();
-    startNewRows();
+    prefix_ = prefixOf(sheetData_);
     return {};
-}
-
-void SheetCells::startNewRows() {
-    newRowsDocument_.reset();
-    newRows_ = newRowsDocument_.append_child(sheetData_.name());
-    newRowCount_ = 0;
-}
-
-void SheetCells::moveNewRowsToText() {
-    for (pugi::xml_node row = newRows_.first_child(); row; row = row.next_sibling()) appendXmlText(newRowsText_, row);
-    startNewRows();
 }
 
 pugi::xml_node SheetCells::rowAt(int row) {
@@ -105,9 +91,7 @@ pugi::xml_node SheetCells::rowAt(int row) {
 
 void SheetCells::writeRow(int rowNumber, int firstColumn, std::span<const CellValue> values) {
     if (values.empty()) return;
-    const bool belowTheSheet = rows_.empty() || rowNumber > rows_.rbegin()->first;
-    pugi::xml_node row = belowTheSheet ? appendElement(newRows_, "row") : rowAt(rowNumber);
-    if (belowTheSheet) row.append_attribute("r") = rowNumber;
+    pugi::xml_node row = rowAt(rowNumber);
     // The columns the row's cells cover are a hint the written cells may falsify.
     row.remove_attribute("spans");
     // Columns are written left to right, so the first existing cell at or past the column is
@@ -128,17 +112,59 @@ void SheetCells::writeRow(int rowNumber, int firstColumn, std::span<const CellVa
         row.parent().remove_child(row);
         rows_.erase(rowNumber);
     }
-    if (belowTheSheet && ++newRowCount_ == kRowsPerBatch) moveNewRowsToText();
-    const int lastColumn = firstColumn + static_cast<int>(values.size()) - 1;
-    if (firstRow_ == 0) {
-        firstRow_ = lastRow_ = rowNumber;
-        firstColumn_ = firstColumn;
-        lastColumn_ = lastColumn;
+}
+
+int SheetCells::newCellDateStyle(DateKind kind) {
+    int& style = newCellDateStyles_[static_cast<size_t>(kind)];
+    if (style < 0) style = styles_.dateStyle(0, kind);
+    return style;
+}
+
+void SheetCells::appendRow(std::string& text, int rowNumber, int firstColumn, std::span<const CellValue> values) {
+    if (std::all_of(values.begin(), values.end(), [](const CellValue& value) { return std::holds_alternative<EmptyCell>(value); }))
+        return;
+    const auto number = [&](auto value) {
+        char digits[32];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    text += '<';
+    text += prefix_;
+    text += "row r=\"";
+    number(rowNumber);
+    text += "\">";
+    for (size_t i = 0; i < values.size(); ++i) {
+        const CellValue& value = values[i];
+        if (std::holds_alternative<EmptyCell>(value)) continue;
+        text += '<';
+        text += prefix_;
+        text += "c r=\"";
+        appendCellReference(text, rowNumber, firstColumn + static_cast<int>(i));
+        text += '"';
+        if (const auto* date = std::get_if<DateCell>(&value)) {
+            text += " s=\"";
+            number(newCellDateStyle(date->kind));
+            text += '"';
+        } else if (std::holds_alternative<TextCell>(value)) {
+            text += " t=\"s\"";
+        }
+        text += "><";
+        text += prefix_;
+        text += "v>";
+        if (const auto* plain = std::get_if<NumberCell>(&value))
+            text += plain->text;
+        else if (const auto* date = std::get_if<DateCell>(&value))
+            number(date->serial);
+        else
+            number(strings_.indexOf(std::get<TextCell>(value).text));
+        text += "</";
+        text += prefix_;
+        text += "v></";
+        text += prefix_;
+        text += "c>";
     }
-    firstRow_ = std::min(firstRow_, rowNumber);
-    lastRow_ = std::max(lastRow_, rowNumber);
-    firstColumn_ = std::min(firstColumn_, firstColumn);
-    lastColumn_ = std::max(lastColumn_, lastColumn);
+    text += "</";
+    text += prefix_;
+    text += "row>";
 }
 
 void SheetCells::put(pugi::xml_node row, pugi::xml_node cell, pugi::xml_node before, int rowNumber, int column,
@@ -180,20 +206,18 @@ Result<void> SheetCells::checkSharedFormulas(const CellRange& block) const {
             const auto shared = parseCellRange(formula.attribute("ref").value());
             if (!address || !shared || !block.contains(CellRange{*address, *address}) || block.contains(*shared))
                 continue;
-            return Error{1, QStringLiteral("書き込む範囲 %1 にあるセル %2 の数式は %3 のセルで共有されています。"
-                                           "書き込むと共有先の数式が壊れるため、書き込みませんでした")
-                                .arg(QString::fromStdString(rangeReference(block)),
-                                     QString::fromUtf8(cell.attribute("r").value()),
-                                     QString::fromUtf8(formula.attribute("ref").value()))};
+            return sharedFormulaInBlock(QString::fromStdString(rangeReference(block)),
+                                        QString::fromUtf8(cell.attribute("r").value()),
+                                        QString::fromUtf8(formula.attribute("ref").value()));
         }
     }
     return {};
 }
 
-std::string SheetCells::xml() {
+SheetCells::Text SheetCells::text(const std::optional<CellRange>& written) {
     pugi::xml_node dimension = childNamed(document_.document_element(), "dimension");
-    if (dimension && firstRow_ != 0) {
-        CellRange used{{firstRow_, firstColumn_}, {lastRow_, lastColumn_}};
+    if (dimension && written) {
+        CellRange used = *written;
         // An empty sheet's range says "A1" although nothing is there.
         if (const auto before = parseCellRange(dimension.attribute("ref").value()); before && hadRows_) {
             used.first = {std::min(used.first.row, before->first.row), std::min(used.first.column, before->first.column)};
@@ -201,15 +225,17 @@ std::string SheetCells::xml() {
         }
         dimension.attribute("ref").set_value(rangeReference(used).c_str());
     }
-    moveNewRowsToText();
-    if (newRowsText_.empty()) return xmlText(document_);
     // The new rows follow the sheet's last row, where a marker stands in for them.
     static constexpr std::string_view kMarker = "xlbridge: rows below the sheet";
-    sheetData_.append_child(pugi::node_comment).set_value(kMarker.data());
-    std::string text = xmlText(document_);
-    const std::string marker = "<!--" + std::string(kMarker) + "-->";
-    text.replace(text.rfind(marker), marker.size(), newRowsText_);
-    return text;
+    pugi::xml_node marker = sheetData_.append_child(pugi::node_comment);
+    marker.set_value(kMarker.data());
+    Text parts{xmlText(document_), {}};
+    sheetData_.remove_child(marker);
+    const std::string markerText = "<!--" + std::string(kMarker) + "-->";
+    const size_t at = parts.head.rfind(markerText);
+    parts.tail = parts.head.substr(at + markerText.size());
+    parts.head.resize(at);
+    return parts;
 }
 
 }  // namespace tolvik::xlbridge

@@ -1,5 +1,5 @@
-// The cells of one worksheet part, changed in place: rows and cells that are not written keep
-// everything they had; a written cell keeps its format and takes the new value.
+// The cells of one worksheet part: rows the sheet has are changed in place, keeping
+// everything they had; rows below its last row are written as text, as they come.
 #pragma once
 
 #include "cell_ref.h"
@@ -9,7 +9,9 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,32 +29,40 @@ public:
     // share: writing it would leave them with a formula that is nowhere.
     Result<void> checkSharedFormulas(const CellRange& block) const;
 
-    // Puts the values into the row from firstColumn on; rows are written top to bottom. An empty value clears the cell's
-    // content (its format stays); a cell left without content or format goes.
+    // Rows past the sheet's last row go to appendRow, the others to writeRow.
+    bool isBelowTheSheet(int row) const { return rows_.empty() || row > rows_.rbegin()->first; }
+
+    // Puts the values into the row from firstColumn on; rows are written top to bottom. A
+    // written cell keeps its format and takes the new value; an empty value clears the
+    // cell's content (its format stays); a cell left without content or format goes.
     void writeRow(int row, int firstColumn, std::span<const CellValue> values);
 
-    // The part's text, its used range widened over the cells written.
-    std::string xml();
+    // Appends the text of a new row below the sheet holding the values from firstColumn on;
+    // nothing when every value is empty.
+    void appendRow(std::string& text, int row, int firstColumn, std::span<const CellValue> values);
+
+    // The part's text before and after the rows below the sheet, its used range widened
+    // over the cells written.
+    struct Text {
+        std::string head;
+        std::string tail;
+    };
+    Text text(const std::optional<CellRange>& written);
 
 private:
     pugi::xml_node rowAt(int row);
-    void startNewRows();
-    void moveNewRowsToText();
     void put(pugi::xml_node row, pugi::xml_node cell, pugi::xml_node before, int rowNumber, int column,
              const CellValue& value);
+    int newCellDateStyle(DateKind kind);
 
     SharedStrings& strings_;
     CellStyles& styles_;
     pugi::xml_document document_;
     pugi::xml_node sheetData_;
+    std::string prefix_;  // of the sheet's elements
     std::map<int, pugi::xml_node> rows_;
     bool hadRows_ = false;
-    // Rows below the sheet's last row: the latest in a tree of their own, the others as text.
-    pugi::xml_document newRowsDocument_;
-    pugi::xml_node newRows_;
-    int newRowCount_ = 0;
-    std::string newRowsText_;
-    int firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;  // of what was written
+    std::array<int, 3> newCellDateStyles_{-1, -1, -1};  // by DateKind
 };
 
 }  // namespace tolvik::xlbridge

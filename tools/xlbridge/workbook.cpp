@@ -1,6 +1,7 @@
 // An xlsx workbook as a package of parts.
 #include "workbook.h"
 
+#include "converter_errors.h"
 #include "xml_part.h"
 
 #include <algorithm>
@@ -77,23 +78,30 @@ std::string relationshipsPartOf(const std::string& part) {
     return folderOf(part) + "_rels/" + part.substr(part.rfind('/') + 1) + ".rels";
 }
 
-// The prefix the workbook part gives the relationships namespace, declaring "r" for it when
-// it has none.
+// The prefix the workbook part gives the relationships namespace, declaring one for it when
+// it has none: "r", or "r1", "r2" ... when the part uses "r" for another namespace.
 std::string relationshipPrefix(pugi::xml_node root) {
     for (pugi::xml_attribute attribute : root.attributes()) {
         const std::string_view name = attribute.name();
         if (name.starts_with("xmlns:") && std::string_view(attribute.value()) == kRelationshipNamespace)
             return std::string(name.substr(6));
     }
-    root.append_attribute("xmlns:r") = kRelationshipNamespace;
-    return "r";
+    const auto declaration = [](const std::string& prefix) { return std::string("xmlns:").append(prefix); };
+    std::string prefix = "r";
+    for (int number = 1; root.attribute(declaration(prefix).c_str()); ++number)
+        prefix = std::string("r").append(std::to_string(number));
+    root.append_attribute(declaration(prefix).c_str()) = kRelationshipNamespace;
+    return prefix;
 }
 
+// Control characters and U+FFFE, U+FFFF are no text XML can carry.
 bool isAllowedSheetName(const QString& name) {
     static const QString kForbidden = QStringLiteral(":\\/?*[]");
     if (name.isEmpty() || name.size() > 31 || name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
         return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return kForbidden.contains(c); });
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return kForbidden.contains(c) || c.unicode() < 0x20 || c.unicode() >= 0xFFFE;
+    });
 }
 
 }  // namespace
@@ -130,10 +138,10 @@ Result<void> Workbook::load() {
     for (pugi::xml_node relationship : packageRelationships.document_element().children())
         if (endsWith(relationship.attribute("Type").value(), "/officeDocument"))
             workbookPart_ = resolvedPart("", relationship.attribute("Target").value());
-    if (workbookPart_.empty()) return Error{1, QStringLiteral("Ｅｘｃｅｌファイルが壊れています（ブックの部分がありません）")};
+    if (workbookPart_.empty()) return workbookDamaged(QStringLiteral("ブックの部分がありません"));
     if (Result<void> loaded = loadDocument(workbook_, workbookPart_); !loaded) return loaded;
     if (!childNamed(workbook_.document_element(), "sheets"))
-        return Error{1, QStringLiteral("Ｅｘｃｅｌファイルが壊れています（シートの一覧がありません）")};
+        return workbookDamaged(QStringLiteral("シートの一覧がありません"));
 
     relationshipsPart_ = relationshipsPartOf(workbookPart_);
     if (package_.contains(relationshipsPart_)) {
@@ -184,14 +192,12 @@ std::vector<Workbook::SheetEntry> Workbook::sheets() const {
 }
 
 Workbook::AddedPart Workbook::addPart(const std::string& stem, Numbering numbering, const char* relationshipType,
-                                      const char* contentType, std::string bytes) {
+                                      const char* contentType) {
     AddedPart added;
     for (int number = 1; added.part.empty() || package_.contains(added.part); ++number) {
         const bool bare = number == 1 && numbering == Numbering::FromTwo;
         added.part = folderOf(workbookPart_) + stem + (bare ? "" : std::to_string(number)) + ".xml";
     }
-    package_.write(added.part, std::move(bytes));
-
     pugi::xml_node override = appendElement(contentTypes_.document_element(), "Override");
     override.append_attribute("PartName") = ("/" + added.part).c_str();
     override.append_attribute("ContentType") = contentType;
@@ -208,13 +214,14 @@ Workbook::AddedPart Workbook::addPart(const std::string& stem, Numbering numberi
 
 Result<std::string> Workbook::addWorksheet(const QString& name) {
     if (!isAllowedSheetName(name))
-        return Error{1, QStringLiteral("シート名にできない名前です: %1（31 文字まで、: \\ / ? * [ ] は使えません）").arg(name)};
+        return badSheetName(name);
     pugi::xml_node root = workbook_.document_element();
     const std::string prefix = relationshipPrefix(root);
 
     int highestId = 0;
     for (const SheetEntry& entry : sheets()) highestId = std::max(highestId, entry.sheet.attribute("sheetId").as_int());
-    const AddedPart added = addPart("worksheets/sheet", Numbering::FromOne, kWorksheetType, kWorksheetContent, kNewWorksheet);
+    const AddedPart added = addPart("worksheets/sheet", Numbering::FromOne, kWorksheetType, kWorksheetContent);
+    package_.write(added.part, kNewWorksheet);
     pugi::xml_node sheet = appendElement(childNamed(root, "sheets"), "sheet");
     sheet.append_attribute("name") = name.toStdString().c_str();
     sheet.append_attribute("sheetId") = highestId + 1;
@@ -231,8 +238,7 @@ Result<std::string> Workbook::worksheetPart(const SheetChoice& choice) {
     };
     const auto chosen = [](const SheetEntry& entry) -> Result<std::string> {
         if (!endsWith(entry.relationshipType, "/worksheet"))
-            return Error{1, QStringLiteral("ワークシートではないシートには書き込めません: %1")
-                                .arg(QString::fromUtf8(entry.sheet.attribute("name").value()))};
+            return notAWorksheet(QString::fromUtf8(entry.sheet.attribute("name").value()));
         return entry.part;
     };
     if (const auto* number = std::get_if<SheetNumber>(&choice)) {
@@ -278,21 +284,18 @@ void Workbook::markForRecalculation() {
     full = "1";
 }
 
-Result<QByteArray> Workbook::save() {
+Result<void> Workbook::save(const QString& path) {
     if (stringsPart_.empty())
-        addPart("sharedStrings", Numbering::FromTwo, kSharedStringsType, kSharedStringsContent, strings_.xml());
-    else
-        package_.write(stringsPart_, strings_.xml());
-    if (stylesPart_.empty())
-        addPart("styles", Numbering::FromTwo, kStylesType, kStylesContent, styles_.xml());
-    else if (styles_.changed())
-        package_.write(stylesPart_, styles_.xml());
+        stringsPart_ = addPart("sharedStrings", Numbering::FromTwo, kSharedStringsType, kSharedStringsContent).part;
+    package_.write(stringsPart_, strings_.writer());
+    if (stylesPart_.empty()) stylesPart_ = addPart("styles", Numbering::FromTwo, kStylesType, kStylesContent).part;
+    package_.write(stylesPart_, styles_.writer());
     dropCalculationChain();
     markForRecalculation();
     package_.write(workbookPart_, xmlText(workbook_));
     package_.write(relationshipsPart_, xmlText(relationships_));
     package_.write(kContentTypesPart, xmlText(contentTypes_));
-    return package_.save();
+    return package_.save(path);
 }
 
 }  // namespace tolvik::xlbridge

@@ -34,14 +34,17 @@ public:
     Result<std::string> worksheetPart(const SheetChoice& choice);
 
     Result<std::string> readPart(const std::string& name) const { return package_.read(name); }
-    void writePart(const std::string& name, std::string bytes) { package_.write(name, std::move(bytes)); }
+    // Replaces the part by what the writer makes while the workbook is saved, before the
+    // shared strings and the formats, which the writer may add to.
+    void writePart(const std::string& name, PartWriter writer) { package_.write(name, std::move(writer)); }
 
     SharedStrings& sharedStrings() { return strings_; }
     CellStyles& cellStyles() { return styles_; }
 
-    // The whole file. Formulas are marked for recalculation on opening, since the cells they
-    // read may have changed, and the order of calculation the file kept is dropped.
-    Result<QByteArray> save();
+    // Writes the whole file to path (see ZipPackage::save). Formulas are marked for
+    // recalculation on opening, since the cells they read may have changed, and the order of
+    // calculation the file kept is dropped.
+    Result<void> save(const QString& path);
 
 private:
     struct SheetEntry {
@@ -64,9 +67,10 @@ private:
     // look for the usual names.
     enum class Numbering { FromOne, FromTwo };
 
-    // Adds a part beside the workbook part, named stem and the first free number.
+    // Adds a part beside the workbook part, named stem and the first free number, with its
+    // relationship and content type; its content is the caller's to write.
     AddedPart addPart(const std::string& stem, Numbering numbering, const char* relationshipType,
-                      const char* contentType, std::string bytes);
+                      const char* contentType);
     Result<std::string> addWorksheet(const QString& name);
     void dropCalculationChain();
     void markForRecalculation();

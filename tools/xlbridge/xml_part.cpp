@@ -1,7 +1,11 @@
 // Reading and writing the XML parts of a workbook with pugixml.
 #include "xml_part.h"
 
+#include "converter_errors.h"
+
 #include <QString>
+
+#include <algorithm>
 
 namespace tolvik::xlbridge {
 
@@ -12,12 +16,7 @@ std::string_view afterColon(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-std::string qualifiedLike(pugi::xml_node parent, std::string_view local) {
-    const std::string_view name = parent.name();
-    const size_t colon = name.find(':');
-    std::string qualified(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1));
-    return qualified.append(local);
-}
+std::string qualifiedLike(pugi::xml_node parent, std::string_view local) { return prefixOf(parent).append(local); }
 
 struct StringWriter : pugi::xml_writer {
     explicit StringWriter(std::string& text) : text(text) {}
@@ -32,8 +31,7 @@ Result<void> loadXml(pugi::xml_document& document, const std::string& bytes, con
     const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
     const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
     if (!parsed || !document.document_element())
-        return Error{1, QStringLiteral("Ｅｘｃｅｌファイルが壊れています（%1: %2）")
-                            .arg(QString::fromStdString(partName), QString::fromUtf8(parsed.description()))};
+        return workbookDamaged(QStringLiteral("%1: %2").arg(QString::fromStdString(partName), QString::fromUtf8(parsed.description())));
     return {};
 }
 
@@ -44,12 +42,23 @@ std::string xmlText(const pugi::xml_document& document) {
     return text;
 }
 
-void appendXmlText(std::string& text, pugi::xml_node node) {
-    StringWriter writer(text);
-    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+void appendEscapedXml(std::string& out, std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t special = std::min(text.find_first_of("&<>", at), text.size());
+        out.append(text, at, special - at);
+        if (special == text.size()) break;
+        out += text[special] == '&' ? "&amp;" : text[special] == '<' ? "&lt;" : "&gt;";
+        at = special + 1;
+    }
 }
 
 std::string_view localName(pugi::xml_node node) { return afterColon(node.name()); }
+
+std::string prefixOf(pugi::xml_node node) {
+    const std::string_view name = node.name();
+    const size_t colon = name.find(':');
+    return std::string(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1));
+}
 
 pugi::xml_node childNamed(pugi::xml_node parent, std::string_view local) {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())

@@ -14,10 +14,13 @@ namespace tolvik::xlbridge {
 
 Result<void> loadXml(pugi::xml_document& document, const std::string& bytes, const std::string& partName);
 std::string xmlText(const pugi::xml_document& document);
-// Appends the text of one element and everything in it.
-void appendXmlText(std::string& text, pugi::xml_node node);
+
+// Appends text as an element's content: &, < and > as references.
+void appendEscapedXml(std::string& out, std::string_view text);
 
 std::string_view localName(pugi::xml_node node);
+// The element's prefix with its colon ("x:"), empty when it has none.
+std::string prefixOf(pugi::xml_node node);
 pugi::xml_node childNamed(pugi::xml_node parent, std::string_view local);
 
 // A new child element with the parent's prefix: at the end, at the start, in front of before
