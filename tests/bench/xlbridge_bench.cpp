@@ -24,8 +24,9 @@ using tolvik::bench::Measured;
 using tolvik::bench::measure;
 
 // A CSV file as the program writes one from a table of ten columns of every kind: text,
-// Integer, Date/time and Yes/No quoted, the other numbers bare.
-QString csvText(uint64_t rows) {
+// Integer, Date/time and Yes/No quoted, the other numbers bare. Written a block of lines at a
+// time: a process started from this one counts this one's peak memory as its own.
+bool writeCsv(QFile& file, uint64_t rows) {
     static const char* const customers[] = {"山田商事", "鈴木工業", "佐藤物産", "Tanaka Trading", "高橋㈱"};
     QString text = QStringLiteral("番号,得意先,数量,単価,受注日,済,比率,重さ,区分,備考\r\n");
     uint64_t x = 88172645463325252ULL;
@@ -52,8 +53,12 @@ QString csvText(uint64_t rows) {
                     .arg(pick(10000) / 3.0, 0, 'g', 7)
                     .arg(pick(256))
                     .arg(remark);
+        if ((i + 1) % 10000 == 0 || i + 1 == rows) {
+            if (file.write(tolvik::CodePage::cp932().encode(text).bytes) < 0) return false;
+            text.clear();
+        }
     }
-    return text;
+    return true;
 }
 
 }  // namespace
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     const QString csv = folder + QStringLiteral("/orders.csv");
     QFile file(csv);
-    if (!file.open(QIODevice::WriteOnly) || file.write(tolvik::CodePage::cp932().encode(csvText(rows)).bytes) < 0) {
+    if (!file.open(QIODevice::WriteOnly) || !writeCsv(file, rows)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(csv));
         return 1;
     }
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
-        std::printf("soffice:                       not installed (apt-get install libreoffice-calc to compare)\n");
+        std::printf("soffice:                       not installed (apt-get install libreoffice-calc-nogui to compare)\n");
         return converter.exitCode == 0 ? 0 : 1;
     }
     // Its own profile, made by a first small run, so that only the conversion is timed.
@@ -100,9 +105,10 @@ int main(int argc, char** argv) {
     sofficeRun(warmUp, folder + QStringLiteral("/warm-up"));
     const Measured office = sofficeRun(csv, folder + QStringLiteral("/soffice"));
     const QString officeBook = folder + QStringLiteral("/soffice/orders.xlsx");
-    std::printf("soffice --convert-to xlsx:     %.2f s (%.2f s processor), exit %d, %.1f MB file\n", office.seconds,
-                office.cpuSeconds, office.exitCode, QFileInfo(officeBook).size() / 1e6);
-    std::printf("XLBRIDGE.EXE / soffice:        %.2f in time, %.2f in processor time (goal < 1.00)\n",
+    std::printf("soffice --convert-to xlsx:     %.2f s (%.2f s processor), exit %d, peak memory %.1f MiB, %.1f MB file\n",
+                office.seconds, office.cpuSeconds, office.exitCode, office.peakKiB / 1024.0,
+                QFileInfo(officeBook).size() / 1e6);
+    std::printf("XLBRIDGE.EXE / soffice:        %.2f in time, %.2f in processor time (goal <= 0.20)\n",
                 converter.seconds / office.seconds, converter.cpuSeconds / office.cpuSeconds);
     return converter.exitCode == 0 ? 0 : 1;
 }
