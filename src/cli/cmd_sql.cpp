@@ -7,7 +7,10 @@
 #include "export/output_file.h"
 #include "mdb/database.h"
 
+#include <QStringEncoder>
+
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -15,22 +18,56 @@ void printError(const tolvik::Error& error) {
     std::fprintf(stderr, "%d: %s\n", error.number, error.message.toUtf8().constData());
 }
 
-void appendField(QString& line, const QString& text, bool quoted) {
-    if (!quoted) {
-        line += text;
-        return;
-    }
-    line += u'"';
-    for (QChar c : text) {
-        if (c == u'"') line += u'"';
-        line += c;
-    }
-    line += u'"';
-}
+// The CSV text being written, in UTF-8, built straight into one buffer that is written out
+// whenever it passes a megabyte.
+class CsvBytes {
+public:
+    CsvBytes() { bytes_.reserve(kFlushAt + 64 * 1024); }
 
-bool needsQuotes(const QString& text) {
-    return text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
-}
+    bool full() const { return bytes_.size() >= kFlushAt; }
+    const QByteArray& bytes() const { return bytes_; }
+    // Empties the buffer and keeps its memory.
+    void written() { bytes_.resize(0); }
+
+    void separate() { bytes_.append(','); }
+    void endLine() { bytes_.append('\n'); }
+
+    // Text between double quotes, each double quote doubled; without them when `quoted` is
+    // false, unless it holds a separator, a double quote or a line break.
+    void appendField(QStringView text, bool quoted) {
+        const qsizetype start = bytes_.size();
+        bytes_.resize(start + utf8_.requiredSpace(text.size()));
+        char* end = utf8_.appendToBuffer(bytes_.data() + start, text);
+        bytes_.truncate(end - bytes_.data());
+        if (!quoted && !needsQuotes(start)) return;
+        // A double quote byte is always the character itself in UTF-8.
+        const qsizetype length = bytes_.size() - start;
+        const qsizetype quotes = QByteArrayView(bytes_.constData() + start, length).count('"');
+        bytes_.resize(bytes_.size() + 2 + quotes);
+        char* base = bytes_.data() + start;
+        char* to = base + length + 2 + quotes;
+        *--to = '"';
+        for (qsizetype i = length - 1; i >= 0; --i) {
+            *--to = base[i];
+            if (base[i] == '"') *--to = '"';
+        }
+        *--to = '"';
+    }
+
+private:
+    static constexpr qsizetype kFlushAt = 1 << 20;
+
+    bool needsQuotes(qsizetype from) const {
+        for (qsizetype i = from; i < bytes_.size(); ++i) {
+            const char c = bytes_[i];
+            if (c == ',' || c == '"' || c == '\n' || c == '\r') return true;
+        }
+        return false;
+    }
+
+    QByteArray bytes_;
+    QStringEncoder utf8_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
 
 int usage() {
     std::fputs("usage: tolvik-cli sql DB \"STATEMENT\" [--out FILE]\n", stderr);
@@ -77,39 +114,40 @@ int runSql(const QStringList& rawArgs) {
         return 1;
     }
     const auto& fields = (*rs)->fields();
-    QString line;
+    CsvBytes csv;
     for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0) line += u',';
-        appendField(line, fields[i].name, needsQuotes(fields[i].name));
+        if (i > 0) csv.separate();
+        csv.appendField(fields[i].name, false);
     }
-    line += u'\n';
-    QByteArray buffer = line.toUtf8();
+    csv.endLine();
     QString text;
     while (!(*rs)->eof() && cancel == 0) {
-        line.clear();
         for (int i = 0; i < fields.size(); ++i) {
-            if (i > 0) line += u',';
+            if (i > 0) csv.separate();
             const tolvik::db::Value& v = (*rs)->value(i);
+            if (const auto* string = std::get_if<QString>(&v)) {
+                csv.appendField(*string, true);
+                continue;
+            }
             if (tolvik::db::isNull(v)) continue;
             text.clear();
             tolvik::exporting::appendValueText(text, v);
-            appendField(line, text, std::holds_alternative<QString>(v) || needsQuotes(text));
+            csv.appendField(text, false);
         }
-        line += u'\n';
-        buffer += line.toUtf8();
-        if (buffer.size() > (1 << 20)) {
-            if (const auto written = file.write(buffer); !written) {
+        csv.endLine();
+        if (csv.full()) {
+            if (const auto written = file.write(csv.bytes()); !written) {
                 printError(written.error());
                 return 1;
             }
-            buffer.clear();
+            csv.written();
         }
         if (auto moved = (*rs)->moveNext(); !moved && cancel == 0) {
             printError(moved.error());
             return 1;
         }
     }
-    if (auto written = file.write(buffer); !written || !(written = file.commit())) {
+    if (auto written = file.write(csv.bytes()); !written || !(written = file.commit())) {
         printError(written.error());
         return 1;
     }

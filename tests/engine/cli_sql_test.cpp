@@ -31,6 +31,13 @@ TEST(CliSql, WritesToAFileWithOut) {
     EXPECT_EQ(f.readAll().toStdString(), "\"a,b\"\n\"memo a\"\n");
 }
 
+TEST(CliSql, QuotesTextAndDoublesItsDoubleQuotes) {
+    const Ran ran = cli({EngineFixture::instance().path(),
+                         QStringLiteral("SELECT '5\"x,' & 名前 AS [q\"], 得意先.* FROM 得意先 WHERE 名前 = 'YAMADA'")});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.out.toStdString(), "\"q\"\"\",名前,地域\n\"5\"\"x,YAMADA\",\"YAMADA\",\"近畿\"\n");
+}
+
 TEST(CliSql, ReportsTheEngineErrorAndFails) {
     const Ran ran = cli({EngineFixture::instance().path(), QStringLiteral("SELECT 番号 FROM 受注 WHERE 顧客 = 1")});
     EXPECT_NE(ran.exitCode, 0);
