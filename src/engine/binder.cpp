@@ -139,7 +139,7 @@ private:
             for (int c = 0; c < width; ++c) {
                 const Typed t = plain(QStringLiteral("p.") + columnName(c), p.columns[c].type);
                 QString sql = convertedTo(t, out.columns[c].type);
-                if (isText(out.columns[c].type)) sql = QStringLiteral("%1 COLLATE JET").arg(sql);
+                if (isText(out.columns[c].type)) sql = withCollation(sql);
                 needed = needed || sql != t.sql;
                 converted.append(QStringLiteral("%1 AS %2").arg(sql, columnName(c)));
             }
@@ -158,7 +158,7 @@ private:
                         if (same(out.columns[c].name, o.expr->parts.last())) found = c;
                 if (found < 0) throw Failure{syntaxInOrderBy(QStringLiteral("ユニオン クエリの列名ではありません: '%1'").arg(span(*o.expr)))};
                 QString key = columnName(found);
-                if (isText(out.columns[found].type)) key += QStringLiteral(" COLLATE JET");
+                if (isText(out.columns[found].type)) key = withCollation(key);
                 keys.append(key + (o.descending ? QStringLiteral(" DESC") : QString()));
             }
             sql = QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(sql, keys.join(u", "));
@@ -331,7 +331,7 @@ private:
             for (size_t i = 0; i < keys.size(); ++i) {
                 const QString k = QStringLiteral("k%1").arg(i);
                 extra.append(QStringLiteral("%1 AS %2").arg(collatedOf(keys[i].value), k));
-                rankKeys.append(k + (isText(keys[i].value.type) ? QStringLiteral(" COLLATE JET") : QString()) +
+                rankKeys.append((isText(keys[i].value.type) ? withCollation(k) : k) +
                                 (keys[i].descending ? QStringLiteral(" DESC") : QString()));
             }
             const QString head = QStringLiteral("SELECT %1%2, %3")

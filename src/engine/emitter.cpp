@@ -4,12 +4,11 @@
 
 #include "common/error_catalog.h"
 #include "engine/dates.h"
+#include "engine/jet_functions.h"
 #include "engine/sqlite_value.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <map>
 
 namespace tolvik::db::jet {
 
@@ -110,7 +109,7 @@ TypeCode arithmeticType(TypeCode a, TypeCode b, const QString& op) {
 Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, bool asCurrency, const QString& where) {
     if (l.type == kNullType || r.type == kNullType) return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
     const bool lt = isText(l.type), rt = isText(r.type);
-    if (lt && rt) return std::pair{valueOf(l), QStringLiteral("%1 COLLATE JET").arg(valueOf(r))};
+    if (lt && rt) return std::pair{valueOf(l), withCollation(valueOf(r))};
     if (lt && r.type == dbDate) return std::pair{dateOf(l), valueOf(r)};
     if (rt && l.type == dbDate) return std::pair{valueOf(l), dateOf(r)};
     if (lt != rt) {
@@ -122,6 +121,10 @@ Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, b
 }
 
 }  // namespace
+
+QString withCollation(QStringView sql) {
+    return QStringLiteral("%1 COLLATE %2").arg(sql, QLatin1StringView(kCollation));
+}
 
 bool isText(TypeCode type) { return type == dbText || type == dbMemo; }
 
@@ -140,7 +143,7 @@ QString sqlTypeName(TypeCode type) {
     case 16: return QStringLiteral("REAL");
     case dbText:
     case dbMemo:
-    case 15: return QStringLiteral("TEXT COLLATE JET");
+    case 15: return withCollation(u"TEXT");
     default: return QStringLiteral("BLOB");
     }
 }
@@ -171,7 +174,7 @@ QString textOf(const Typed& e) {
 }
 
 QString collatedOf(const Typed& e) {
-    if (isText(e.type)) return QStringLiteral("(%1 COLLATE JET)").arg(e.sql);
+    if (isText(e.type)) return u'(' + withCollation(e.sql) + u')';
     return valueOf(e);
 }
 
@@ -398,195 +401,133 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
 namespace {
 
 struct FunctionContext {
+    const JetFunction& function;
     std::vector<Typed>& args;
     double now;
     const QString& where;
 };
 
-using Emit = std::function<Result<Typed>(FunctionContext&)>;
-
-struct FunctionSignature {
-    int minArgs;
-    int maxArgs;
-    Emit write;
-};
-
-// A function written as a registered SQLite function jet_<name> over converted arguments.
-Emit simple(const char* sqlName, TypeCode type, std::initializer_list<char> kinds) {
-    const QString name = QString::fromLatin1(sqlName);
-    const std::vector<char> k(kinds);
-    return [name, type, k](FunctionContext& c) -> Result<Typed> {
-        QStringList parts;
-        char kind = 'v';
-        for (size_t i = 0; i < c.args.size(); ++i) {
-            if (i < k.size()) kind = k[i];
-            const Typed& a = c.args[i];
-            parts.append(kind == 't' ? textOf(a) : kind == 'n' || a.type == dbCurrency ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
-        }
-        return mergedAll(QStringLiteral("%1(%2)").arg(name, parts.join(u", ")), type, c.args);
-    };
+// The function's SQLite implementation over its arguments, each converted as its kind says.
+Typed call(FunctionContext& c) {
+    QStringList parts;
+    const QLatin1StringView kinds(c.function.kinds);
+    char kind = 'v';
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        if (qsizetype(i) < kinds.size()) kind = kinds[i].toLatin1();
+        const Typed& a = c.args[i];
+        parts.append(kind == 't' ? textOf(a) : kind == 'n' || a.type == dbCurrency ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
+    }
+    return mergedAll(QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", ")), c.function.result, c.args);
 }
 
 // The argument's own type, with text read as a number (Int, Fix, Abs, Round).
-Emit numericKeepingType(const char* sqlName) {
-    const QString name = QString::fromLatin1(sqlName);
-    return [name](FunctionContext& c) -> Result<Typed> {
-        TypeCode type = c.args[0].type;
-        if (!isNumeric(type) || type == dbBoolean) type = type == kNullType ? kNullType : dbDouble;
-        if (type == dbDate && name != u"jet_int" && name != u"jet_fix") type = dbDouble;
-        QStringList parts;
-        for (const Typed& a : c.args) parts.append(numberOf(a));
-        const QString sql = QStringLiteral("%1(%2)").arg(name, parts.join(u", "));
-        return mergedAll(type == dbCurrency ? QStringLiteral("jet_ccur(%1)").arg(sql) : sql, type, c.args);
-    };
+Typed keepingNumberType(FunctionContext& c, bool keepsDates) {
+    TypeCode type = c.args[0].type;
+    if (!isNumeric(type) || type == dbBoolean) type = type == kNullType ? kNullType : dbDouble;
+    if (type == dbDate && !keepsDates) type = dbDouble;
+    QStringList parts;
+    for (const Typed& a : c.args) parts.append(numberOf(a));
+    const QString sql = QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", "));
+    return mergedAll(type == dbCurrency ? QStringLiteral("jet_ccur(%1)").arg(sql) : sql, type, c.args);
 }
 
-Typed constant(double days, const std::vector<Typed>& args) {
-    Typed t = mergedAll(sqlite::sqlLiteral(DateTime{days}), dbDate, args);
-    return t;
+Typed constant(FunctionContext& c, double days) {
+    return mergedAll(sqlite::sqlLiteral(DateTime{days}), c.function.result, c.args);
 }
 
-const std::map<QString, FunctionSignature>& functions() {
-    static const std::map<QString, FunctionSignature> table = [] {
-        std::map<QString, FunctionSignature> m;
-        m["IIF"] = {3, 3, [](FunctionContext& c) -> Result<Typed> {
-                        const TypeCode type = commonType({c.args[1].type, c.args[2].type});
-                        return mergedAll(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
-                                             .arg(truthOf(c.args[0]), convertedTo(c.args[1], type), convertedTo(c.args[2], type)),
-                                         type, c.args);
-                    }};
-        m["NZ"] = {1, 2, [](FunctionContext& c) -> Result<Typed> {
-                       if (c.args.size() == 1) {
-                           const TypeCode type = c.args[0].type;
-                           const QString fallback = isText(type) || type == kNullType ? QStringLiteral("''") : QStringLiteral("0");
-                           return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(valueOf(c.args[0]), fallback),
-                                            type == kNullType ? dbText : type, c.args);
-                       }
-                       const TypeCode type = commonType({c.args[0].type, c.args[1].type});
-                       return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(convertedTo(c.args[0], type), convertedTo(c.args[1], type)),
-                                        type, c.args);
-                   }};
-        m["ISNULL"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return isNull(c.args[0], false); }};
-        m["SWITCH"] = {2, 64, [](FunctionContext& c) -> Result<Typed> {
-                           if (c.args.size() % 2 != 0) return syntaxInExpression(c.where);
-                           std::vector<TypeCode> types;
-                           for (size_t i = 1; i < c.args.size(); i += 2) types.push_back(c.args[i].type);
-                           const TypeCode type = commonType(types);
-                           QString sql = QStringLiteral("(CASE");
-                           for (size_t i = 0; i < c.args.size(); i += 2)
-                               sql += QStringLiteral(" WHEN %1 THEN %2").arg(truthOf(c.args[i]), convertedTo(c.args[i + 1], type));
-                           return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
-                       }};
-        m["CHOOSE"] = {2, 64, [](FunctionContext& c) -> Result<Typed> {
-                           std::vector<TypeCode> types;
-                           for (size_t i = 1; i < c.args.size(); ++i) types.push_back(c.args[i].type);
-                           const TypeCode type = commonType(types);
-                           QString sql = QStringLiteral("(CASE jet_fix(%1)").arg(numberOf(c.args[0]));
-                           for (size_t i = 1; i < c.args.size(); ++i)
-                               sql += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(convertedTo(c.args[i], type));
-                           return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
-                       }};
-        m["DATE"] = {0, 0, [](FunctionContext& c) -> Result<Typed> { return constant(datePart(c.now), c.args); }};
-        m["NOW"] = {0, 0, [](FunctionContext& c) -> Result<Typed> { return constant(c.now, c.args); }};
-        m["TIME"] = {0, 0, [](FunctionContext& c) -> Result<Typed> { return constant(timeFraction(c.now), c.args); }};
-        m["CSTR"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return mergedAll(textOf(c.args[0]), dbText, c.args); }};
-        m["CVAR"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return c.args[0]; }};
-        m["CDATE"] = {1, 1, simple("jet_cdate", dbDate, {'v'})};
-        m["CVDATE"] = m["CDATE"];
-        m["DATEVALUE"] = {1, 1, simple("jet_datevalue", dbDate, {'d'})};
-        m["TIMEVALUE"] = {1, 1, simple("jet_timevalue", dbDate, {'d'})};
-        m["CBOOL"] = {1, 1, simple("jet_cbool", dbBoolean, {'n'})};
-        m["CBYTE"] = {1, 1, simple("jet_cbyte", dbByte, {'n'})};
-        m["CINT"] = {1, 1, simple("jet_cint", dbInteger, {'n'})};
-        m["CLNG"] = {1, 1, simple("jet_clng", dbLong, {'n'})};
-        m["CSNG"] = {1, 1, simple("jet_csng", dbSingle, {'n'})};
-        m["CDBL"] = {1, 1, simple("jet_cdbl", dbDouble, {'n'})};
-        m["CCUR"] = {1, 1, [](FunctionContext& c) -> Result<Typed> { return mergedAll(currencyOf(c.args[0]), dbCurrency, c.args); }};
-        m["VAL"] = {1, 1, simple("jet_val", dbDouble, {'t'})};
-        m["STR"] = {1, 1, simple("jet_str", dbText, {'n'})};
-        m["FORMAT"] = {1, 2, [](FunctionContext& c) -> Result<Typed> {
-                           const Typed& v = c.args[0];
-                           const QString format = c.args.size() > 1 ? textOf(c.args[1]) : QStringLiteral("''");
-                           const QString value = v.type == dbCurrency ? numberOf(v) : valueOf(v);
-                           return mergedAll(QStringLiteral("jet_format(%1, %2, %3)").arg(value).arg(v.type).arg(format), dbText, c.args);
-                       }};
-        m["LEFT"] = {2, 2, simple("jet_left", dbText, {'t', 'n'})};
-        m["RIGHT"] = {2, 2, simple("jet_right", dbText, {'t', 'n'})};
-        m["MID"] = {2, 3, simple("jet_mid", dbText, {'t', 'n'})};
-        m["LEN"] = {1, 1, simple("jet_len", dbLong, {'t'})};
-        m["TRIM"] = {1, 1, simple("jet_trim", dbText, {'t'})};
-        m["LTRIM"] = {1, 1, simple("jet_ltrim", dbText, {'t'})};
-        m["RTRIM"] = {1, 1, simple("jet_rtrim", dbText, {'t'})};
-        m["UCASE"] = {1, 1, simple("jet_ucase", dbText, {'t'})};
-        m["LCASE"] = {1, 1, simple("jet_lcase", dbText, {'t'})};
-        m["INSTR"] = {2, 4, [](FunctionContext& c) -> Result<Typed> {
-                          // InStr([start,] text, sought[, compare])
-                          QStringList parts;
-                          if (isText(c.args[0].type) || c.args.size() == 2) {
-                              parts = {QStringLiteral("1"), textOf(c.args[0]), textOf(c.args[1])};
-                              if (c.args.size() > 2) parts.append(numberOf(c.args[2]));
-                          } else {
-                              if (c.args.size() < 3) return syntaxInExpression(c.where);
-                              parts = {numberOf(c.args[0]), textOf(c.args[1]), textOf(c.args[2])};
-                              if (c.args.size() > 3) parts.append(numberOf(c.args[3]));
-                          }
-                          return mergedAll(QStringLiteral("jet_instr(%1)").arg(parts.join(u", ")), dbLong, c.args);
-                      }};
-        m["INSTRREV"] = {2, 4, simple("jet_instrrev", dbLong, {'t', 't', 'n', 'n'})};
-        m["REPLACE"] = {3, 6, simple("jet_replace", dbText, {'t', 't', 't', 'n'})};
-        m["SPACE"] = {1, 1, simple("jet_space", dbText, {'n'})};
-        m["STRING"] = {2, 2, simple("jet_string", dbText, {'n', 't'})};
-        m["STRREVERSE"] = {1, 1, simple("jet_strreverse", dbText, {'t'})};
-        m["STRCOMP"] = {2, 3, simple("jet_strcomp", dbInteger, {'t', 't', 'n'})};
-        m["CHR"] = {1, 1, simple("jet_chr", dbText, {'n'})};
-        m["CHRW"] = m["CHR"];
-        m["ASC"] = {1, 1, simple("jet_asc", dbInteger, {'t'})};
-        m["ASCW"] = m["ASC"];
-        m["HEX"] = {1, 1, simple("jet_hex", dbText, {'n'})};
-        m["OCT"] = {1, 1, simple("jet_oct", dbText, {'n'})};
-        m["INT"] = {1, 1, numericKeepingType("jet_int")};
-        m["FIX"] = {1, 1, numericKeepingType("jet_fix")};
-        m["ABS"] = {1, 1, numericKeepingType("jet_abs")};
-        m["ROUND"] = {1, 2, numericKeepingType("jet_round")};
-        m["SGN"] = {1, 1, simple("jet_sgn", dbInteger, {'n'})};
-        for (const char* f : {"SQR", "EXP", "LOG", "SIN", "COS", "TAN", "ATN"}) {
-            const QString fn = QString::fromLatin1(f).toLower();
-            m[QString::fromLatin1(f)] = {1, 1, [fn](FunctionContext& c) -> Result<Typed> {
-                                             return mergedAll(QStringLiteral("jet_math('%1', %2)").arg(fn, numberOf(c.args[0])), dbDouble, c.args);
-                                         }};
-        }
-        m["YEAR"] = {1, 1, simple("jet_year", dbInteger, {'d'})};
-        m["MONTH"] = {1, 1, simple("jet_month", dbInteger, {'d'})};
-        m["DAY"] = {1, 1, simple("jet_day", dbInteger, {'d'})};
-        m["HOUR"] = {1, 1, simple("jet_hour", dbInteger, {'d'})};
-        m["MINUTE"] = {1, 1, simple("jet_minute", dbInteger, {'d'})};
-        m["SECOND"] = {1, 1, simple("jet_second", dbInteger, {'d'})};
-        m["WEEKDAY"] = {1, 2, simple("jet_weekday", dbInteger, {'d', 'n'})};
-        m["DATEADD"] = {3, 3, simple("jet_dateadd", dbDate, {'t', 'n', 'd'})};
-        m["DATEDIFF"] = {3, 5, simple("jet_datediff", dbLong, {'t', 'd', 'd', 'n'})};
-        m["DATEPART"] = {2, 4, simple("jet_datepart", dbInteger, {'t', 'd', 'n'})};
-        m["DATESERIAL"] = {3, 3, simple("jet_dateserial", dbDate, {'n'})};
-        m["TIMESERIAL"] = {3, 3, simple("jet_timeserial", dbDate, {'n'})};
-        m["MONTHNAME"] = {1, 2, simple("jet_monthname", dbText, {'n'})};
-        m["WEEKDAYNAME"] = {1, 3, simple("jet_weekdayname", dbText, {'n'})};
-        m["ISDATE"] = {1, 1, simple("jet_isdate", dbBoolean, {'v'})};
-        m["ISNUMERIC"] = {1, 1, simple("jet_isnumeric", dbBoolean, {'v'})};
-        return m;
-    }();
-    return table;
+Typed iif(FunctionContext& c) {
+    const TypeCode type = commonType({c.args[1].type, c.args[2].type});
+    return mergedAll(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
+                         .arg(truthOf(c.args[0]), convertedTo(c.args[1], type), convertedTo(c.args[2], type)),
+                     type, c.args);
+}
+
+Typed nz(FunctionContext& c) {
+    if (c.args.size() == 1) {
+        const TypeCode type = c.args[0].type;
+        const QString fallback = isText(type) || type == kNullType ? QStringLiteral("''") : QStringLiteral("0");
+        return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(valueOf(c.args[0]), fallback),
+                         type == kNullType ? dbText : type, c.args);
+    }
+    const TypeCode type = commonType({c.args[0].type, c.args[1].type});
+    return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(convertedTo(c.args[0], type), convertedTo(c.args[1], type)),
+                     type, c.args);
+}
+
+Result<Typed> switchOf(FunctionContext& c) {
+    if (c.args.size() % 2 != 0) return syntaxInExpression(c.where);
+    std::vector<TypeCode> types;
+    for (size_t i = 1; i < c.args.size(); i += 2) types.push_back(c.args[i].type);
+    const TypeCode type = commonType(types);
+    QString sql = QStringLiteral("(CASE");
+    for (size_t i = 0; i < c.args.size(); i += 2)
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(truthOf(c.args[i]), convertedTo(c.args[i + 1], type));
+    return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
+}
+
+Typed choose(FunctionContext& c) {
+    std::vector<TypeCode> types;
+    for (size_t i = 1; i < c.args.size(); ++i) types.push_back(c.args[i].type);
+    const TypeCode type = commonType(types);
+    QString sql = QStringLiteral("(CASE jet_fix(%1)").arg(numberOf(c.args[0]));
+    for (size_t i = 1; i < c.args.size(); ++i)
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(convertedTo(c.args[i], type));
+    return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
+}
+
+Typed format(FunctionContext& c) {
+    const Typed& v = c.args[0];
+    const QString format = c.args.size() > 1 ? textOf(c.args[1]) : QStringLiteral("''");
+    const QString value = v.type == dbCurrency ? numberOf(v) : valueOf(v);
+    return mergedAll(QStringLiteral("%1(%2, %3, %4)").arg(sqliteName(c.function), value).arg(v.type).arg(format),
+                     c.function.result, c.args);
+}
+
+// InStr([start,] text, sought[, compare])
+Result<Typed> inStr(FunctionContext& c) {
+    QStringList parts;
+    if (isText(c.args[0].type) || c.args.size() == 2) {
+        parts = {QStringLiteral("1"), textOf(c.args[0]), textOf(c.args[1])};
+        if (c.args.size() > 2) parts.append(numberOf(c.args[2]));
+    } else {
+        if (c.args.size() < 3) return syntaxInExpression(c.where);
+        parts = {numberOf(c.args[0]), textOf(c.args[1]), textOf(c.args[2])};
+        if (c.args.size() > 3) parts.append(numberOf(c.args[3]));
+    }
+    return mergedAll(QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", ")), c.function.result, c.args);
+}
+
+Result<Typed> write(FunctionContext& c) {
+    switch (c.function.writing) {
+    case Writing::Call: return call(c);
+    case Writing::KeepingNumberType: return keepingNumberType(c, false);
+    case Writing::KeepingNumberOrDateType: return keepingNumberType(c, true);
+    case Writing::IIf: return iif(c);
+    case Writing::Nz: return nz(c);
+    case Writing::IsNull: return isNull(c.args[0], false);
+    case Writing::Switch: return switchOf(c);
+    case Writing::Choose: return choose(c);
+    case Writing::Date: return constant(c, datePart(c.now));
+    case Writing::Now: return constant(c, c.now);
+    case Writing::Time: return constant(c, timeFraction(c.now));
+    case Writing::CStr: return mergedAll(textOf(c.args[0]), c.function.result, c.args);
+    case Writing::CVar: return c.args[0];
+    case Writing::CCur: return mergedAll(currencyOf(c.args[0]), c.function.result, c.args);
+    case Writing::Format: return format(c);
+    case Writing::InStr: return inStr(c);
+    }
+    return syntaxInExpression(c.where);
 }
 
 }  // namespace
 
-std::optional<Result<Typed>> function(const QString& rawName, std::vector<Typed> args, double now, const QString& where) {
-    const auto& table = functions();
-    const auto found = table.find(rawName.toUpper());
-    if (found == table.end()) return std::nullopt;
-    const FunctionSignature& spec = found->second;
-    if (int(args.size()) < spec.minArgs || int(args.size()) > spec.maxArgs)
-        return Result<Typed>(wrongArgumentCount(rawName, where));
-    FunctionContext context{args, now, where};
-    return spec.write(context);
+std::optional<Result<Typed>> function(const QString& name, std::vector<Typed> args, double now, const QString& where) {
+    const JetFunction* found = findJetFunction(name);
+    if (!found) return std::nullopt;
+    if (int(args.size()) < found->minArgs || int(args.size()) > found->maxArgs)
+        return Result<Typed>(wrongArgumentCount(name, where));
+    FunctionContext context{*found, args, now, where};
+    return write(context);
 }
 
 }  // namespace tolvik::db::jet

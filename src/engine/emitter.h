@@ -18,6 +18,8 @@ inline constexpr TypeCode kNullType = 0;
 
 // The name under which the engine's text comparison is registered in SQLite.
 inline constexpr const char* kCollation = "JET";
+// The SQL followed by COLLATE and that name.
+QString withCollation(QStringView sql);
 
 bool isText(TypeCode type);
 bool isNumeric(TypeCode type);

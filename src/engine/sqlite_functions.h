@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the engine's collation and every jet_* function and aggregate with SQLite.
+// Registers the engine's collation, operators, aggregates and built-in functions with SQLite.
 
 #include <sqlite3.h>
 
@@ -8,8 +8,8 @@
 
 namespace tolvik::db::sqlite {
 
-// Registers the engine's text order (collation "JET") and every jet_* function and aggregate
-// that the emitter writes.
+// Registers the engine's text order (under kCollation), its operators and aggregates, and the
+// implementation of every built-in function of jetFunctions().
 void registerFunctions(sqlite3* db);
 
 // Functions report the engine's errors to SQLite as "jet:<number>:<message>"; this turns

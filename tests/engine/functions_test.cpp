@@ -1,6 +1,9 @@
 // The built-in functions people use in queries, each evaluated on row 1 of the fixture
 // (番号 1, 得意先 山田商事, 金額 1000.5, 受注日 2024/03/01, 数量 10, 済 True, 備考 memo a) with
 // Date() fixed at 2024/03/10 12:00. Expected values as the engine gives them.
+#include "common/error_catalog.h"
+#include "engine/jet_functions.h"
+
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Call{"Format(1234.5, 'Currency')", "¥1,235"}, Call{"Format(済, 'Yes/No')", "Yes"}, Call{"Format(1.5)", "1.5"},
                       Call{"Format('abc', '>')", "ABC"}, Call{"Format('2024/3/5', 'yyyy-mm-dd')", "2024-03-05"},
                       Call{"Format(Null, '0')", "Null"}));
+
+// Every function of the engine's table runs with as few and as many arguments as its row
+// allows, and refuses one more: the emitter and SQLite read the same row.
+TEST(FunctionTable, EveryFunctionRunsOverItsWholeArgumentRange) {
+    const Database& db = EngineFixture::instance().database();
+    for (const jet::JetFunction& f : jet::jetFunctions()) {
+        // Switch takes pairs; a long list is tried at 4.
+        const int most = std::min(f.maxArgs, 4);
+        for (const int count : {f.minArgs, most, most + 1}) {
+            QStringList args;
+            for (int i = 0; i < count; ++i) args << (i == 0 ? QStringLiteral("数量") : QStringLiteral("1"));
+            const QString sql = QStringLiteral("SELECT %1(%2) FROM 受注 WHERE 番号 = 1").arg(QLatin1String(f.name), args.join(u", "));
+            auto rows = open(db, sql);
+            if (count > f.maxArgs) {
+                ASSERT_FALSE(rows.ok()) << sql.toStdString();
+                EXPECT_TRUE(rows.error().message.contains(QStringLiteral("引数の数"))) << rows.error().message.toStdString();
+            } else {
+                EXPECT_TRUE(rows.ok() || rows.error().number != kUnexpected)
+                    << sql.toStdString() << ": " << rows.error().message.toStdString();
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace tolvik::db::testing
