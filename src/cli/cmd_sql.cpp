@@ -147,7 +147,10 @@ int runSql(const QStringList& rawArgs) {
             return 1;
         }
     }
-    if (auto written = file.write(csv.bytes()); !written || !(written = file.commit())) {
+    // After Ctrl+C the lines written so far are named at once and reach the disk meanwhile.
+    const auto durability = cancel == 1 ? tolvik::exporting::OutputFile::Durability::Later
+                                        : tolvik::exporting::OutputFile::Durability::Synced;
+    if (auto written = file.write(csv.bytes()); !written || !(written = file.commit(durability))) {
         printError(written.error());
         return 1;
     }

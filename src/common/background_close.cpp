@@ -13,4 +13,12 @@ void closeInBackground(int fd) {
     std::thread([fd] { ::close(fd); }).detach();
 }
 
+void syncAndCloseInBackground(int fd) {
+    if (fd < 0) return;
+    std::thread([fd] {
+        ::fsync(fd);
+        ::close(fd);
+    }).detach();
+}
+
 }  // namespace tolvik

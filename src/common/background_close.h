@@ -10,4 +10,9 @@ namespace tolvik {
 // `fd` afterwards.
 void closeInBackground(int fd);
 
+// Writes the file's data through to the disk, then closes `fd`, on a thread of its own: for a
+// file whose last bytes need not be on the disk before the caller goes on. A failure of either
+// is not reported. Nothing may use `fd` afterwards.
+void syncAndCloseInBackground(int fd);
+
 }  // namespace tolvik

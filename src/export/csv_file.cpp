@@ -65,8 +65,8 @@ bool CsvFile::flush() {
     return !failed_;
 }
 
-bool CsvFile::close() {
-    if (flush() && !file_.commit().ok()) failed_ = true;
+bool CsvFile::close(OutputFile::Durability durability) {
+    if (flush() && !file_.commit(durability).ok()) failed_ = true;
     if (failed_) file_.discard();
     return !failed_;
 }

@@ -31,7 +31,7 @@ public:
 
     // Writes what is buffered and replaces the previous file with this one; false when this or
     // any earlier write failed, and then the previous file is left as it was.
-    bool close();
+    bool close(OutputFile::Durability durability = OutputFile::Durability::Synced);
     // Ends the file without replacing the previous one.
     void discard();
 

@@ -138,7 +138,9 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
     }
 
     // Rows of a damaged table are not worth yesterday's file: it stays, as after a failed write.
-    if (read) written = file.close() && written;
+    // A user who stopped the run waits for it: the file reaches the disk after the run returns.
+    const auto durability = cancel == 1 ? OutputFile::Durability::Later : OutputFile::Durability::Synced;
+    if (read) written = file.close(durability) && written;
     else file.discard();
     rows.close();
     seams.progress.close();

@@ -133,7 +133,7 @@ void OutputFile::sendToDisk() {
     if (sentBefore > 0) ::sync_file_range(outFd_, 0, sentBefore, SYNC_FILE_RANGE_WAIT_BEFORE);
 }
 
-Result<void> OutputFile::commit() {
+Result<void> OutputFile::commit(Durability durability) {
     if (failure_) return *failure_;
     if (outFd_ < 0) return fail(EBADF);
     if (temporary_.isEmpty()) {
@@ -142,13 +142,19 @@ Result<void> OutputFile::commit() {
         if (closed != 0) return fail(errno);
         return {};
     }
-    // Written through to the disk before the rename, so that a crash leaves the old file or
-    // the whole new one, never an empty file where the old one was.
-    if (::fsync(outFd_) != 0) return fail(errno);
-    const int closed = ::close(outFd_);
-    outFd_ = -1;
-    if (closed != 0) return fail(errno);
-    if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
+    if (durability == Durability::Later) {
+        if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
+        syncAndCloseInBackground(outFd_);
+        outFd_ = -1;
+    } else {
+        // Written through to the disk before the rename, so that a crash leaves the old file or
+        // the whole new one, never an empty file where the old one was.
+        if (::fsync(outFd_) != 0) return fail(errno);
+        const int closed = ::close(outFd_);
+        outFd_ = -1;
+        if (closed != 0) return fail(errno);
+        if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
+    }
     temporary_.clear();
     createdTarget_ = false;
     // The replaced file, whose descriptor held the lock, has no name now: its space is freed

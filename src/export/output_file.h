@@ -37,10 +37,17 @@ public:
     // Writes all of the bytes. The first failure is kept: later writes and commit() fail.
     Result<void> write(QByteArrayView bytes);
 
-    // Ends the file: the written bytes reach the disk, then replace the target. On failure
-    // the target keeps its previous content. The bytes have been sent to the disk all along,
-    // so little is left to wait for here, also when a run is cancelled.
-    Result<void> commit();
+    // When commit() waits for the last bytes to reach the disk.
+    enum class Durability {
+        Synced,  // before the file replaces the target: a crash leaves the old file or the new one
+        Later,   // after: the file replaces the target at once, and reaches the disk on another
+                 // thread, for a run the user stopped and waits on
+    };
+
+    // Ends the file: the written bytes reach the disk and replace the target. On failure the
+    // target keeps its previous content. The bytes have been sent to the disk all along, so
+    // little is left to wait for here, but on a slow disk that can be a few hundred ms.
+    Result<void> commit(Durability durability = Durability::Synced);
 
     // Removes the temporary file; the target keeps its previous content.
     void discard();
