@@ -148,7 +148,7 @@ Result<ConversionOutcome> convert(const ConversionRequest& request) {
     std::optional<CellRange> written;
     if (rowsTouched > 0 && writtenColumns > 0)
         written = CellRange{{request.startRow, request.startColumn}, {lastRow, request.startColumn + writtenColumns - 1}};
-    SheetCells::Text text = sheet.text(written);
+    SheetCells::Text text = sheet.text(written, *pending);
     workbook->writePart(*part, [&, stage = 0](std::string& chunk) mutable -> Result<bool> {
         switch (stage) {
         case 0:

@@ -110,6 +110,10 @@ PartWriter SharedStrings::writer() {
         if (stage == 0) {
             setNumber(table_, "count", references_);
             setNumber(table_, "uniqueCount", uniqueCount_);
+            if (addedEnds_.empty()) {
+                chunk = xmlText(document_);
+                return false;
+            }
             static constexpr std::string_view kMarker = "xlbridge: strings added";
             pugi::xml_node marker = table_.append_child(pugi::node_comment);
             marker.set_value(kMarker.data());

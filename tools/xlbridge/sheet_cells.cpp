@@ -214,7 +214,7 @@ Result<void> SheetCells::checkSharedFormulas(const CellRange& block) const {
     return {};
 }
 
-SheetCells::Text SheetCells::text(const std::optional<CellRange>& written) {
+SheetCells::Text SheetCells::text(const std::optional<CellRange>& written, bool rowsFollow) {
     pugi::xml_node dimension = childNamed(document_.document_element(), "dimension");
     if (dimension && written) {
         CellRange used = *written;
@@ -225,6 +225,7 @@ SheetCells::Text SheetCells::text(const std::optional<CellRange>& written) {
         }
         dimension.attribute("ref").set_value(rangeReference(used).c_str());
     }
+    if (!rowsFollow) return Text{xmlText(document_), {}};
     // The new rows follow the sheet's last row, where a marker stands in for them.
     static constexpr std::string_view kMarker = "xlbridge: rows below the sheet";
     pugi::xml_node marker = sheetData_.append_child(pugi::node_comment);

@@ -41,13 +41,13 @@ public:
     // nothing when every value is empty.
     void appendRow(std::string& text, int row, int firstColumn, std::span<const CellValue> values);
 
-    // The part's text before and after the rows below the sheet, its used range widened
-    // over the cells written.
+    // The part's text before and after the rows below the sheet (all of it in head when
+    // none follow), its used range widened over the cells written.
     struct Text {
         std::string head;
         std::string tail;
     };
-    Text text(const std::optional<CellRange>& written);
+    Text text(const std::optional<CellRange>& written, bool rowsFollow);
 
 private:
     pugi::xml_node rowAt(int row);
