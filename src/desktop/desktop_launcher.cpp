@@ -21,11 +21,8 @@ class WatchedProcess final : public RunningProgram {
 public:
     explicit WatchedProcess(std::unique_ptr<QProcess> process) : process_(std::move(process)) {}
 
-    bool finished() override {
-        return process_->state() == QProcess::NotRunning || process_->waitForFinished(0);
-    }
-
-    ProgramEnd end() override {
+    ProgramEnd waitForEnd() override {
+        process_->waitForFinished(-1);
         return {process_->exitStatus() == QProcess::CrashExit, process_->exitCode(),
                 QString::fromLocal8Bit(process_->readAllStandardError())};
     }

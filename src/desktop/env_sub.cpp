@@ -1,15 +1,12 @@
-// Starting a program and waiting for it while events keep being handled.
+// Starting a program and waiting for it on a worker; opening documents.
 
 #include "env_sub.h"
 
 #include <QProcess>
-#include <QThread>
 
 namespace tolvik::desktop {
 
 namespace {
-
-constexpr unsigned long kPollPauseMs = 20;
 
 QString associationMessage(int code) {
     switch (code) {
@@ -27,14 +24,12 @@ QString associationMessage(int code) {
 }  // namespace
 
 std::optional<ProgramEnd> RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
-                                     const std::function<void()>& processPendingEvents) {
-    const auto running = launcher.startWatched(program, arguments);
-    if (!running) return std::nullopt;
-    while (!running->finished()) {
-        processPendingEvents();
-        QThread::msleep(kPollPauseMs);
-    }
-    return running->end();
+                                     Worker& worker) {
+    std::optional<ProgramEnd> end;
+    worker.run([&] {
+        if (const auto running = launcher.startWatched(program, arguments)) end = running->waitForEnd();
+    });
+    return end;
 }
 
 QString associationFileName(const QString& text) {

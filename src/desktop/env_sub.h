@@ -1,25 +1,25 @@
 #pragma once
 
-// EnvSub: starts a program and waits for it to end, handling events meanwhile.
+// EnvSub: starts a program and waits for it to end; opens documents with their applications.
 
 #include "desktop/launcher.h"
 
 #include "common/prompter.h"
+#include "common/worker.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace tolvik::desktop {
 
-// Starts a program and answers how it ended once it has, or nothing at once when it cannot
-// start. While it waits it lets pending events be handled, with a short pause between two
-// looks, so the caller's windows stay responsive without keeping a core busy.
+// Starts a program and answers how it ended once it has, or nothing when it cannot start. The
+// program is started and waited for on the worker, so a window waiting for it keeps handling
+// its events.
 std::optional<ProgramEnd> RunAndWait(Launcher& launcher, const QString& program, const QStringList& arguments,
-                const std::function<void()>& processPendingEvents);
+                                     Worker& worker);
 
 // The document that OpenWithAssociation looks up in a text that may carry arguments after the
 // file name: the whole text when it has no blank; with a blank and a "." after the first

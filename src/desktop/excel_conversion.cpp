@@ -51,10 +51,9 @@ std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries&
     return std::nullopt;
 }
 
-Result<void> runConverter(Launcher& launcher, const AppState& state,
-                          const std::function<void()>& processPendingEvents) {
+Result<void> runConverter(Launcher& launcher, const AppState& state, Worker& worker) {
     const ConverterCommand command = converterCommand(state);
-    const auto end = RunAndWait(launcher, command.program, command.arguments, processPendingEvents);
+    const auto end = RunAndWait(launcher, command.program, command.arguments, worker);
     if (!end)
         return Error{-1, QStringLiteral("変換プログラムを起動できませんでした。\r") + command.program};
     if (end->succeeded()) return {};

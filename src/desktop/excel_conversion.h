@@ -3,11 +3,11 @@
 
 #include "app/app_state.h"
 #include "common/result.h"
+#include "common/worker.h"
 #include "desktop/launcher.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace tolvik::desktop {
@@ -40,10 +40,8 @@ bool clearAllowed(const QString& maximumText);
 // stored before a refusal stays stored. Boxes are read by their leading digits, "" as 0.
 std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries& entries, AppState& state);
 
-// Starts the converter on the state's CSV file and workbook and waits for it, letting the
-// caller's events be handled meanwhile. A converter that cannot start, is killed or ends with
+// Starts the converter on the state's CSV file and workbook and waits for it on the worker. A converter that cannot start, is killed or ends with
 // an exit code other than 0 fails with a message that carries what it wrote on standard error.
-Result<void> runConverter(Launcher& launcher, const AppState& state,
-                          const std::function<void()>& processPendingEvents);
+Result<void> runConverter(Launcher& launcher, const AppState& state, Worker& worker);
 
 }  // namespace tolvik::desktop

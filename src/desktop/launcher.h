@@ -21,9 +21,9 @@ struct ProgramEnd {
 class RunningProgram {
 public:
     virtual ~RunningProgram() = default;
-    virtual bool finished() = 0;
-    // How it ended; asked only once finished() has answered true.
-    virtual ProgramEnd end() = 0;
+    // Blocks until the program has ended and tells how: called on the thread that started it,
+    // a worker's while a window waits.
+    virtual ProgramEnd waitForEnd() = 0;
 };
 
 // What a FindExecutable-style lookup answers: a code above 32 and the full path of the program

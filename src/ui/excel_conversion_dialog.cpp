@@ -8,9 +8,8 @@
 #include "ui/form_conventions.h"
 #include "ui/hourglass.h"
 #include "ui/key_hooks.h"
+#include "ui/worker_thread.h"
 #include "ui_frmProp.h"
-
-#include <QApplication>
 
 namespace tolvik::ui {
 
@@ -101,7 +100,8 @@ void ExcelConversionDialog::waitForConverter() {
         // The window stays responsive while it waits; its buttons wait with it.
         converting_ = true;
         for (QPushButton* button : {ui_->cmdExcel, ui_->cmdGo, ui_->cmdCan}) button->setEnabled(false);
-        converted = desktop::runConverter(launcher_, context_.state, [] { QApplication::processEvents(); });
+        WorkerThread worker(*this);
+        converted = desktop::runConverter(launcher_, context_.state, worker);
         for (QPushButton* button : {ui_->cmdExcel, ui_->cmdGo, ui_->cmdCan}) button->setEnabled(true);
         converting_ = false;
     }

@@ -1,6 +1,7 @@
 #include "desktop/excel_conversion.h"
 
 #include "support/qt_printers.h"
+#include "support/counting_worker.h"
 #include "support/scripted_launcher.h"
 
 #include <gtest/gtest.h>
@@ -67,23 +68,23 @@ protected:
         state.SheetName = QStringLiteral("2");
         state.StartRow = 3;
         state.StartCol = 1;
-        launcher.looksUntilFinished = 2;
     }
 
     Result<void> run() {
-        return runConverter(launcher, state, [this] { ++passes; });
+        return runConverter(launcher, state, worker);
     }
 
     AppState state;
     ScriptedLauncher launcher;
-    int passes = 0;
+    test::CountingWorker worker;
 };
 
 TEST_F(ConverterRun, StartsTheConverterWithItsArgumentsAndWaitsForIt) {
     EXPECT_TRUE(run().ok());
     EXPECT_EQ(launcher.calls, QStringList{QStringLiteral(
                                   "watch: /opt/tolvik/XLBRIDGE.EXE /tmp/a b.csv|/tmp/a.xlsx|-Sheet:2|-Row:3|-Col:1|-NoDisp|-NoSave")});
-    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(worker.runs, 1);
+    EXPECT_EQ(launcher.waits, 1);
 }
 
 TEST_F(ConverterRun, AFailureCarriesTheExitCodeAndTheEndOfWhatTheConverterWroteOnStandardError) {
@@ -100,9 +101,9 @@ TEST_F(ConverterRun, AFailureCarriesTheExitCodeAndTheEndOfWhatTheConverterWroteO
 }
 
 TEST_F(ConverterRun, AConverterThatCannotStartOrIsKilledFails) {
-    launcher.looksUntilFinished = -1;
+    launcher.watchedStarts = false;
     EXPECT_EQ(run().error().message, QStringLiteral("変換プログラムを起動できませんでした。\r/opt/tolvik/XLBRIDGE.EXE"));
-    launcher.looksUntilFinished = 1;
+    launcher.watchedStarts = true;
     launcher.programEnd = {true, 0, QString()};
     EXPECT_EQ(run().error().message, QStringLiteral("変換処理が異常終了しました。"));
 }

@@ -3,10 +3,12 @@
 #include "desktop/desktop_launcher.h"
 #include "desktop/env_sub.h"
 
+#include "support/counting_worker.h"
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,50 +24,57 @@ namespace {
 using tolvik::test::ScriptedLauncher;
 using tolvik::test::ScriptedPrompter;
 
-TEST(RunAndWaitTest, HandlesEventsUntilTheProgramHasEnded) {
+// The program is started and waited for on the worker, where a window's thread is free.
+TEST(RunAndWaitTest, StartsAndWaitsOnTheWorker) {
     ScriptedLauncher launcher;
-    launcher.looksUntilFinished = 3;
-    int passes = 0;
-    RunAndWait(launcher, QStringLiteral("conv"), {QStringLiteral("a b.csv")}, [&] { ++passes; });
+    test::CountingWorker worker;
+    EXPECT_TRUE(RunAndWait(launcher, QStringLiteral("conv"), {QStringLiteral("a b.csv")}, worker).has_value());
     EXPECT_EQ(launcher.calls, QStringList{QStringLiteral("watch: conv a b.csv")});
-    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(worker.runs, 1);
+    EXPECT_EQ(launcher.waits, 1);
+
+    launcher.watchedStarts = false;
+    EXPECT_FALSE(RunAndWait(launcher, QStringLiteral("missing"), {}, worker).has_value());
+    EXPECT_EQ(launcher.waits, 1);
 }
 
-TEST(RunAndWaitTest, ReturnsAtOnceWhenTheProgramCannotStart) {
-    ScriptedLauncher launcher;
-    launcher.looksUntilFinished = -1;
-    int passes = 0;
-    EXPECT_FALSE(RunAndWait(launcher, QStringLiteral("missing"), {}, [&] { ++passes; }).has_value());
-    EXPECT_EQ(passes, 0);
-}
-
-TEST(RunAndWaitTest, WaitsForARealProcess) {
+TEST(RunAndWaitTest, WaitsForARealProcessStartedOnAnotherThread) {
     DesktopLauncher launcher;
-    int passes = 0;
-    RunAndWait(launcher, QStringLiteral("sleep"), {QStringLiteral("0.2")}, [&] { ++passes; });
-    EXPECT_GE(passes, 2);
-    EXPECT_LT(passes, 100) << "pauses between looks";
-    passes = 0;
-    EXPECT_FALSE(RunAndWait(launcher, QStringLiteral("/nonexistent/program"), {}, [&] { ++passes; }).has_value());
-    EXPECT_EQ(passes, 0);
+    // A worker thread as a window has, with no event loop of its own.
+    class OtherThread final : public Worker {
+    public:
+        void run(const std::function<void()>& work) override {
+            const std::unique_ptr<QThread> thread(QThread::create(work));
+            thread->start();
+            thread->wait();
+        }
+    } worker;
+    QElapsedTimer waited;
+    waited.start();
+    const auto slept = RunAndWait(launcher, QStringLiteral("sleep"), {QStringLiteral("0.2")}, worker);
+    ASSERT_TRUE(slept.has_value());
+    EXPECT_TRUE(slept->succeeded());
+    EXPECT_GE(waited.elapsed(), 200);
+    EXPECT_FALSE(RunAndWait(launcher, QStringLiteral("/nonexistent/program"), {}, worker).has_value());
 }
 
 TEST(RunAndWaitTest, TellsHowARealProcessEndedWithWhatItWroteOnStandardError) {
     DesktopLauncher launcher;
+    InPlaceWorker inPlace;
     const auto failed = RunAndWait(launcher, QStringLiteral("sh"),
-                                   {QStringLiteral("-c"), QStringLiteral("echo out; echo シートがありません >&2; exit 3")}, [] {});
+                                   {QStringLiteral("-c"), QStringLiteral("echo out; echo シートがありません >&2; exit 3")}, inPlace);
     ASSERT_TRUE(failed.has_value());
     EXPECT_FALSE(failed->succeeded());
     EXPECT_FALSE(failed->crashed);
     EXPECT_EQ(failed->exitCode, 3);
     EXPECT_EQ(failed->standardError, QStringLiteral("シートがありません\n"));
 
-    const auto killed = RunAndWait(launcher, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, [] {});
+    const auto killed = RunAndWait(launcher, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, inPlace);
     ASSERT_TRUE(killed.has_value());
     EXPECT_TRUE(killed->crashed);
     EXPECT_FALSE(killed->succeeded());
 
-    const auto passed = RunAndWait(launcher, QStringLiteral("true"), {}, [] {});
+    const auto passed = RunAndWait(launcher, QStringLiteral("true"), {}, inPlace);
     ASSERT_TRUE(passed.has_value());
     EXPECT_TRUE(passed->succeeded());
 }

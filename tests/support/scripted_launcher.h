@@ -9,15 +9,15 @@
 namespace tolvik::test {
 
 // A Launcher for tests: records every start as "what: program arguments..." and answers as
-// told; a watched program reports finished after a given number of looks.
+// told; a watched program ends at once as told, and counts the waits for it.
 class ScriptedLauncher final : public desktop::Launcher {
 public:
     QStringList calls;
     bool startSucceeds = true;
     bool defaultApplicationSucceeds = true;
     bool textEditorSucceeds = true;
-    int looksUntilFinished = 1;  // -1: cannot be started
-    int looks = 0;
+    bool watchedStarts = true;
+    int waits = 0;
     desktop::ProgramEnd programEnd;  // how every watched program ends
     desktop::Association association{33, QStringLiteral("/usr/bin/office")};
     QString lookedUp;
@@ -30,7 +30,7 @@ public:
     std::unique_ptr<desktop::RunningProgram> startWatched(const QString& program,
                                                             const QStringList& arguments) override {
         calls << QStringList{QStringLiteral("watch:"), program, arguments.join(QLatin1Char('|'))}.join(QLatin1Char(' '));
-        if (looksUntilFinished < 0) return nullptr;
+        if (!watchedStarts) return nullptr;
         return std::make_unique<Watched>(*this);
     }
 
@@ -52,8 +52,10 @@ public:
 private:
     struct Watched final : desktop::RunningProgram {
         explicit Watched(ScriptedLauncher& owner) : owner(owner) {}
-        bool finished() override { return ++owner.looks >= owner.looksUntilFinished; }
-        desktop::ProgramEnd end() override { return owner.programEnd; }
+        desktop::ProgramEnd waitForEnd() override {
+            ++owner.waits;
+            return owner.programEnd;
+        }
         ScriptedLauncher& owner;
     };
 };

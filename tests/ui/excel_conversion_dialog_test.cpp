@@ -138,7 +138,7 @@ TEST_F(ExcelDialog, AFailedConversionShowsWhatTheConverterSaidAndOffersNoWorkboo
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(launcher.calls.size(), 1);
 
-    launcher.looksUntilFinished = -1;
+    launcher.watchedStarts = false;
     click("cmdGo");
     EXPECT_EQ(prompter.shown.back().text, QStringLiteral("変換プログラムを起動できませんでした。\r/opt/tolvik/XLBRIDGE.EXE"));
 }
