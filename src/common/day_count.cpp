@@ -1,6 +1,8 @@
 // The split of a day count into its calendar day and its second of the day.
 #include "common/day_count.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace tolvik {
@@ -8,6 +10,11 @@ namespace tolvik {
 namespace {
 
 constexpr int64_t kLastDay = 2958465;  // 9999-12-31, the Date type's last day
+
+void appendTwoDigits(char*& c, int value) {
+    *c++ = static_cast<char>('0' + value / 10);
+    *c++ = static_cast<char>('0' + value % 10);
+}
 
 }  // namespace
 
@@ -20,6 +27,46 @@ std::optional<DayAndTime> splitDayCount(double days) {
     // The next calendar day is one day on whichever side of 1899-12-30 the count lies.
     if (day == kLastDay) return DayAndTime{day, 86399};
     return DayAndTime{day + 1, 0};
+}
+
+void appendDayCountText(QString& out, double days) {
+    const auto split = splitDayCount(days);
+    if (!split) return;
+    const int seconds = split->seconds;
+    std::array<char, 32> buffer;
+    char* c = buffer.data();
+    if (split->day != 0) {
+        int year = 0, month = 0, dayOfMonth = 0;
+        split->date().getDate(&year, &month, &dayOfMonth);
+        if (year >= 0 && year <= 9999) {
+            // yyyy: years before 1000 keep four digits.
+            appendTwoDigits(c, year / 100);
+            appendTwoDigits(c, year % 100);
+        } else {
+            c = std::to_chars(c, c + 8, year).ptr;
+        }
+        *c++ = '/';
+        appendTwoDigits(c, month);
+        *c++ = '/';
+        appendTwoDigits(c, dayOfMonth);
+        if (seconds == 0) {
+            out.append(QLatin1StringView(buffer.data(), c - buffer.data()));
+            return;
+        }
+        *c++ = ' ';
+    }
+    c = std::to_chars(c, c + 2, seconds / 3600).ptr;
+    *c++ = ':';
+    appendTwoDigits(c, seconds / 60 % 60);
+    *c++ = ':';
+    appendTwoDigits(c, seconds % 60);
+    out.append(QLatin1StringView(buffer.data(), c - buffer.data()));
+}
+
+QString dayCountText(double days) {
+    QString text;
+    appendDayCountText(text, days);
+    return text;
 }
 
 }  // namespace tolvik

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -21,5 +22,11 @@ struct DayAndTime {
 // -1.9999999 is 1899-12-30), except on the type's last day, which ends at 23:59:59. Nothing
 // for a count that is not a number or lies far beyond the years 100 to 9999.
 std::optional<DayAndTime> splitDayCount(double days);
+
+// The text of a day count, as every place that shows a date writes it: yyyy/MM/dd, followed by
+// " H:mm:ss" when the time is not midnight. Day 0 carries no date, so it shows its time alone
+// (midnight too, as "0:00:00"). Nothing for a count that splitDayCount refuses.
+void appendDayCountText(QString& out, double days);
+QString dayCountText(double days);
 
 }  // namespace tolvik

@@ -2,8 +2,8 @@
 
 #include "number_text.h"
 
-#include <QString>
-
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -82,5 +82,25 @@ std::optional<double> wholeNumber(QStringView text) {
 std::optional<int16_t> roundToInt16(double number) { return roundTo<int16_t>(number); }
 
 std::optional<int32_t> roundToInt32(double number) { return roundTo<int32_t>(number); }
+
+void appendNumberText(QString& out, double number, int significantDigits) {
+    if (number == 0 || !std::isfinite(number)) {
+        out.append(QLatin1Char('0'));
+        return;
+    }
+    // printf's %G rule is exactly the general form; to_chars gives it without the locale.
+    std::array<char, 48> buffer;
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general,
+                                    significantDigits);
+    for (char* c = buffer.data(); c != done.ptr; ++c)
+        if (*c == 'e') *c = 'E';
+    out.append(QLatin1StringView(buffer.data(), done.ptr - buffer.data()));
+}
+
+QString numberText(double number, int significantDigits) {
+    QString text;
+    appendNumberText(text, number, significantDigits);
+    return text;
+}
 
 }  // namespace tolvik

@@ -2,26 +2,14 @@
 
 #include "convert.h"
 
+#include "common/number_text.h"
+
 #include <cfenv>
 #include <cmath>
 
 namespace tolvik::db::jet {
 
-QString numberToText(double value, TypeCode type) {
-    if (value == 0) return QStringLiteral("0");
-    const int digits = type == dbSingle ? 7 : 15;
-    QString s = QString::number(value, 'g', digits);
-    const qsizetype e = s.indexOf(u'e');
-    if (e < 0) return s;
-    // 1e+15 -> 1E+15, 1.5e-05 -> 1.5E-05, as the engine writes exponents.
-    QString mantissa = s.left(e);
-    QString exponent = s.mid(e + 1);
-    const QChar sign = exponent[0] == u'-' ? u'-' : u'+';
-    if (exponent[0] == u'-' || exponent[0] == u'+') exponent.remove(0, 1);
-    while (exponent.size() > 2 && exponent[0] == u'0') exponent.remove(0, 1);
-    if (exponent.size() < 2) exponent.prepend(u'0');
-    return mantissa + u'E' + sign + exponent;
-}
+int significantDigits(TypeCode type) { return type == dbSingle ? kSingleDigits : kDoubleDigits; }
 
 std::optional<double> textToNumber(const QString& raw) {
     QString text = raw.trimmed();

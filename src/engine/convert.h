@@ -13,9 +13,8 @@ namespace tolvik::db::jet {
 // How the engine turns values into text and back, for CStr, &, Like over numbers and the
 // conversion functions.
 
-// The general number form: up to 15 significant digits (7 for Single), no trailing zeros,
-// exponent form beyond that (1E+15, 1.5E-05).
-QString numberToText(double value, TypeCode type);
+// The significant digits of a number's text (numberText): a Single's 7, or a Double's 15.
+int significantDigits(TypeCode type);
 
 // Text read as a number where the engine converts implicitly or with CDbl and friends:
 // blanks around, a sign, digit grouping commas, a fraction, an exponent, &H and &O prefixes.

@@ -4,11 +4,9 @@
 
 #include "common/day_count.h"
 #include "common/error_catalog.h"
+#include "common/number_text.h"
 #include "engine/ast.h"
 #include "engine/emitter.h"
-
-#include <QDate>
-#include <QTime>
 
 #include <algorithm>
 
@@ -31,16 +29,6 @@ void collectAggregates(const jet::Expr& e, std::vector<const jet::Expr*>& found)
 Result<void> checkIsCrosstab(const jet::Statement& crosstab) {
     if (crosstab.transform && crosstab.query && crosstab.query->parts.size() == 1) return {};
     return notACrosstab(crosstab.text);
-}
-
-// A date as the Japanese short date, with the time when there is one.
-QString dateText(double days) {
-    const auto split = splitDayCount(days);
-    if (!split) return QString();
-    QString text = split->date().toString(QStringLiteral("yyyy/MM/dd"));
-    if (split->seconds != 0)
-        text += QLatin1Char(' ') + QTime(0, 0).addSecs(split->seconds).toString(QStringLiteral("H:mm:ss"));
-    return text;
 }
 
 // The Jet SQL literal of a heading value, for the comparison that picks its rows.
@@ -94,9 +82,9 @@ QString crosstabColumnName(const Value& heading) {
             if constexpr (std::is_same_v<T, std::monostate>) return QStringLiteral("<>");
             else if constexpr (std::is_same_v<T, bool>) return v ? QStringLiteral("-1") : QStringLiteral("0");
             else if constexpr (std::is_same_v<T, Currency>) return currencyText(v);
-            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
-                return QString::number(static_cast<double>(v), 'g', std::is_same_v<T, float> ? 7 : 15);
-            else if constexpr (std::is_same_v<T, DateTime>) return dateText(v.days);
+            else if constexpr (std::is_same_v<T, float>) return numberText(v, kSingleDigits);
+            else if constexpr (std::is_same_v<T, double>) return numberText(v);
+            else if constexpr (std::is_same_v<T, DateTime>) return dayCountText(v.days);
             else if constexpr (std::is_same_v<T, QString>) return v;
             else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
             else return QString::number(v);

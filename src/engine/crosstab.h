@@ -41,8 +41,8 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
 Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog,
                                    const SnapshotOptions& options);
 
-// The name of the column a heading gives: "<>" for Null, dates as yyyy/MM/dd (with the time
-// when there is one), other values as their text.
+// The name of the column a heading gives: "<>" for Null, Yes/No as -1 and 0, numbers and dates
+// in the text the CSV file gives them, text as it is.
 QString crosstabColumnName(const Value& heading);
 
 }  // namespace tolvik::db

@@ -137,13 +137,4 @@ std::optional<double> parseDateLiteral(const QString& text) { return parse(text,
 
 std::optional<double> parseDateText(const QString& text) { return parse(text, true); }
 
-QString dateToText(double days) {
-    const QDate d = dateOf(days);
-    const QTime t = timeOf(days);
-    if (datePart(days) == 0 && t != QTime(0, 0)) return t.toString(QStringLiteral("H:mm:ss"));
-    QString out = d.toString(QStringLiteral("yyyy/MM/dd"));
-    if (t != QTime(0, 0)) out += u' ' + t.toString(QStringLiteral("H:mm:ss"));
-    return out;
-}
-
 }  // namespace tolvik::db::jet

@@ -32,8 +32,4 @@ std::optional<double> parseDateLiteral(const QString& text);
 // the Japanese ones (2024年3月5日).
 std::optional<double> parseDateText(const QString& text);
 
-// The system's short date form, with the time when it is not midnight, or the time alone when
-// the day part is zero: 2024/03/05, 2024/03/05 9:05:00, 9:05:00.
-QString dateToText(double days);
-
 }  // namespace tolvik::db::jet

@@ -2,6 +2,8 @@
 
 #include "format_function.h"
 
+#include "common/day_count.h"
+#include "common/number_text.h"
 #include "engine/convert.h"
 #include "engine/date_functions.h"
 #include "engine/dates.h"
@@ -117,7 +119,7 @@ QString dateFormat(double days, const QString& f) {
                 out += run >= 2 ? QString::number(*datePartOf(QStringLiteral("ww"), days, 1))
                                 : QString::number(weekday(days, 1));
                 break;
-            case u'c': out += dateToText(days); break;
+            case u'c': out += dayCountText(days); break;
             default: out += QString(run, c); break;
             }
             afterHour = lower == u'h' || (afterHour && !c.isLetter());
@@ -281,11 +283,11 @@ bool isDateFormat(const QString& format) {
 QString formatNumber(double value, TypeCode type, const QString& format) {
     const QString named = format.trimmed().toLower();
     if (format.isEmpty() || named == u"general number") {
-        if (type == dbDate) return dateToText(value);
+        if (type == dbDate) return dayCountText(value);
         if (type == dbBoolean) return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
-        return numberToText(value, type);
+        return numberText(value, significantDigits(type));
     }
-    if (named == u"general date") return dateToText(value);
+    if (named == u"general date") return dayCountText(value);
     if (named == u"long date") return dateFormat(value, QStringLiteral("dddddd"));
     if (named == u"medium date") return dateFormat(value, QStringLiteral("yy/mm/dd"));
     if (named == u"short date") return dateFormat(value, QStringLiteral("yyyy/mm/dd"));

@@ -3,6 +3,8 @@
 
 #include "jet_functions.h"
 
+#include "common/number_text.h"
+
 #include "engine/date_functions.h"
 #include "engine/dates.h"
 #include "engine/format_function.h"
@@ -51,7 +53,10 @@ void jetClng(sqlite3_context* ctx, int, sqlite3_value** argv) {
     rangeChecked(ctx, number(argv[0]), -2147483648.0, 2147483647.0, true);
 }
 void jetCsng(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    rangeChecked(ctx, double(float(number(argv[0]))), -3.402823e38, 3.402823e38, false);
+    // The largest Single converts; only what lies beyond it overflows.
+    const double d = number(argv[0]);
+    if (std::fabs(d) > double(std::numeric_limits<float>::max())) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, double(float(d)));
 }
 void jetCdbl(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, number(argv[0])); }
 void jetCcur(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -62,7 +67,7 @@ void jetVal(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_do
 void jetStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double d = number(argv[0]);
     const QString s = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(argv[0]))
-                                                                    : numberToText(d, dbDouble);
+                                                                    : numberText(d);
     giveText(ctx, d >= 0 ? u' ' + s : s);
 }
 

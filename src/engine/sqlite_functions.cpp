@@ -3,7 +3,9 @@
 
 #include "sqlite_functions.h"
 
+#include "common/day_count.h"
 #include "common/error_catalog.h"
+#include "common/number_text.h"
 #include "engine/convert.h"
 #include "engine/dates.h"
 #include "engine/emitter.h"
@@ -35,13 +37,13 @@ void jetNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
 QString valueText(sqlite3_value* v, TypeCode type) {
     switch (type) {
     case dbBoolean: return sqlite3_value_int64(v) != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    case dbDate: return dateToText(number(v));
+    case dbDate: return dayCountText(number(v));
     case dbCurrency: return currencyText(amount(v));
     case dbSingle:
-    case dbDouble: return numberToText(number(v), type);
+    case dbDouble: return numberText(number(v), significantDigits(type));
     default:
         if (sqlite3_value_type(v) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(v));
-        if (sqlite3_value_type(v) == SQLITE_FLOAT) return numberToText(number(v), dbDouble);
+        if (sqlite3_value_type(v) == SQLITE_FLOAT) return numberText(number(v));
         return text(v);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "sqlite_value.h"
 
+#include "common/number_text.h"
 #include "engine/convert.h"
 #include "engine/text_fold.h"
 
@@ -154,7 +155,7 @@ Value whole(const Reading& r) {
 template <class Reading>
 QString textOf(const Reading& r) {
     // A number in a text column (a union of text and numbers): written as the engine would.
-    if (r.type() == SQLITE_FLOAT) return jet::numberToText(r.real(), dbDouble);
+    if (r.type() == SQLITE_FLOAT) return numberText(r.real());
     if (r.type() == SQLITE_INTEGER) return QString::number(r.integer());
     const std::string_view t = r.text();
     return QString::fromUtf8(t.data(), qsizetype(t.size()));

@@ -1,5 +1,7 @@
 #include "common/day_count.h"
 
+#include "support/value_text_cases.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DayCountSplit, NothingForWhatIsNoDate) {
     for (const double days : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -4e6})
         EXPECT_FALSE(tolvik::splitDayCount(days).has_value()) << days;
+}
+
+TEST(DayCountText, GivesTheShortDateAndTheTimeAtEveryEdge) {
+    for (const auto& c : tolvik::test::kDateTexts)
+        EXPECT_EQ(tolvik::dayCountText(c.days).toStdString(), c.text) << c.what;
+}
+
+TEST(DayCountText, NothingForWhatIsNoDate) {
+    for (const double days : {std::numeric_limits<double>::quiet_NaN(), 1e300})
+        EXPECT_TRUE(tolvik::dayCountText(days).isEmpty()) << days;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "common/number_text.h"
 
+#include "support/value_text_cases.h"
+
 #include <QString>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,21 @@ TEST(RoundToInt, HalvesGoToTheEvenNeighbourAndOverflowGivesNothing) {
         {2147483647, 2147483647}, {2147483647.5, std::nullopt}, {-2147483648.0, INT32_MIN}, {0.5, 0}, {1.5, 2},
     };
     for (const auto& [number, expected] : large) EXPECT_EQ(roundToInt32(number), expected) << number;
+}
+
+TEST(NumberText, GivesTheGeneralFormAtEveryEdge) {
+    for (const auto& c : test::kNumberTexts) {
+        EXPECT_EQ(numberText(c.number, c.significantDigits).toStdString(), c.text) << c.what;
+        QString line = QStringLiteral("a,");
+        appendNumberText(line, c.number, c.significantDigits);
+        EXPECT_EQ(line.toStdString(), std::string("a,") + c.text) << c.what;
+    }
+}
+
+TEST(NumberText, InfinitiesAndNaNAreZero) {
+    for (const double number : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(numberText(number), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "engine_fixture.h"
 
-#include "engine/convert.h"
-#include "engine/dates.h"
+#include "common/day_count.h"
+#include "common/number_text.h"
 
 #include "mkmdb.h"
 
@@ -85,9 +85,9 @@ QString render(const Value& value) {
             if constexpr (std::is_same_v<T, std::monostate>) return QStringLiteral("Null");
             else if constexpr (std::is_same_v<T, bool>) return v ? QStringLiteral("True") : QStringLiteral("False");
             else if constexpr (std::is_same_v<T, Currency>) return currencyText(v);
-            else if constexpr (std::is_same_v<T, float>) return jet::numberToText(v, dbSingle);
-            else if constexpr (std::is_same_v<T, double>) return jet::numberToText(v, dbDouble);
-            else if constexpr (std::is_same_v<T, DateTime>) return jet::dateToText(v.days);
+            else if constexpr (std::is_same_v<T, float>) return numberText(v, kSingleDigits);
+            else if constexpr (std::is_same_v<T, double>) return numberText(v);
+            else if constexpr (std::is_same_v<T, DateTime>) return dayCountText(v.days);
             else if constexpr (std::is_same_v<T, QString>) return v;
             else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
             else return QString::number(v);

@@ -1,3 +1,4 @@
+#include "common/day_count.h"
 #include "engine/dates.h"
 #include "engine/parser.h"
 
@@ -47,14 +48,14 @@ class DateLiterals : public ::testing::TestWithParam<DateCase> {};
 TEST_P(DateLiterals, ReadAsTheEngineReadsThem) {
     const auto days = parseDateLiteral(QString::fromUtf8(GetParam().literal));
     ASSERT_TRUE(days.has_value()) << GetParam().literal;
-    EXPECT_EQ(dateToText(*days).toStdString(), GetParam().text);
+    EXPECT_EQ(dayCountText(*days).toStdString(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, DateLiterals,
     ::testing::Values(DateCase{"2024/03/05", "2024/03/05"}, DateCase{"3/5/2024", "2024/03/05"}, DateCase{"13/5/2024", "2024/05/13"},
                       DateCase{"2024-03-05", "2024/03/05"}, DateCase{"2024/3/5 10:30", "2024/03/05 10:30:00"},
-                      DateCase{"3/5/2024 10:30:15 PM", "2024/03/05 22:30:15"}, DateCase{"12:00 AM", "1899/12/30"},
+                      DateCase{"3/5/2024 10:30:15 PM", "2024/03/05 22:30:15"}, DateCase{"12:00 AM", "0:00:00"},
                       DateCase{"5-Mar-2024", "2024/03/05"}, DateCase{"March 5, 2024", "2024/03/05"}, DateCase{"1/1/99", "1999/01/01"},
                       DateCase{"1899/12/29 06:00", "1899/12/29 6:00:00"}));
 

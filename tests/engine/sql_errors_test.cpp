@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"top_count_of_2_to_the_63", "SELECT TOP 9223372036854775808 * FROM 受注", 6, "オーバーフロー"},
         Refused{"empty_statement", "", 3129, "SELECT"},
         Refused{"only_blanks", "   ;", 3129, "SELECT"},
+        Refused{"single_past_its_largest", "SELECT CSng(3.5E+38) FROM 受注", 6, "オーバーフロー"},
         Refused{"division_by_zero_at_run", "SELECT 番号 / 0 FROM 受注", 11, "0 で除算"}));
 
 TEST(ErrorsRun, ErrorWhileReadingRowsIsReported) {

@@ -1,0 +1,66 @@
+// Every place that writes the text of a floating number or a date writes the same text: the
+// CSV file, a crosstab's column heading and the engine's conversion to text (CStr, &).
+
+#include "engine/catalog.h"
+#include "engine/crosstab.h"
+#include "engine/recordset.h"
+#include "export/csv_value_text.h"
+
+#include "support/qt_printers.h"
+#include "support/value_text_cases.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvik::exporting {
+namespace {
+
+// A database without tables: the statements below read none.
+class NoTables final : public db::jet::Catalog {
+public:
+    Result<std::optional<db::jet::TableDef>> table(const QString&) override { return std::optional<db::jet::TableDef>(); }
+    Result<std::optional<db::StoredQuery>> storedQuery(const QString&) override { return std::optional<db::StoredQuery>(); }
+    Result<std::unique_ptr<db::jet::RowCursor>> rows(const QString&) override {
+        return std::unique_ptr<db::jet::RowCursor>();
+    }
+};
+
+// The engine's text of the one value a statement gives.
+QString engineText(const QString& sql) {
+    NoTables catalog;
+    auto rows = db::Recordset::open(catalog, sql);
+    if (!rows) return QStringLiteral("error: ") + rows.error().message;
+    const db::Value value = (*rows)->value(0);
+    const QString* text = std::get_if<QString>(&value);
+    return text ? *text : QStringLiteral("not text");
+}
+
+TEST(ValueTextPlaces, NumbersReadTheSameEverywhere) {
+    for (const auto& c : test::kNumberTexts) {
+        const bool single = c.significantDigits == kSingleDigits;
+        const db::Value value = single ? db::Value(float(c.number)) : db::Value(c.number);
+        const QString expected = QString::fromLatin1(c.text);
+        EXPECT_EQ(valueText(value), expected) << c.what;
+        EXPECT_EQ(db::crosstabColumnName(value), expected) << c.what;
+        // A Single is given by its text, which reads back as the same Single: CSng refuses
+        // the exact value of the largest one.
+        const QString literal = single ? expected : QString::number(c.number, 'g', 17);
+        const QString sql = single ? QStringLiteral("SELECT CStr(CSng(%1))").arg(literal)
+                                   : QStringLiteral("SELECT CStr(CDbl(%1))").arg(literal);
+        EXPECT_EQ(engineText(sql), expected) << c.what;
+    }
+}
+
+TEST(ValueTextPlaces, DatesReadTheSameEverywhere) {
+    for (const auto& c : test::kDateTexts) {
+        const db::Value value = db::DateTime{c.days};
+        const QString expected = QString::fromLatin1(c.text);
+        EXPECT_EQ(valueText(value), expected) << c.what;
+        EXPECT_EQ(db::crosstabColumnName(value), expected) << c.what;
+        const QString days = QString::number(c.days, 'g', 17);
+        EXPECT_EQ(engineText(QStringLiteral("SELECT CStr(CDate(%1))").arg(days)), expected) << c.what;
+        EXPECT_EQ(engineText(QStringLiteral("SELECT CDate(%1) & ''").arg(days)), expected) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tolvik::exporting
