@@ -71,21 +71,20 @@ void noteSkipped(const query::RestoredSetup& restored) {
 
 // The set-up as the main window shows it after loading the file: an unknown table or query
 // leaves the window empty, which the checks then refuse.
-std::optional<query::QuerySetup> layOut(AppState& state) {
-    const QString& entry = state.Query.TableName;
-    if (entry.isEmpty()) return query::QuerySetup();
-    if (!query::tableEntries(*state.Database).contains(entry)) {
-        note(QStringLiteral("テーブルまたはクエリ「%1」がデータベースにないため、条件を使えません").arg(entry));
-        return query::QuerySetup();
-    }
-    Result<QList<query::FieldEntry>> fields = query::fieldsOfEntry(*state.Database, entry);
-    if (!fields) {
-        cli::printError(fields.error().message);
+std::optional<query::QuerySetup> layOut(const AppState& state) {
+    const Result<std::optional<query::RestoredSetup>> loaded =
+        query::loadSavedSetup(*state.Database, query::savedSetupOf(state));
+    if (!loaded) {
+        cli::printError(loaded.error().message);
         return std::nullopt;
     }
-    const auto restored = query::restoreSetup(state, *fields);
-    noteSkipped(*restored);
-    return restored->setup;
+    if (!*loaded) {
+        if (const QString& entry = state.Query.TableName; !entry.isEmpty())
+            note(QStringLiteral("テーブルまたはクエリ「%1」がデータベースにないため、条件を使えません").arg(entry));
+        return query::QuerySetup();
+    }
+    noteSkipped(**loaded);
+    return (*loaded)->setup;
 }
 
 int exitCode(exporting::ExportResult result) {

@@ -54,7 +54,7 @@ int sqlOf(const QStringList& args) {
         printLine(stderr, read.error().message);
         return 1;
     }
-    const auto restored = tolvik::query::restoreSetup(state, std::nullopt);
+    const auto restored = tolvik::query::restoreSetup(tolvik::query::savedSetupOf(state), std::nullopt);
     const tolvik::query::QuerySetup setup = restored ? restored->setup : tolvik::query::QuerySetup();
     const tolvik::query::ConditionCheck check = tolvik::query::checkConditions(setup);
     if (!check.passed()) {

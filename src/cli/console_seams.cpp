@@ -53,9 +53,9 @@ PromptAnswer ConsolePrompter::show(const QString& text, PromptButtons buttons, P
     return PromptAnswer::No;
 }
 
-void ConsolePreview::show(AppState& state) {
-    printError(QStringLiteral("SQL: ") + state.LastSql);
-    state.LastSql.clear();
+exporting::PreviewAnswer ConsolePreview::show(const QString& sql) {
+    printError(QStringLiteral("SQL: ") + sql);
+    return exporting::PreviewAnswer::GoOn;
 }
 
 ConsoleProgress::ConsoleProgress() : terminal_(isatty(STDERR_FILENO) == 1) {}

@@ -42,7 +42,7 @@ public:
 // The statement is shown on standard error and the run goes on.
 class ConsolePreview final : public exporting::SqlPreview {
 public:
-    void show(AppState& state) override;
+    exporting::PreviewAnswer show(const QString& sql) override;
 };
 
 // A progress bar on standard error when it is a terminal, redrawn a few times a second.

@@ -12,9 +12,9 @@ QString quotedWhenBlank(const QString& path) {
 
 }  // namespace
 
-ConverterCommand converterCommand(const AppState& state) {
+ConverterCommand converterCommand(const AppState& state, const QString& csvFile) {
     ConverterCommand command{state.ConverterPath,
-                             {state.CsvFile, state.ExcelFile,
+                             {csvFile, state.ExcelFile,
                               QStringLiteral("-Sheet:") + state.SheetName.trimmed(),
                               QStringLiteral("-Row:%1").arg(state.StartRow),
                               QStringLiteral("-Col:%1").arg(state.StartCol)}};

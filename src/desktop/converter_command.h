@@ -21,8 +21,9 @@ struct ConverterCommand {
     QString commandLine() const;
 };
 
-// From AppState's ConverterPath, CsvFile, ExcelFile, SheetName (trimmed), StartRow, StartCol,
-// ExcelMaxRows and ClearToMax. An empty workbook stays an empty argument, keeping its place.
-ConverterCommand converterCommand(const AppState& state);
+// The converter on `csvFile`, from AppState's ConverterPath, ExcelFile, SheetName (trimmed),
+// StartRow, StartCol, ExcelMaxRows and ClearToMax. An empty workbook stays an empty argument,
+// keeping its place.
+ConverterCommand converterCommand(const AppState& state, const QString& csvFile);
 
 }  // namespace tolvik::desktop

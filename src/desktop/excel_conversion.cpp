@@ -51,8 +51,8 @@ std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries&
     return std::nullopt;
 }
 
-Result<void> runConverter(Launcher& launcher, const AppState& state, Worker& worker) {
-    const ConverterCommand command = converterCommand(state);
+Result<void> runConverter(Launcher& launcher, const AppState& state, const QString& csvFile, Worker& worker) {
+    const ConverterCommand command = converterCommand(state, csvFile);
     const auto end = RunAndWait(launcher, command.program, command.arguments, worker);
     if (!end)
         return Error{-1, QStringLiteral("変換プログラムを起動できませんでした。\r") + command.program};

@@ -40,8 +40,8 @@ bool clearAllowed(const QString& maximumText);
 // stored before a refusal stays stored. Boxes are read by their leading digits, "" as 0.
 std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries& entries, AppState& state);
 
-// Starts the converter on the state's CSV file and workbook and waits for it on the worker. A converter that cannot start, is killed or ends with
+// Starts the converter on a CSV file and the state's workbook and waits for it on the worker. A converter that cannot start, is killed or ends with
 // an exit code other than 0 fails with a message that carries what it wrote on standard error.
-Result<void> runConverter(Launcher& launcher, const AppState& state, Worker& worker);
+Result<void> runConverter(Launcher& launcher, const AppState& state, const QString& csvFile, Worker& worker);
 
 }  // namespace tolvik::desktop

@@ -40,8 +40,7 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, A
     state.CancelReq = 0;
     if (state.SqlDisp == 1) {
         state.LastSql = sql;
-        seams.preview.show(state);
-        if (state.CancelReq == 1) return ExportResult::NotWritten;
+        if (seams.preview.show(sql) == PreviewAnswer::Cancel) return ExportResult::NotWritten;
     }
 
     const RunInputs inputs{state.Database,

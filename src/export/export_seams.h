@@ -21,12 +21,13 @@ public:
     virtual void show(const query::CheckFailure& failure) = 0;
 };
 
-// The SQL preview: shown modally with AppState's LastSql; its cancel button sets CancelReq to
-// 1. The window's implementation also switches the mouse pointer to normal and back.
+// The SQL preview: shows the statement, which the user may copy, and answers whether the run
+// goes on. The window's implementation also switches the mouse pointer to normal and back.
+enum class PreviewAnswer { GoOn, Cancel };
 class SqlPreview {
 public:
     virtual ~SqlPreview() = default;
-    virtual void show(AppState& state) = 0;
+    virtual PreviewAnswer show(const QString& sql) = 0;
 };
 
 // The progress window of a run: lines written against the total of the result. The run calls

@@ -39,9 +39,9 @@ SortOrder sortOrderOf(int16_t stored) {
 
 }  // namespace
 
-std::optional<RestoredSetup> restoreSetup(const AppState& state,
+std::optional<RestoredSetup> restoreSetup(const SavedSetup& saved,
                                           const std::optional<QList<FieldEntry>>& tableFields) {
-    const QueryPtn& query = state.Query;
+    const QueryPtn& query = saved.query;
     if (query.TableName.isEmpty()) return std::nullopt;
 
     RestoredSetup restored;
@@ -99,10 +99,10 @@ std::optional<RestoredSetup> restoreSetup(const AppState& state,
         row.connector = search.Connector != 0 ? Connector::Or : Connector::And;
     }
 
-    setup.showSql = state.SqlDisp != 0;
-    setup.writeHeader = state.HeaderOn != 0;
-    setup.limitCount = state.ExcelMaxRows != 0;
-    if (setup.limitCount) setup.maxText = QString::number(state.ExcelMaxRows);
+    setup.showSql = saved.sqlDisp != 0;
+    setup.writeHeader = saved.headerOn != 0;
+    setup.limitCount = saved.excelMaxRows != 0;
+    if (setup.limitCount) setup.maxText = QString::number(saved.excelMaxRows);
     return restored;
 }
 

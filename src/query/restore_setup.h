@@ -3,8 +3,7 @@
 // A stored set-up laid out on the fields of the chosen table.
 
 #include "query/query_setup.h"
-
-#include "app/app_state.h"
+#include "query/save_setup.h"
 
 #include <QList>
 #include <QString>
@@ -33,8 +32,7 @@ struct RestoredSetup {
     QStringList skippedConditionFields;
 };
 
-// Lays the stored set-up of `state` (Query, SqlDisp, HeaderOn, ExcelMaxRows) out on a
-// freshly filled window as loading a condition file does: items in order, sort keys and
+// Lays a saved set-up out on a freshly filled window as loading a condition file does: items in order, sort keys and
 // conditions packed from row 0, each condition with its own stored connector.
 //
 // `tableFields` are the fields of the table that Query.TableName names, in the database's
@@ -45,7 +43,7 @@ struct RestoredSetup {
 //
 // Empty when Query.TableName is empty: no table entry has empty text, so the window stays as
 // it was.
-std::optional<RestoredSetup> restoreSetup(const AppState& state,
+std::optional<RestoredSetup> restoreSetup(const SavedSetup& saved,
                                           const std::optional<QList<FieldEntry>>& tableFields);
 
 // One line naming what the load left out, each with its kind ("テーブルにない項目を飛ばしました：

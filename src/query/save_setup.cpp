@@ -6,6 +6,10 @@
 
 namespace tolvik::query {
 
+SavedSetup savedSetupOf(const AppState& state) {
+    return {state.Query, state.SqlDisp, state.HeaderOn, state.ExcelMaxRows};
+}
+
 SavedSetup saveSetup(const QuerySetup& setup, const QString& tableEntry) {
     SavedSetup saved;
     saved.query.TableName = tableEntry;

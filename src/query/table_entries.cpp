@@ -34,4 +34,12 @@ Result<QList<FieldEntry>> fieldsOfEntry(const db::Database& database, const QStr
     return entries;
 }
 
+Result<std::optional<RestoredSetup>> loadSavedSetup(const db::Database& database, const SavedSetup& saved) {
+    const QString& entry = saved.query.TableName;
+    if (entry.isEmpty() || !tableEntries(database).contains(entry)) return std::optional<RestoredSetup>();
+    const Result<QList<FieldEntry>> fields = fieldsOfEntry(database, entry);
+    if (!fields) return fields.error();
+    return restoreSetup(saved, *fields);
+}
+
 }  // namespace tolvik::query

@@ -19,13 +19,15 @@ constexpr int kDigitsOnly = 0;
 
 }  // namespace
 
-void showExcelConversion(WindowContext& context, desktop::Launcher& launcher, QWidget* owner) {
-    ExcelConversionDialog dialog(context, launcher, owner);
+void showExcelConversion(WindowContext& context, desktop::Launcher& launcher, const QString& csvFile,
+                         QWidget* owner) {
+    ExcelConversionDialog dialog(context, launcher, csvFile, owner);
     dialog.exec();
 }
 
-ExcelConversionDialog::ExcelConversionDialog(WindowContext& context, desktop::Launcher& launcher, QWidget* parent)
-    : QDialog(parent), context_(context), launcher_(launcher), ui_(std::make_unique<Ui::frmProp>()) {
+ExcelConversionDialog::ExcelConversionDialog(WindowContext& context, desktop::Launcher& launcher,
+                                             const QString& csvFile, QWidget* parent)
+    : QDialog(parent), context_(context), launcher_(launcher), csvFile_(csvFile), ui_(std::make_unique<Ui::frmProp>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui_->picSheet->setHeadings(ui_->txtRow, ui_->txtCol);
@@ -44,7 +46,7 @@ ExcelConversionDialog::ExcelConversionDialog(WindowContext& context, desktop::La
     connect(ui_->cmdCan, &QPushButton::clicked, this, &ExcelConversionDialog::reject);
 
     const AppState& state = context_.state;
-    ui_->txtCsvFile->setText(state.CsvFile);
+    ui_->txtCsvFile->setText(csvFile_);
     ui_->txtExcelFile->setText(state.ExcelFile);
     ui_->txtSheet->setText(state.SheetName);
     ui_->txtRow->setText(QString::number(state.StartRow));
@@ -101,7 +103,7 @@ void ExcelConversionDialog::waitForConverter() {
         converting_ = true;
         for (QPushButton* button : {ui_->cmdExcel, ui_->cmdGo, ui_->cmdCan}) button->setEnabled(false);
         WorkerThread worker(*this);
-        converted = desktop::runConverter(launcher_, context_.state, worker);
+        converted = desktop::runConverter(launcher_, context_.state, csvFile_, worker);
         for (QPushButton* button : {ui_->cmdExcel, ui_->cmdGo, ui_->cmdCan}) button->setEnabled(true);
         converting_ = false;
     }

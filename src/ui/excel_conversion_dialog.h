@@ -14,14 +14,16 @@ class frmProp;
 
 namespace tolvik::ui {
 
-// Shows the Excel conversion dialog modally over the owner for the state's CSV file: what
-// the main window calls after a successful export for "Excel に変換".
-void showExcelConversion(WindowContext& context, desktop::Launcher& launcher, QWidget* owner);
+// Shows the Excel conversion dialog modally over the owner for a CSV file: what the main window
+// calls for the file a run has just written, after "Excel に変換".
+void showExcelConversion(WindowContext& context, desktop::Launcher& launcher, const QString& csvFile,
+                         QWidget* owner);
 
 class ExcelConversionDialog final : public QDialog {
     Q_OBJECT
 public:
-    ExcelConversionDialog(WindowContext& context, desktop::Launcher& launcher, QWidget* parent = nullptr);
+    ExcelConversionDialog(WindowContext& context, desktop::Launcher& launcher, const QString& csvFile,
+                          QWidget* parent = nullptr);
     ~ExcelConversionDialog() override;
 
     // Escape and the window frame close the dialog like "閉じる", except while the converter runs.
@@ -34,6 +36,7 @@ private:
 
     WindowContext& context_;
     desktop::Launcher& launcher_;
+    QString csvFile_;
     std::unique_ptr<Ui::frmProp> ui_;
     bool converting_ = false;
 };

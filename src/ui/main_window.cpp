@@ -269,21 +269,20 @@ void MainWindow::fillFieldCombo(QComboBox* combo) {
 }
 
 void MainWindow::PTN_SET() {
-    const int entry = ui_->cmbTable->findText(context_.state.Query.TableName);
+    const query::SavedSetup saved = query::savedSetupOf(context_.state);
+    const int entry = ui_->cmbTable->findText(saved.query.TableName);
     if (entry < 0) return;
     ui_->cmbTable->setCurrentIndex(entry);
+    // The entry's fields in the lists and rows, or its refusal said.
     chooseTable();
-    ui_->lstSelected->clear();
-
-    QList<query::FieldEntry> fields;
-    for (int line = 0; line < ui_->lstSel->count(); ++line)
-        fields.append({ui_->lstSel->item(line)->text(), typeOf(ui_->lstSel->item(line))});
-    const std::optional<query::RestoredSetup> restored = query::restoreSetup(context_.state, fields);
-    if (!restored) return;
-    const query::QuerySetup& setup = restored->setup;
+    if (!context_.state.Database) return;
+    const Result<std::optional<query::RestoredSetup>> loaded = query::loadSavedSetup(*context_.state.Database, saved);
+    if (!loaded || !*loaded) return;
+    const query::RestoredSetup& restored = **loaded;
+    const query::QuerySetup& setup = restored.setup;
 
     query::FieldLists lists;
-    for (const query::FieldEntry& field : restored->unusedFields) lists.fields.append({field.name, field.type});
+    for (const query::FieldEntry& field : restored.unusedFields) lists.fields.append({field.name, field.type});
     for (const query::OutputLine& output : setup.outputs) lists.outputs.append({output.text, output.fieldType.value_or(0)});
     showFieldLists(lists);
 
@@ -312,7 +311,7 @@ void MainWindow::PTN_SET() {
     chooseLimit(setup.limitCount);
 
     // The file may name fields the table no longer has; the user should know what was left out.
-    if (const QString skipped = query::skippedNote(*restored); !skipped.isEmpty()) showStatus(skipped);
+    if (const QString skipped = query::skippedNote(restored); !skipped.isEmpty()) showStatus(skipped);
 }
 
 query::QuerySetup MainWindow::querySetup() const {
@@ -529,7 +528,8 @@ void MainWindow::runExport(RunKind kind) {
         runner_->createAndOpen(setup, csvName);
         break;
     case RunKind::CreateAndConvert:
-        runner_->createAndConvert(setup, csvName, [this] { showExcelConversion(context_, desktop_.launcher, this); });
+        runner_->createAndConvert(
+            setup, csvName, [this, &csvName] { showExcelConversion(context_, desktop_.launcher, csvName, this); });
         break;
     }
 }

@@ -12,26 +12,19 @@
 
 namespace tolvik::ui {
 
-SqlPreviewDialog::SqlPreviewDialog(AppState& state, QWidget* parent)
-    : QDialog(parent), state_(state), ui_(std::make_unique<Ui::frmSQLEdit>()) {
+SqlPreviewDialog::SqlPreviewDialog(const QString& sql, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::frmSQLEdit>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     prepareForm(this);
-    ui_->lblSql->setText(state_.LastSql);
+    ui_->lblSql->setText(sql);
     for (QPushButton* button : {ui_->cmdOk, ui_->cmdCan, ui_->cmdCancel}) button->setAutoDefault(false);
-    connect(ui_->cmdOk, &QPushButton::clicked, this, [this] {
-        QGuiApplication::clipboard()->setText(state_.LastSql);
+    connect(ui_->cmdOk, &QPushButton::clicked, this, [this, sql] {
+        QGuiApplication::clipboard()->setText(sql);
         accept();
     });
-    connect(ui_->cmdCan, &QPushButton::clicked, this, [this] {
-        state_.LastSql.clear();
-        accept();
-    });
-    connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] {
-        state_.LastSql.clear();
-        state_.CancelReq = 1;
-        accept();
-    });
+    connect(ui_->cmdCan, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     setFixedSize(size().expandedTo(minimumSizeHint()));
     Frm_Center(*this);
 }
@@ -42,10 +35,10 @@ void SqlPreviewDialog::reject() {}
 
 void SqlPreviewDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
-void DialogSqlPreview::show(AppState& state) {
+exporting::PreviewAnswer DialogSqlPreview::show(const QString& sql) {
     const PointerLift normalPointer;
-    SqlPreviewDialog dialog(state, owner_);
-    dialog.exec();
+    SqlPreviewDialog dialog(sql, owner_);
+    return dialog.exec() == QDialog::Accepted ? exporting::PreviewAnswer::GoOn : exporting::PreviewAnswer::Cancel;
 }
 
 }  // namespace tolvik::ui

@@ -3,8 +3,6 @@
 
 #include "export/export_seams.h"
 
-#include "app/app_state.h"
-
 #include <QDialog>
 
 #include <memory>
@@ -15,13 +13,13 @@ class frmSQLEdit;
 
 namespace tolvik::ui {
 
-// Shows AppState's LastSql. "クリップボードにコピー" puts it on the clipboard and goes on;
-// "継続" goes on; "ｷｬﾝｾﾙ" sets CancelReq to 1. The last two empty LastSql. The window has no
-// close box, and Escape does not close it: it ends by one of its buttons.
+// Shows the statement. "クリップボードにコピー" puts it on the clipboard and goes on (the dialog
+// is accepted); "継続" goes on; "ｷｬﾝｾﾙ" rejects the dialog. The window has no close box, and
+// Escape does not close it: it ends by one of its buttons.
 class SqlPreviewDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit SqlPreviewDialog(AppState& state, QWidget* parent = nullptr);
+    explicit SqlPreviewDialog(const QString& sql, QWidget* parent = nullptr);
     ~SqlPreviewDialog() override;
 
     void reject() override;
@@ -30,7 +28,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    AppState& state_;
     std::unique_ptr<Ui::frmSQLEdit> ui_;
 };
 
@@ -38,7 +35,7 @@ private:
 class DialogSqlPreview final : public exporting::SqlPreview {
 public:
     explicit DialogSqlPreview(QWidget* owner) : owner_(owner) {}
-    void show(AppState& state) override;
+    exporting::PreviewAnswer show(const QString& sql) override;
 
 private:
     QWidget* owner_;

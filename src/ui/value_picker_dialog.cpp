@@ -23,8 +23,9 @@ void tell(Prompter& prompter, const QString& text) {
 
 }  // namespace
 
-ValuePickerDialog::ValuePickerDialog(AppState& state, const Clock& clock, QWidget* parent)
-    : QDialog(parent), state_(state), ui_(std::make_unique<Ui::frmDetail>()) {
+ValuePickerDialog::ValuePickerDialog(const AppState& state, const Clock& clock, const QString& tableName,
+                                     const QString& field, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::frmDetail>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     optSel_ = {ui_->optSel_0, ui_->optSel_1};
@@ -46,11 +47,9 @@ ValuePickerDialog::ValuePickerDialog(AppState& state, const Clock& clock, QWidge
     connect(ui_->cmdCan, &QPushButton::clicked, this, &QDialog::accept);
 
     optionChosen();
-    state_.PickResult.clear();
     {
         const Hourglass hourglass;
-        ui_->lstData->addItems(exporting::pickedValues(
-            state_, query::buildValueListSql(state_.PickField, state_.Query.TableName), clock));
+        ui_->lstData->addItems(exporting::pickedValues(state, query::buildValueListSql(field, tableName), clock));
     }
     setFixedSize(size().expandedTo(minimumSizeHint()));
     Frm_Center(*this);
@@ -78,9 +77,9 @@ void ValuePickerDialog::optionChosen() {
 
 void ValuePickerDialog::confirm() {
     if (!optSel_[0]->isChecked()) {
-        state_.PickResult = ui_->lblKekka->text();
+        chosen_ = ui_->lblKekka->text();
     } else if (const QListWidgetItem* item = ui_->lstData->currentItem(); item && item->isSelected()) {
-        state_.PickResult = item->text();
+        chosen_ = item->text();
     }
     accept();
 }
@@ -92,15 +91,13 @@ std::optional<QString> pickKeyText(WindowContext& context, const Clock& clock, Q
         tell(context.prompter, QStringLiteral("テーブル名を指定してください"));
         return std::nullopt;
     }
-    context.state.Query.TableName = query::pickedTableName(*tableEntry);
     if (!field) {
         tell(context.prompter, QStringLiteral("項目名を指定してください"));
         return std::nullopt;
     }
-    context.state.PickField = *field;
-    ValuePickerDialog picker(context.state, clock, owner);
+    ValuePickerDialog picker(context.state, clock, query::pickedTableName(*tableEntry), *field, owner);
     picker.exec();
-    return query::keyTextOfPick(context.state.PickResult, fieldType);
+    return query::keyTextOfPick(picker.chosen(), fieldType);
 }
 
 }  // namespace tolvik::ui

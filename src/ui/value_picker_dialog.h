@@ -21,14 +21,16 @@ class frmDetail;
 
 namespace tolvik::ui {
 
-// Lists the values of AppState's PickField in the table Query.TableName when it opens, and
-// leaves the chosen text in PickResult ("了解" or a double click); PickResult stays empty
-// after "閉じる".
+// Lists the values of a field in a table or stored query of the open database when it opens;
+// chosen() is the text chosen by "了解" or a double click, empty after "閉じる".
 class ValuePickerDialog final : public QDialog {
     Q_OBJECT
 public:
-    ValuePickerDialog(AppState& state, const Clock& clock, QWidget* parent = nullptr);
+    ValuePickerDialog(const AppState& state, const Clock& clock, const QString& tableName, const QString& field,
+                      QWidget* parent = nullptr);
     ~ValuePickerDialog() override;
+
+    const QString& chosen() const { return chosen_; }
 
     // Shows the date parameter of the number and the unit.
     void ReCalc();
@@ -42,9 +44,9 @@ private:
     void optionChosen();
     void confirm();
 
-    AppState& state_;
     std::unique_ptr<Ui::frmDetail> ui_;
     std::array<QRadioButton*, 2> optSel_{};
+    QString chosen_;
 };
 
 // The Click of a "内容" button for a key box: refuses a missing table or field with a

@@ -63,7 +63,7 @@ class ConverterRun : public testing::Test {
 protected:
     void SetUp() override {
         state.ConverterPath = QStringLiteral("/opt/tolvik/XLBRIDGE.EXE");
-        state.CsvFile = QStringLiteral("/tmp/a b.csv");
+        state.CsvFile = QStringLiteral("/tmp/前回.csv");  // the run's file is converted, not this
         state.ExcelFile = QStringLiteral("/tmp/a.xlsx");
         state.SheetName = QStringLiteral("2");
         state.StartRow = 3;
@@ -71,7 +71,7 @@ protected:
     }
 
     Result<void> run() {
-        return runConverter(launcher, state, worker);
+        return runConverter(launcher, state, QStringLiteral("/tmp/a b.csv"), worker);
     }
 
     AppState state;

@@ -333,7 +333,7 @@ TEST(ConverterCommandTest, BuildsTheConverterCommandLine) {
         state.StartCol = 1;
         state.ExcelMaxRows = static_cast<int16_t>(c.maxRows);
         state.ClearToMax = static_cast<int16_t>(c.clear);
-        const ConverterCommand command = converterCommand(state);
+        const ConverterCommand command = converterCommand(state, state.CsvFile);
         EXPECT_EQ(command.commandLine(), QString::fromUtf8(c.line)) << c.what;
         EXPECT_EQ(command.program, state.ConverterPath);
         EXPECT_EQ(command.arguments.value(0), state.CsvFile) << "one argument, unquoted";

@@ -117,10 +117,9 @@ public:
 // A preview that cancels or goes on as told, keeping the statement it was shown.
 class ScriptedPreview final : public SqlPreview {
 public:
-    void show(AppState& state) override {
-        shownSql = state.LastSql;
-        state.LastSql.clear();
-        if (cancel) state.CancelReq = 1;
+    PreviewAnswer show(const QString& sql) override {
+        shownSql = sql;
+        return cancel ? PreviewAnswer::Cancel : PreviewAnswer::GoOn;
     }
     bool cancel = false;
     QString shownSql;

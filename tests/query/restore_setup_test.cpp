@@ -30,7 +30,7 @@ const QList<FieldEntry> kFields = {
     {QStringLiteral("金額"), 5}};
 
 TEST(RestoreSetup, WithoutDatabaseKeepsEverythingPackedFromRowZero) {
-    const auto restored = restoreSetup(storedState(), std::nullopt);
+    const auto restored = restoreSetup(savedSetupOf(storedState()), std::nullopt);
     ASSERT_TRUE(restored);
     const QuerySetup& setup = restored->setup;
     EXPECT_EQ(setup.tableName, QStringLiteral("受注"));
@@ -74,7 +74,7 @@ TEST(RestoreSetup, WithFieldsTakesTypesAndSkipsWhatTheTableLacks) {
     state.Query.Items.append({QStringLiteral("受注番号")});  // already taken by the count
     state.Query.Items.append({QStringLiteral("計:合計<金額>")});
     state.Query.Searches.prepend(search(u"消えた項目", 0, u"1", u"", 0));
-    const auto restored = restoreSetup(state, kFields);
+    const auto restored = restoreSetup(savedSetupOf(state), kFields);
     ASSERT_TRUE(restored);
     const QuerySetup& setup = restored->setup;
 
@@ -119,7 +119,7 @@ TEST(RestoreSetup, QueryMarkAndFlags) {
         tolvik::AppState state;
         state.Query.TableName = QString::fromUtf16(c.table);
         state.ExcelMaxRows = c.maxRows;
-        const auto restored = restoreSetup(state, std::nullopt);
+        const auto restored = restoreSetup(savedSetupOf(state), std::nullopt);
         ASSERT_TRUE(restored);
         EXPECT_EQ(restored->setup.tableName, QString::fromUtf16(c.fromName));
         EXPECT_EQ(restored->setup.limitCount, c.limit);
@@ -141,8 +141,8 @@ TEST(TableEntry, QueryMark) {
 TEST(RestoreSetup, NoTableChangesNothing) {
     tolvik::AppState state = storedState();
     state.Query.TableName.clear();
-    EXPECT_FALSE(restoreSetup(state, std::nullopt));
-    EXPECT_FALSE(restoreSetup(state, kFields));
+    EXPECT_FALSE(restoreSetup(savedSetupOf(state), std::nullopt));
+    EXPECT_FALSE(restoreSetup(savedSetupOf(state), kFields));
 }
 
 TEST(RestoreSetup, SurplusAndOutOfRangeEntries) {
@@ -151,7 +151,7 @@ TEST(RestoreSetup, SurplusAndOutOfRangeEntries) {
     for (int i = 0; i < 7; ++i) state.Query.Keys.append({QStringLiteral("k%1").arg(i), 0});
     for (int i = 0; i < 5; ++i) state.Query.Searches.append(search(u"s", 9, u"1", u"", -1));
     state.Query.Keys[0].SortOrder = 7;
-    const auto restored = restoreSetup(state, std::nullopt);
+    const auto restored = restoreSetup(savedSetupOf(state), std::nullopt);
     ASSERT_TRUE(restored);
     for (const SortRow& row : restored->setup.sorts) EXPECT_TRUE(row.set);
     EXPECT_EQ(restored->setup.sorts[4].field, QStringLiteral("k4"));

@@ -105,14 +105,16 @@ TEST_F(ValuePicker, ListsTheFieldsValuesWithoutNullsAndDelimitsThePickByType) {
     EXPECT_EQ(date, QStringLiteral("#2024/01/31#"));
 }
 
+// The picker is told the table; the set-up kept for the condition file is left alone.
 TEST_F(ValuePicker, AStoredQueryIsReadByItsNameWithoutTheMark) {
+    state.Query.TableName = QStringLiteral("得意先");
     QStringList listed;
     pick(QStringLiteral("受注一覧 *"), QStringLiteral("得意先"), db::dbText, [&](QWidget* picker) {
         listed = texts(child<QListWidget>(picker, "lstData"));
         child<QPushButton>(picker, "cmdCan")->click();
     });
-    EXPECT_EQ(state.Query.TableName, QStringLiteral("受注一覧"));
     EXPECT_EQ(listed, QStringList({"山田商事"}));
+    EXPECT_EQ(state.Query.TableName, QStringLiteral("得意先"));
 }
 
 struct DateCase {

@@ -25,14 +25,14 @@ class ExcelDialog : public testing::Test {
 protected:
     void SetUp() override {
         state.ConverterPath = QStringLiteral("/opt/tolvik/XLBRIDGE.EXE");
-        state.CsvFile = QStringLiteral("/data/受注.csv");
+        state.CsvFile = QStringLiteral("/data/前回.csv");  // the run's file is converted, not this
         state.ExcelFile = QStringLiteral("/data/集計.xlsx");
         state.SheetName = QStringLiteral("2");
         state.StartRow = 3;
         state.StartCol = 1;
         state.ExcelMaxRows = 0;
         state.ClearToMax = 1;
-        dialog = std::make_unique<ExcelConversionDialog>(context, launcher);
+        dialog = std::make_unique<ExcelConversionDialog>(context, launcher, QStringLiteral("/data/受注.csv"));
         dialog->show();
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -182,7 +182,7 @@ TEST(ExcelDialogWithTheConverter, ARunThroughTheDialogWritesTheWorkbook) {
     test::ScriptedFileDialogs fileDialogs;
     desktop::DesktopLauncher launcher;
     ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik"), {}};
-    ui::ExcelConversionDialog dialog(context, launcher);
+    ui::ExcelConversionDialog dialog(context, launcher, state.CsvFile);
     dialog.show();
 
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdGo")), Qt::LeftButton);

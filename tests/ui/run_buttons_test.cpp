@@ -340,7 +340,6 @@ TEST_F(RunButtons, ThePreviewCopiesGoesOnOrCancelsLeavingTheFileAlone) {
             EXPECT_EQ(readText(csv), QStringLiteral("existing\r\n"));
         else
             EXPECT_EQ(lineCount(csv), 1001);
-        EXPECT_EQ(state.LastSql, c.button == QStringLiteral("cmdOk") ? sql : QString());
     }
 }
 

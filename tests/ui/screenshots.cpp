@@ -99,14 +99,14 @@ std::unique_ptr<QWidget> folderDialog(Scene& scene) {
 }
 
 std::unique_ptr<QWidget> excelDialog(Scene& scene) {
-    scene.state.CsvFile = QStringLiteral("/home/user/データ/受注一覧.csv");
     scene.state.ExcelFile = QStringLiteral("/home/user/データ/受注集計.xlsx");
     scene.state.SheetName = QStringLiteral("受注");
     scene.state.StartRow = 3;
     scene.state.StartCol = 2;
     scene.state.ExcelMaxRows = 500;
     scene.state.ClearToMax = 1;
-    return std::make_unique<ui::ExcelConversionDialog>(scene.context, scene.launcher);
+    return std::make_unique<ui::ExcelConversionDialog>(scene.context, scene.launcher,
+                                                       QStringLiteral("/home/user/データ/受注一覧.csv"));
 }
 
 // The progress window part-way through a run.
@@ -139,16 +139,14 @@ std::unique_ptr<QWidget> previewOfStatement(Scene& scene) {
                                     QStringLiteral("#%%TODAY-1M%%#"));
     setup.conditions[1] = condition(QStringLiteral("担当者"), db::dbText, query::Pattern::Equal, QStringLiteral("'佐藤'"));
     setup.sorts[0] = {true, QStringLiteral("受注日"), query::SortOrder::Descending};
-    scene.state.LastSql = query::buildSql(setup, scene.clock);
-    return std::make_unique<ui::SqlPreviewDialog>(scene.state);
+    return std::make_unique<ui::SqlPreviewDialog>(query::buildSql(setup, scene.clock));
 }
 
 // The value picker on the sample's 担当者, the date option chosen.
 std::unique_ptr<QWidget> pickerOfStaff(Scene& scene) {
     scene.openSample();
-    scene.state.Query.TableName = QStringLiteral("受注");
-    scene.state.PickField = QStringLiteral("担当者");
-    auto picker = std::make_unique<ui::ValuePickerDialog>(scene.state, scene.clock);
+    auto picker = std::make_unique<ui::ValuePickerDialog>(scene.state, scene.clock, QStringLiteral("受注"),
+                                                          QStringLiteral("担当者"));
     picker->findChild<QWidget*>(QStringLiteral("lstData"))->setFocus();
     return picker;
 }

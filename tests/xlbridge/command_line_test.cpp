@@ -23,7 +23,6 @@ struct Settings {
 AppState stateFrom(const Settings& s) {
     AppState state;
     state.ConverterPath = QStringLiteral("/opt/tolvik/XLBRIDGE.EXE");
-    state.CsvFile = QString::fromUtf8(s.csv);
     state.ExcelFile = QString::fromUtf8(s.excel);
     state.SheetName = QString::fromUtf8(s.sheet);
     state.StartRow = static_cast<int16_t>(s.row);
@@ -57,14 +56,15 @@ void expectRequest(const Result<ConversionRequest>& request, const Settings& s) 
 
 TEST(CommandLineTest, ReadsTheArgumentsTheProgramStartsItWith) {
     for (const Settings& s : kSettings)
-        expectRequest(parseCommandLine(desktop::converterCommand(stateFrom(s)).arguments), s);
+        expectRequest(parseCommandLine(desktop::converterCommand(stateFrom(s), QString::fromUtf8(s.csv)).arguments), s);
 }
 
 // The same command as one line, split the way a shell or a Windows program splits it: a sheet
 // name with a blank then arrives in two arguments.
 TEST(CommandLineTest, ReadsTheProgramsCommandLineSplitAtBlanks) {
     for (const Settings& s : kSettings) {
-        QStringList words = QProcess::splitCommand(desktop::converterCommand(stateFrom(s)).commandLine());
+        QStringList words =
+            QProcess::splitCommand(desktop::converterCommand(stateFrom(s), QString::fromUtf8(s.csv)).commandLine());
         ASSERT_FALSE(words.isEmpty()) << s.what;
         words.removeFirst();
         expectRequest(parseCommandLine(words), s);
