@@ -5,6 +5,7 @@
 #include "desktop/desktop_entry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -47,6 +48,16 @@ QString programOfDesktopEntry(const QString& desktopId) {
     return QStandardPaths::findExecutable(command.first());
 }
 
+// An opener that fails within this time failed to find an application for the document; a
+// later end is the end of the application it ran in the foreground, whatever its exit code.
+constexpr qint64 kOpenerVerdictMs = 10000;
+
+// Desktop text editors looked for, in this order, when the desktop names no default one.
+const QStringList kCommonTextEditors{
+    QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),   QStringLiteral("kate"),
+    QStringLiteral("kwrite"),            QStringLiteral("mousepad"), QStringLiteral("pluma"),
+    QStringLiteral("xed"),               QStringLiteral("featherpad"), QStringLiteral("leafpad")};
+
 // Whether the document is itself a program, which the desktop would run rather than open.
 bool isProgram(const QFileInfo& document, const QMimeType& type) {
     static const QStringList kProgramTypes = {
@@ -72,16 +83,43 @@ std::unique_ptr<RunningProgram> DesktopLauncher::startWatched(const QString& pro
     return std::make_unique<WatchedProcess>(std::move(process));
 }
 
-bool DesktopLauncher::openWithDefaultApplication(const QString& document) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {document});
+DesktopLauncher::~DesktopLauncher() {
+    for (QProcess* opener : openers_.findChildren<QProcess*>()) opener->disconnect();
+}
+
+void DesktopLauncher::openWithDefaultApplication(const QString& document, std::function<void()> failed) {
+    auto* opener = new QProcess(&openers_);
+    // Nobody reads what the opener or an application it runs in the foreground writes.
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed, since](int exitCode, QProcess::ExitStatus status) {
+                         if ((status != QProcess::NormalExit || exitCode != 0) && since.elapsed() < kOpenerVerdictMs &&
+                             failed)
+                             failed();
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        if (failed) failed();
+        opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {document});
 }
 
 bool DesktopLauncher::openInTextEditor(const QString& file) {
     const QString exec = desktopEntryExec(defaultApplicationFor(QStringLiteral("text/plain")));
     QStringList command = execCommandForFile(exec, file);
-    if (command.isEmpty()) return false;
-    const QString program = command.takeFirst();
-    return QProcess::startDetached(program, command);
+    if (!command.isEmpty()) {
+        const QString program = command.takeFirst();
+        if (QProcess::startDetached(program, command)) return true;
+    }
+    return std::any_of(kCommonTextEditors.begin(), kCommonTextEditors.end(), [&file](const QString& editor) {
+        const QString program = QStandardPaths::findExecutable(editor);
+        return !program.isEmpty() && QProcess::startDetached(program, {file});
+    });
 }
 
 Association DesktopLauncher::findAssociation(const QString& document) {

@@ -54,25 +54,26 @@ int OpenWithAssociation(QString& document, uint32_t ownerWindow, const QString& 
     // The document is itself the program: open the program.
     if (document.toUpper() == association.application.toUpper()) document.clear();
     if (addOwner == QLatin1String("Y")) document += QLatin1Char(' ') + QString::number(ownerWindow);
-    launcher.openWithDefaultApplication(document);
+    launcher.openWithDefaultApplication(document, {});
     return 0;
 }
 
-void openCsvAfterExport(Launcher& launcher, const QString& excelCommand, const QString& csvName) {
+void openCsvAfterExport(Launcher& launcher, Prompter& prompter, const QString& excelCommand, const QString& csvName) {
     const QString name = csvName.trimmed();
-    bool started = false;
-    if (!excelCommand.isEmpty()) {
-        // The configured command is the user's own: it is split like a command line, and the
-        // file name is added as one more argument, never pasted into the command's text.
-        QStringList words = QProcess::splitCommand(excelCommand);
-        if (!words.isEmpty()) {
-            const QString program = words.takeFirst();
-            started = launcher.start(program, words << name);
-        }
-    } else {
-        started = launcher.openWithDefaultApplication(name);
+    const auto inTextEditor = [&launcher, &prompter, csvName, name] {
+        if (!launcher.openInTextEditor(csvName))
+            prompter.show(QStringLiteral("ＣＳＶファイルを開けるプログラムが見つかりません。\r") + name, PromptButtons::Ok,
+                          PromptIcon::Exclamation);
+    };
+    if (excelCommand.isEmpty()) {
+        launcher.openWithDefaultApplication(name, inTextEditor);
+        return;
     }
-    if (!started) launcher.openInTextEditor(csvName);
+    // The configured command is the user's own: it is split like a command line, and the
+    // file name is added as one more argument, never pasted into the command's text.
+    QStringList words = QProcess::splitCommand(excelCommand);
+    const QString program = words.isEmpty() ? QString() : words.takeFirst();
+    if (program.isEmpty() || !launcher.start(program, words << name)) inTextEditor();
 }
 
 }  // namespace tolvik::desktop

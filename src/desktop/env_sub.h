@@ -36,7 +36,9 @@ int OpenWithAssociation(QString& document, uint32_t ownerWindow, const QString& 
 
 // Opens the CSV file after a successful run: the configured command (settings key
 // "Ｅｘｃｅｌ") with the file name as its last argument, else the default application; when
-// that cannot be started, the default text editor. Nothing is waited for or reported.
-void openCsvAfterExport(Launcher& launcher, const QString& excelCommand, const QString& csvName);
+// that cannot be started or its opener finds no application, a text editor; when no editor
+// starts either, the user is told. Nothing is waited for: the default application's failure
+// arrives later, so the launcher and the prompter must outlive the program's windows.
+void openCsvAfterExport(Launcher& launcher, Prompter& prompter, const QString& excelCommand, const QString& csvName);
 
 }  // namespace tolvik::desktop

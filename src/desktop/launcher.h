@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace tolvik::desktop {
@@ -52,10 +53,15 @@ public:
 
     // Opens a document with the desktop's default application for its type: what the
     // "start.exe" command followed by a file name does on the systems the settings come from.
-    virtual bool openWithDefaultApplication(const QString& document) = 0;
+    // The desktop's opener answers after it has looked for an application, so `failed` runs
+    // later, on this thread, when the opener cannot be started or reports that it found no
+    // way to open the document; it is never run once the document is open.
+    virtual void openWithDefaultApplication(const QString& document, std::function<void()> failed) = 0;
 
-    // Opens a file in the desktop's default text editor: what "NOTEPAD" followed by a file
-    // name does there, the fallback when the default application cannot be started.
+    // Opens a file in a text editor of the desktop: its default one for text files, else one
+    // of the common editors found on the machine; what "NOTEPAD" followed by a file name does
+    // there, the fallback when the default application cannot open the file. False when no
+    // editor could be started.
     virtual bool openInTextEditor(const QString& file) = 0;
 
     // The program that opens a document: the one associated with its type.

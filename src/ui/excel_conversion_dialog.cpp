@@ -114,10 +114,14 @@ void ExcelConversionDialog::waitForConverter() {
     }
     ui_->lblMsg->setText(QStringLiteral("変換処理が完了しました"));
     if (context_.prompter.show(QStringLiteral("変換処理が完了しました。Excelを起動しますか？"), PromptButtons::YesNo,
-                               PromptIcon::None) == PromptAnswer::Yes &&
-        !launcher_.openWithDefaultApplication(context_.state.ExcelFile))
-        context_.prompter.show(QStringLiteral("Excel ファイルを開けません: ") + context_.state.ExcelFile, PromptButtons::Ok,
-                               PromptIcon::Exclamation);
+                               PromptIcon::None) == PromptAnswer::Yes) {
+        // The opener's failure arrives after the dialog has closed.
+        Prompter& prompter = context_.prompter;
+        const QString workbook = context_.state.ExcelFile;
+        launcher_.openWithDefaultApplication(workbook, [&prompter, workbook] {
+            prompter.show(QStringLiteral("Excel ファイルを開けません: ") + workbook, PromptButtons::Ok, PromptIcon::Exclamation);
+        });
+    }
     accept();
 }
 

@@ -44,8 +44,9 @@ exporting::ExportResult ExportRunner::createCsv(const query::QuerySetup& setup, 
 }
 
 exporting::ExportResult ExportRunner::createAndOpen(const query::QuerySetup& setup, const QString& csvName) {
-    return run(setup, csvName,
-               [this, &csvName] { desktop::openCsvAfterExport(services_.launcher, context_.state.ExcelCommand, csvName); });
+    return run(setup, csvName, [this, &csvName] {
+        desktop::openCsvAfterExport(services_.launcher, context_.prompter, context_.state.ExcelCommand, csvName);
+    });
 }
 
 exporting::ExportResult ExportRunner::createAndConvert(const query::QuerySetup& setup, const QString& csvName,

@@ -59,7 +59,7 @@ public:
     std::unique_ptr<desktop::RunningProgram> startWatched(const QString&, const QStringList&) override {
         return nullptr;
     }
-    bool openWithDefaultApplication(const QString&) override { return false; }
+    void openWithDefaultApplication(const QString&, std::function<void()>) override {}
     bool openInTextEditor(const QString&) override { return false; }
     desktop::Association findAssociation(const QString&) override { return {}; }
 };

@@ -7,11 +7,13 @@
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include "support/qt_printers.h"
@@ -146,30 +148,43 @@ TEST(OpenWithAssociationTest, ShowsTheErrorOfTheLookUp) {
     }
 }
 
-TEST(OpenCsvAfterExportTest, ChoosesTheProgramAndFallsBackToTheTextEditor) {
+TEST(OpenCsvAfterExportTest, ChoosesTheProgramAndFallsBackToTheTextEditorThenToAMessage) {
     const struct {
         const char* what;
         const char* excelCommand;
         bool startSucceeds;
         bool defaultSucceeds;
+        bool editorSucceeds;
         QStringList calls;
     } cases[] = {
-        {"configured command", "soffice --calc", true, true,
+        {"configured command", "soffice --calc", true, true, true,
          {QStringLiteral("start: soffice --calc|my data.csv")}},
-        {"quoted program in the command", "\"/opt/my office/bin/calc\" -n", true, true,
+        {"quoted program in the command", "\"/opt/my office/bin/calc\" -n", true, true, true,
          {QStringLiteral("start: /opt/my office/bin/calc -n|my data.csv")}},
-        {"default application", "", true, true, {QStringLiteral("default: my data.csv")}},
-        {"default application missing", "", true, false,
+        {"default application", "", true, true, true, {QStringLiteral("default: my data.csv")}},
+        {"default application missing", "", true, false, true,
          {QStringLiteral("default: my data.csv"), QStringLiteral("editor:  my data.csv ")}},
-        {"configured command missing", "nosuchprogram", false, true,
+        {"configured command missing", "nosuchprogram", false, true, true,
+         {QStringLiteral("start: nosuchprogram my data.csv"), QStringLiteral("editor:  my data.csv ")}},
+        {"no application and no editor", "", true, false, false,
+         {QStringLiteral("default: my data.csv"), QStringLiteral("editor:  my data.csv ")}},
+        {"no command and no editor", "nosuchprogram", false, true, false,
          {QStringLiteral("start: nosuchprogram my data.csv"), QStringLiteral("editor:  my data.csv ")}},
     };
     for (const auto& c : cases) {
         ScriptedLauncher launcher;
+        ScriptedPrompter prompter;
         launcher.startSucceeds = c.startSucceeds;
         launcher.defaultApplicationSucceeds = c.defaultSucceeds;
-        openCsvAfterExport(launcher, QString::fromUtf8(c.excelCommand), QStringLiteral(" my data.csv "));
+        launcher.textEditorSucceeds = c.editorSucceeds;
+        openCsvAfterExport(launcher, prompter, QString::fromUtf8(c.excelCommand), QStringLiteral(" my data.csv "));
         EXPECT_EQ(launcher.calls, c.calls) << c.what;
+        if (c.editorSucceeds) {
+            EXPECT_TRUE(prompter.shown.isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(prompter.shown.size(), 1) << c.what;
+        EXPECT_EQ(prompter.shown[0].text, QStringLiteral("ＣＳＶファイルを開けるプログラムが見つかりません。\rmy data.csv"));
     }
 }
 
@@ -183,7 +198,8 @@ TEST(OpenCsvAfterExportTest, AFileNameIsNeverReadByAShell) {
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     DesktopLauncher launcher;
-    openCsvAfterExport(launcher, script + QStringLiteral(" --view"),
+    ScriptedPrompter prompter;
+    openCsvAfterExport(launcher, prompter, script + QStringLiteral(" --view"),
                        QStringLiteral("my data; touch hacked.csv"));
     for (int i = 0; i < 200 && !QFile::exists(out); ++i) QThread::msleep(10);
     QThread::msleep(50);
@@ -229,6 +245,45 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The desktop's opener answers once it has looked for an application (the generic one ends
+// with 3, "no method available"); its failure, and only its failure, reaches the caller, as
+// does an opener that is not there at all.
+TEST(DesktopLauncherTest, HearsTheOpenerSayThatItFoundNoApplication) {
+    int argc = 1;
+    char name[] = "desktop_tests";
+    char* argv[] = {name};
+    QCoreApplication application(argc, argv);
+    QTemporaryDir withOpener;
+    const QString opener = withOpener.filePath(QStringLiteral("xdg-open"));
+    writeFile(opener, "#!/bin/sh\n[ \"$1\" = opens.csv ] && exit 0\n"
+                      "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    QTemporaryDir withoutOpener;
+    const struct {
+        const char* what;
+        QString path;
+        const char* document;
+        bool fails;
+    } cases[] = {
+        {"no application", withOpener.path(), "fails.csv", true},
+        {"opened", withOpener.path(), "opens.csv", false},
+        {"no opener", withoutOpener.path(), "opens.csv", true},
+    };
+    for (const auto& c : cases) {
+        EnvironmentScope environment;
+        environment.set("PATH", (c.path + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+        DesktopLauncher launcher;
+        bool failed = false;
+        launcher.openWithDefaultApplication(QString::fromUtf8(c.document), [&] { failed = true; });
+        if (c.fails) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 5000)) << c.what;
+        } else {
+            QTest::qWait(500);
+            EXPECT_FALSE(failed) << c.what;
+        }
+    }
 }
 
 TEST(DesktopLauncherTest, FindsTheProgramOfTheAssociatedDesktopEntry) {

@@ -34,9 +34,9 @@ public:
         return std::make_unique<Watched>(*this);
     }
 
-    bool openWithDefaultApplication(const QString& document) override {
+    void openWithDefaultApplication(const QString& document, std::function<void()> failed) override {
         calls << QStringLiteral("default: ") + document;
-        return defaultApplicationSucceeds;
+        if (!defaultApplicationSucceeds && failed) failed();
     }
 
     bool openInTextEditor(const QString& file) override {

@@ -128,6 +128,15 @@ TEST_F(ExcelDialog, ACompletedConversionOffersTheWorkbookAndOpensItWithTheDefaul
     EXPECT_EQ(state.ExcelFile, QStringLiteral("/data/売上 集計.xlsx"));
 }
 
+TEST_F(ExcelDialog, AWorkbookThatNoApplicationOpensIsTold) {
+    launcher.defaultApplicationSucceeds = false;
+    box("txtExcelFile")->setText(QStringLiteral("/data/売上.xlsx"));
+    click("cmdGo");
+    ASSERT_EQ(prompter.shown.size(), 2);
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("Excel ファイルを開けません: /data/売上.xlsx"));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
 TEST_F(ExcelDialog, AFailedConversionShowsWhatTheConverterSaidAndOffersNoWorkbook) {
     launcher.programEnd = {false, 1, QStringLiteral("ブックを書き込めません\n")};
     click("cmdGo");

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,24 +229,35 @@ TEST_F(RunButtons, ARunOutlivesTheDatabaseLetGoWhileItWrites) {
     EXPECT_EQ(lineCount(csv), 1001);
 }
 
-TEST_F(RunButtons, AFinishedRunOpensTheFileWithTheCommandOrTheDefaultApplication) {
+TEST_F(RunButtons, AFinishedRunOpensTheFileWithTheCommandOrTheDefaultApplicationElseAnEditor) {
     struct Case {
         QString command;
         bool startSucceeds;
+        bool defaultSucceeds;
+        bool editorSucceeds;
         QStringList calls;
     };
     const QList<Case> cases{
-        {QString(), true, {QStringLiteral("default: ") + csv}},
-        {QStringLiteral("office --calc"), true, {QStringLiteral("start: office --calc|") + csv}},
-        {QStringLiteral("office"), false, {QStringLiteral("start: office ") + csv, QStringLiteral("editor: ") + csv}},
+        {QString(), true, true, true, {QStringLiteral("default: ") + csv}},
+        {QStringLiteral("office --calc"), true, true, true, {QStringLiteral("start: office --calc|") + csv}},
+        {QStringLiteral("office"), false, true, true, {QStringLiteral("start: office ") + csv, QStringLiteral("editor: ") + csv}},
+        {QString(), true, false, true, {QStringLiteral("default: ") + csv, QStringLiteral("editor: ") + csv}},
+        {QString(), true, false, false, {QStringLiteral("default: ") + csv, QStringLiteral("editor: ") + csv}},
     };
     for (const Case& c : cases) {
         launcher.calls.clear();
+        prompter.shown.clear();
         launcher.startSucceeds = c.startSucceeds;
+        launcher.defaultApplicationSucceeds = c.defaultSucceeds;
+        launcher.textEditorSucceeds = c.editorSucceeds;
         state.ExcelCommand = c.command;
         prompter.answers = {PromptAnswer::Yes};
         EXPECT_EQ(runner.createAndOpen(setup, csv), ExportResult::Written);
         EXPECT_EQ(launcher.calls, c.calls) << c.command.toStdString();
+        // Nothing could show the file: the user is told instead of left waiting.
+        const bool told = !prompter.shown.isEmpty() &&
+                          prompter.shown.back().text.startsWith(QStringLiteral("ＣＳＶファイルを開けるプログラムが見つかりません。"));
+        EXPECT_EQ(told, !c.editorSucceeds) << c.command.toStdString();
     }
     EXPECT_EQ(lineCount(csv), 1001);
 }
@@ -329,7 +341,7 @@ TEST_F(RunButtons, ThePreviewCopiesGoesOnOrCancelsLeavingTheFileAlone) {
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
         QString shown;
         test::onNextModal([&](QWidget* modal) {
-            shown = modal->findChild<QLabel*>(QStringLiteral("lblSql"))->text();
+            shown = modal->findChild<QPlainTextEdit*>(QStringLiteral("lblSql"))->toPlainText();
             modal->findChild<QPushButton*>(c.button)->click();
         });
         prompter.answers = {PromptAnswer::No};
