@@ -1,4 +1,5 @@
-// The program's look: the style sheet and the icon, applied once to the application.
+// The program's look: the style sheet, the icon and the language of Qt's own texts, applied
+// once to the application.
 #pragma once
 
 class QApplication;
@@ -6,7 +7,10 @@ class QIcon;
 
 namespace tolvik::ui {
 
-// Loads the style sheet resource and sets the window icon every window shows.
+// Loads the style sheet resource, sets the window icon every window shows, and installs Qt's
+// Japanese translation whatever the machine's locale, so that message boxes answer
+// はい / いいえ / キャンセル and file dialogs say 開く and 保存. Where the translation is not
+// installed the standard texts stay English.
 void applyLook(QApplication& application);
 
 // The program's icon, as the main window and the About box show it.
