@@ -2,6 +2,8 @@
 
 #include "ui/form_conventions.h"
 
+#include "ui/key_hooks.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -34,15 +37,17 @@ void prepareForm(QWidget* window) {
     const QList<QWidget*> controls = window->findChildren<QWidget*>();
     for (QWidget* control : controls) {
         control->setProperty("form", true);
+        control->setProperty("formName", window->objectName());
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             nameIfUnnamed(button, spokenCaption(button->text()));
+            // Users come from desktops where Enter presses the focused button, as Space does.
+            if (auto* push = qobject_cast<QPushButton*>(button)) onEnterKey(push, [push] { push->click(); });
         } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
             nameIfUnnamed(frame, spokenCaption(frame->title()));
         } else if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy()) {
             nameIfUnnamed(label->buddy(), spokenCaption(label->text()));
         }
     }
-    nameIfUnnamed(window, window->windowTitle());
 }
 
 void Frm_Center(QWidget& window) {

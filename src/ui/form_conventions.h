@@ -22,10 +22,13 @@ class QWidget;
 
 namespace tolvik::ui {
 
-// Marks the controls of a freshly set-up form for the style sheet (message boxes and dialogs
-// opened later stay unmarked) and gives every control an accessible name: a button, check
-// box or option button its caption, an entry control the caption of the label whose buddy
-// it is, a frame its title. Names set in the form are kept.
+// Marks the controls of a freshly set-up form for the style sheet, with the form's name for
+// the rules of one window (message boxes and dialogs opened later stay unmarked), and gives
+// every control an accessible name: a button, check box or option button its caption, an
+// entry control the caption of the label whose buddy it is, a frame its title. Names set in
+// the form are kept. The window itself is read by its title, whatever the title becomes.
+// Enter on a focused push button presses it; the Enter chains of entry controls move the
+// focus onto a button without pressing it.
 void prepareForm(QWidget* window);
 
 // Centres the window over the whole screen it is on; a window larger than the screen gets a

@@ -1,21 +1,31 @@
+#include "modal_driver.h"
+
 #include "app/version.h"
 #include "support/qt_printers.h"
+#include "ui/elided_label.h"
 #include "ui/focus_colouring.h"
 #include "ui/form_conventions.h"
 #include "ui/hourglass.h"
 #include "ui/key_hooks.h"
+#include "ui/message_box_prompter.h"
 #include "ui/qt_file_dialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLibraryInfo>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -24,6 +34,10 @@ namespace {
 
 using namespace tolvik;
 using namespace tolvik::ui;
+using tolvik::test::onNextModal;
+
+// What a screen reader says for the control: its accessible name.
+QString spoken(QWidget* control) { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); }
 
 // A shown top-level window with two line edits and a list, the first box holding text.
 class Window : public testing::Test {
@@ -172,8 +186,80 @@ TEST(FormConventions, ControlsAreNamedByTheirCaptionOrTheirLabelsCaption) {
     EXPECT_EQ(button->accessibleName(), QStringLiteral("読　込"));
     EXPECT_EQ(check->accessibleName(), QStringLiteral("ヘッダ作成"));
     EXPECT_EQ(named->accessibleName(), QStringLiteral("ＭＤＢを選ぶ"));
-    EXPECT_EQ(window.accessibleName(), QStringLiteral("ＭＤＢ名指定"));
     EXPECT_TRUE(button->property("form").toBool());
+    // A window is read by the title it has when it is read, also one set after preparing.
+    EXPECT_EQ(spoken(&window), QStringLiteral("ＭＤＢ名指定"));
+    window.setWindowTitle(QStringLiteral("条件ファイル保存"));
+    EXPECT_EQ(spoken(&window), QStringLiteral("条件ファイル保存"));
+}
+
+TEST(FormConventions, EnterPressesAFocusedButtonWhileAnEnterChainOnlyMovesTheFocusToIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QLineEdit(&window);
+    auto* button = new QPushButton(QStringLiteral("実　行"), &window);
+    layout->addWidget(box);
+    layout->addWidget(button);
+    prepareForm(&window);
+    onEnterKey(box, [button] { button->setFocus(); });
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_EQ(clicks, 0);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter);
+    EXPECT_EQ(clicks, 2);
+}
+
+// Qt's own texts are Japanese whatever the machine's locale, as the program's users read them.
+TEST(FormConventions, TheExitQuestionAnswersInJapanese) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+        GTEST_SKIP() << "Qt's Japanese translation is not installed (Debian package qt6-translations-l10n)";
+    QStringList buttons;
+    QString title;
+    onNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        for (const QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            buttons << box->button(which)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    MessageBoxPrompter boxes;
+    Prompter& prompter = boxes;
+    EXPECT_EQ(prompter.show(QStringLiteral("終了時に内容を保存しますか？"), PromptButtons::YesNoCancel, PromptIcon::None),
+              PromptAnswer::No);
+    // With their access keys, as Japanese desktops show them: はい(Y), いいえ(N).
+    EXPECT_EQ(buttons, QStringList({QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")}));
+    EXPECT_EQ(title, QStringLiteral("Tolvik for ACCESS"));
+}
+
+// A label that shows a value is read by its value; its caption is the description.
+TEST(FormConventions, TheStatusLineShowsALongMessageCutAndGivesItWhole) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* line = new ElidedLabel(&window);
+    line->setAccessibleDescription(QStringLiteral("メッセージ"));
+    layout->addWidget(line);
+    window.setFixedWidth(200);
+    const QString message = QStringLiteral("条件ファイルの項目のうち、テーブルにないものは読み込みませんでした: 得意先名, 担当者名, 出荷日");
+    line->setText(message);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.width(), 200) << "a long message does not widen the window";
+    EXPECT_EQ(spoken(line), message);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Description), QStringLiteral("メッセージ"));
+
+    QHelpEvent help(QEvent::ToolTip, line->rect().center(), line->mapToGlobal(line->rect().center()));
+    QApplication::sendEvent(line, &help);
+    EXPECT_EQ(QToolTip::text(), message);
+    QToolTip::hideText();
 }
 
 TEST(FormConventions, TheHourglassLastsAsLongAsItsScope) {
