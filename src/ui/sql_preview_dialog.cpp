@@ -17,7 +17,7 @@ SqlPreviewDialog::SqlPreviewDialog(const QString& sql, QWidget* parent)
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     prepareForm(this);
-    ui_->lblSql->setText(sql);
+    ui_->lblSql->setPlainText(sql);
     for (QPushButton* button : {ui_->cmdOk, ui_->cmdCan, ui_->cmdCancel}) button->setAutoDefault(false);
     connect(ui_->cmdOk, &QPushButton::clicked, this, [this, sql] {
         QGuiApplication::clipboard()->setText(sql);
@@ -25,6 +25,10 @@ SqlPreviewDialog::SqlPreviewDialog(const QString& sql, QWidget* parent)
     });
     connect(ui_->cmdCan, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // The statement can be read and scrolled from the keyboard too, but the dialog opens, as
+    // it always has, on its first button.
+    ui_->cmdOk->setFocus();
+    // A long statement wraps and scrolls inside the box; it never widens the window.
     setFixedSize(size().expandedTo(minimumSizeHint()));
     Frm_Center(*this);
 }

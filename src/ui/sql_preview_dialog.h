@@ -13,9 +13,10 @@ class frmSQLEdit;
 
 namespace tolvik::ui {
 
-// Shows the statement. "クリップボードにコピー" puts it on the clipboard and goes on (the dialog
-// is accepted); "継続" goes on; "ｷｬﾝｾﾙ" rejects the dialog. The window has no close box, and
-// Escape does not close it: it ends by one of its buttons.
+// Shows the statement in a box of fixed size, wrapped at blanks or, in a long name, at any
+// character, scrolled when it is longer than the box. "クリップボードにコピー" puts it on the
+// clipboard and goes on (the dialog is accepted); "継続" goes on; "ｷｬﾝｾﾙ" rejects the dialog.
+// The window has no close box, and Escape does not close it: it ends by one of its buttons.
 class SqlPreviewDialog final : public QDialog {
     Q_OBJECT
 public:
