@@ -25,8 +25,10 @@
 #include "ui/value_picker_dialog.h"
 #include "ui_frmExcel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QScrollBar>
 
 namespace tolvik::ui {
 
@@ -104,7 +106,7 @@ void MainWindow::nameRowsAccessibly() {
         cmbPtn_[i]->setAccessibleName(row + QStringLiteral("条件"));
         txtKey1_[i]->setAccessibleName(row + QStringLiteral("キー1"));
         txtKey2_[i]->setAccessibleName(row + QStringLiteral("キー2"));
-        lblType_[i]->setAccessibleName(row + QStringLiteral("型"));
+        lblType_[i]->setAccessibleDescription(row + QStringLiteral("型"));
         cmdDetail_[2 * i]->setAccessibleName(row + QStringLiteral("キー1 内容"));
         cmdDetail_[2 * i + 1]->setAccessibleName(row + QStringLiteral("キー2 内容"));
         frame1_[i]->setAccessibleName(row + QStringLiteral("と次の条件のつなぎ"));
@@ -117,7 +119,7 @@ void MainWindow::nameRowsAccessibly() {
     ui_->lstSel->setAccessibleName(QStringLiteral("選択できる項目"));
     ui_->lstSelected->setAccessibleName(QStringLiteral("選択した項目"));
     ui_->txtMax->setAccessibleName(QStringLiteral("最大件数"));
-    ui_->lblMsg->setAccessibleName(QStringLiteral("メッセージ"));
+    ui_->lblMsg->setAccessibleDescription(QStringLiteral("メッセージ"));
 }
 
 void MainWindow::hookKeys() {
@@ -156,6 +158,9 @@ void MainWindow::connectControls() {
     }
     for (int i = 0; i < query::kSortRows; ++i)
         connect(cmbKitem_[i], &QComboBox::activated, this, [this, i] { sortRowUpdate(i); });
+    // A field name cut by its box is read whole from the box's tool tip.
+    for (QComboBox* combo : cmbSitem_) connect(combo, &QComboBox::currentTextChanged, combo, &QWidget::setToolTip);
+    for (QComboBox* combo : cmbKitem_) connect(combo, &QComboBox::currentTextChanged, combo, &QWidget::setToolTip);
     for (QRadioButton* option : optMax_) connect(option, &QRadioButton::clicked, this, &MainWindow::limitChosen);
 
     connect(ui_->cmdSelAll, &QPushButton::clicked, this, [this] { moveFields(&query::FieldLists::moveAllToOutputs); });
@@ -265,7 +270,16 @@ void MainWindow::fillFieldCombo(QComboBox* combo) {
     for (int line = 0; line < ui_->lstSel->count(); ++line) {
         const QListWidgetItem* field = ui_->lstSel->item(line);
         combo->addItem(field->text(), typeOf(field));
+        combo->setItemData(combo->count() - 1, field->text(), Qt::ToolTipRole);
     }
+    // The box is narrower than a long field name; its list opens wide enough for every name,
+    // beside the mark of the chosen entry and the scroll bar.
+    constexpr int kMarkAndMargins = 40;
+    QAbstractItemView* names = combo->view();
+    int widest = 0;
+    for (int entry = 0; entry < combo->count(); ++entry)
+        widest = std::max(widest, names->fontMetrics().horizontalAdvance(combo->itemText(entry)));
+    names->setMinimumWidth(widest + kMarkAndMargins + names->verticalScrollBar()->sizeHint().width());
 }
 
 void MainWindow::PTN_SET() {

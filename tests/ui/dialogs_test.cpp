@@ -1,21 +1,29 @@
-// The value picker and the extended field settings dialog, driven through their controls.
+// The value picker, the extended field settings dialog, the SQL preview and the progress
+// window, driven through their controls.
 
 #include "modal_driver.h"
 #include "mkmdb.h"
 #include "support/qt_printers.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_prompter.h"
+#include "query/build_sql.h"
 #include "ui/extend_dialog.h"
+#include "ui/sql_preview_dialog.h"
+#include "ui/status_window.h"
 #include "ui/value_picker_dialog.h"
 
 #include "mdb/database.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -241,6 +249,51 @@ TEST_F(ExtendDialogTest, ClosingUnchangedGivesTheSameListsBack) {
     dialog().exec();
     EXPECT_EQ(dialog().lists().fields, lists.fields);
     EXPECT_EQ(dialog().lists().outputs, lists.outputs);
+}
+
+// A statement of 64 output fields, longer than the box and without a blank in its select list:
+// the dialog keeps its size within the screen, and the statement wraps and scrolls to its end.
+TEST(SqlPreview, ALongStatementIsReadWholeInADialogThatFitsTheScreen) {
+    query::QuerySetup setup;
+    setup.tableName = QStringLiteral("受注明細");
+    for (int i = 1; i <= 64; ++i) setup.outputs.append({QStringLiteral("得意先別受注明細の月次集計項目その%1").arg(i), db::dbText});
+    setup.sorts[0] = {true, QStringLiteral("得意先別受注明細の月次集計項目その64"), query::SortOrder::Descending};
+    AppState state;
+    state.LastSql = query::buildSql(setup, FixedClock(QDate(2024, 4, 15)));
+    ui::SqlPreviewDialog dialog(state);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry())) << "the dialog fits the screen";
+    auto* statement = dialog.findChild<QPlainTextEdit*>(QStringLiteral("lblSql"));
+    ASSERT_NE(statement, nullptr);
+    EXPECT_EQ(statement->toPlainText(), state.LastSql);
+    EXPECT_EQ(statement->horizontalScrollBar()->maximum(), 0) << "wrapped, never scrolled sideways";
+    EXPECT_GT(statement->verticalScrollBar()->maximum(), 0) << "longer than the box";
+
+    statement->verticalScrollBar()->setValue(statement->verticalScrollBar()->maximum());
+    QTextCursor end = statement->textCursor();
+    end.movePosition(QTextCursor::End);
+    EXPECT_TRUE(statement->viewport()->rect().contains(statement->cursorRect(end)))
+        << "the last characters, the sort key, are on screen";
+    EXPECT_TRUE(state.LastSql.endsWith(QStringLiteral("ORDER BY 得意先別受注明細の月次集計項目その64 DESC")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(statement)->text(QAccessible::Value), state.LastSql);
+}
+
+// The counts are read as the numbers they show, their captions as descriptions.
+TEST(ProgressWindow, TheCountsAreReadByTheirNumbers) {
+    AppState state;
+    ui::StatusWindow progress(state);
+    progress.open(20000);
+    progress.setCount(16383);
+    progress.close();
+    const auto spoken = [&progress](const char* name, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(progress.findChild<QLabel*>(QString::fromLatin1(name)))->text(text);
+    };
+    EXPECT_EQ(spoken("lblCount", QAccessible::Name), QStringLiteral("16383"));
+    EXPECT_EQ(spoken("lblTotal", QAccessible::Name), QStringLiteral("20000"));
+    EXPECT_EQ(spoken("lblCount", QAccessible::Description), QStringLiteral("作成件数"));
+    EXPECT_EQ(spoken("lblTotal", QAccessible::Description), QStringLiteral("該当件数"));
 }
 
 }  // namespace

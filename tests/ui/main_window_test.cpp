@@ -4,8 +4,12 @@
 #include "app/settings.h"
 #include "support/quiet_screen_saver.h"
 #include "support/scripted_launcher.h"
+#include "ui/database_selection_dialog.h"
+#include "ui/excel_conversion_dialog.h"
 #include "window_fixture.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -446,6 +450,55 @@ TEST_F(MainWindowTest, RowControlsAreNamedForAScreenReader) {
     EXPECT_EQ(at(QStringLiteral("txtName"))->accessibleName(), QStringLiteral("ＣＳＶファイル名"));
     EXPECT_EQ(at(QStringLiteral("cmbTable"))->accessibleName(), QStringLiteral("テーブル名"));
     EXPECT_EQ(at(QStringLiteral("cmdExe"))->accessibleName(), QStringLiteral("ＣＳＶファイル作成後、起動"));
+}
+
+// A label that shows a value is read by the value; its caption is only its description.
+TEST_F(MainWindowTest, TheStatusLineAndTheTypeLabelsAreReadByWhatTheyShow) {
+    open();
+    chooseTable("受注");
+    choose(at<QComboBox>("cmbSitem", 0), 2);
+    click(QStringLiteral("cmdSql"));
+    const auto spoken = [](QWidget* control, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(control)->text(text);
+    };
+    EXPECT_EQ(spoken(at(QStringLiteral("lblMsg")), QAccessible::Name), QStringLiteral("選択項目は最低１項目選んでください"));
+    EXPECT_EQ(spoken(at(QStringLiteral("lblMsg")), QAccessible::Description), QStringLiteral("メッセージ"));
+    EXPECT_EQ(spoken(at("lblType", 0), QAccessible::Name), QStringLiteral("(日付型)"));
+    EXPECT_EQ(spoken(at("lblType", 0), QAccessible::Description), QStringLiteral("検索条件1 型"));
+}
+
+// Dialogs are children of the main window; its bold captions and larger boxes stay its own.
+TEST_F(MainWindowTest, TheMainWindowsStyleRulesStayInIt) {
+    open();
+    EXPECT_TRUE(at(QStringLiteral("Label1"))->font().bold());
+    EXPECT_TRUE(at(QStringLiteral("cmdEnd"))->font().bold());
+    DatabaseSelectionDialog selection(context, window.get());
+    selection.ensurePolished();
+    EXPECT_FALSE(named(&selection, QStringLiteral("Label1"))->font().bold());
+    ExcelConversionDialog excel(context, launcher, window.get());
+    excel.ensurePolished();
+    EXPECT_FALSE(named(&excel, QStringLiteral("Label2"))->font().bold());
+    EXPECT_EQ(named(&excel, QStringLiteral("txtMax"))->font().pointSizeF(), named(&excel, QStringLiteral("txtSheet"))->font().pointSizeF());
+}
+
+// A long field name is cut by its box: the list opens wide enough for it, and the box's tool
+// tip gives it whole.
+TEST_F(MainWindowTest, ARowsFieldListShowsLongNamesWhole) {
+    mkmdb::Database db;
+    db.addTable("長い", {{"得意先の正式名称（登記簿上の商号をそのまま記載）", mkmdb::dbText, 100}});
+    const QString path = file("長い.mdb");
+    ASSERT_TRUE(db.write(path.toStdString()).ok());
+    state.DbName = path;
+    ASSERT_EQ(MDB_Open(state), 0);
+    window = std::make_unique<MainWindow>(context, desktop);
+    showAndActivate(window.get());
+    chooseTable("長い");
+    QComboBox* field = at<QComboBox>("cmbSitem", 0);
+    choose(field, 1);
+    const QString name = QStringLiteral("得意先の正式名称（登記簿上の商号をそのまま記載）");
+    EXPECT_EQ(field->toolTip(), name);
+    EXPECT_GT(field->view()->fontMetrics().horizontalAdvance(name), field->width()) << "the box cuts the name";
+    EXPECT_GE(field->view()->minimumWidth(), field->view()->fontMetrics().horizontalAdvance(name));
 }
 
 }  // namespace
