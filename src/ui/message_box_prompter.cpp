@@ -45,13 +45,17 @@ QWidget* activeOwner() {
     return QApplication::activeWindow();
 }
 
-PromptAnswer MessageBoxPrompter::show(const QString& text, PromptButtons buttons, PromptIcon icon,
-                                      const QString& title) {
+std::unique_ptr<QMessageBox> promptBox(const QString& text, PromptButtons buttons, PromptIcon icon, const QString& title,
+                                       QWidget* owner) {
     // Messages break their lines with a carriage return alone, which a Qt label does not.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(boxIcon(icon), title, shown, standardButtons(buttons), activeOwner());
-    return answerOf(box.exec());
+    return std::make_unique<QMessageBox>(boxIcon(icon), title, shown, standardButtons(buttons), owner);
+}
+
+PromptAnswer MessageBoxPrompter::show(const QString& text, PromptButtons buttons, PromptIcon icon,
+                                      const QString& title) {
+    return answerOf(promptBox(text, buttons, icon, title, activeOwner())->exec());
 }
 
 }  // namespace tolvik::ui

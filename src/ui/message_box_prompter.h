@@ -5,12 +5,19 @@
 
 #include "common/prompter.h"
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace tolvik::ui {
 
 // The window a box or dialog belongs to: the modal dialog that is open, else the active window.
 QWidget* activeOwner();
+
+// The box the Prompter shows, made but not shown.
+std::unique_ptr<QMessageBox> promptBox(const QString& text, PromptButtons buttons, PromptIcon icon, const QString& title,
+                                       QWidget* owner);
 
 // The Prompter of the desktop program: a modal Qt message box over the window the user works in.
 class MessageBoxPrompter final : public Prompter {

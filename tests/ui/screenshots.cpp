@@ -15,6 +15,7 @@
 #include "ui/extend_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/look.h"
+#include "ui/message_box_prompter.h"
 #include "ui/sql_preview_dialog.h"
 #include "ui/status_window.h"
 #include "ui/value_picker_dialog.h"
@@ -23,10 +24,14 @@
 
 #include "mdb/database.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 
 #include <cstdio>
@@ -118,14 +123,16 @@ std::unique_ptr<QWidget> progressPartWay(Scene& scene) {
     return window;
 }
 
-// The preview of the statement the builder writes for a total by customer and day, with two
-// conditions and a sort key.
+// The preview of the statement the builder writes for 40 output fields, two conditions and a
+// sort key: longer than the box, so it wraps and scrolls.
 std::unique_ptr<QWidget> previewOfStatement(Scene& scene) {
     query::QuerySetup setup;
     setup.tableName = QStringLiteral("受注");
-    setup.outputs = {{QStringLiteral("受注日"), db::dbDate},
-                     {QStringLiteral("得意先ID"), db::dbLong},
-                     {QStringLiteral("合計:合計<数量>"), db::dbInteger}};
+    const QStringList names{QStringLiteral("受注日"), QStringLiteral("得意先ID"), QStringLiteral("得意先名"),
+                            QStringLiteral("担当者"),  QStringLiteral("商品名"),   QStringLiteral("数量"),
+                            QStringLiteral("単価"),    QStringLiteral("出荷日")};
+    for (int i = 0; i < 40; ++i)
+        setup.outputs.append({names[i % names.size()] + QString::number(i / names.size() + 1), db::dbText});
     const auto condition = [](QString field, db::TypeCode type, query::Pattern pattern, QString key) {
         query::ConditionRow row;
         row.set = true;
@@ -151,10 +158,10 @@ std::unique_ptr<QWidget> pickerOfStaff(Scene& scene) {
     return picker;
 }
 
-// The extended dialog with a count loaded into the editing area.
+// The extended dialog on a table of 40 fields, with a count loaded into the editing area.
 std::unique_ptr<QWidget> extendWithCount(Scene&) {
     query::FieldLists lists;
-    lists.fields = {{QStringLiteral("備考"), db::dbMemo}, {QStringLiteral("出荷済"), db::dbBoolean}};
+    for (int i = 1; i <= 36; ++i) lists.fields.append({QStringLiteral("項目%1").arg(i, 2, 10, QLatin1Char('0')), db::dbText});
     lists.outputs = {{QStringLiteral("得意先ID"), db::dbLong},
                      {QStringLiteral("件数:カウント<受注ID>"), db::dbLong},
                      {QStringLiteral("合計:合計<数量>"), db::dbInteger},
@@ -164,7 +171,8 @@ std::unique_ptr<QWidget> extendWithCount(Scene&) {
     selected->setCurrentRow(1);
     emit selected->itemClicked(selected->item(1));
     return dialog;
-    }
+}
+
 // A set-up on the sample's orders: three output fields and a count, a date range and a text
 // key joined by And, two sort keys, at most 1000 rows.
 void loadOrderSetup(AppState& state) {
@@ -180,10 +188,45 @@ void loadOrderSetup(AppState& state) {
     state.CondFileMode = 1;
 }
 
-// One picture: the file it is saved as, and the window in the state it shows.
+// The main window with the set-up loaded, as after start-up.
+std::unique_ptr<QWidget> mainWindow(Scene& scene) {
+    scene.connectSample();
+    loadOrderSetup(scene.state);
+    scene.state.ConverterPath = QStringLiteral("XLBRIDGE.EXE");  // shows "Excel に変換"
+    return std::make_unique<ui::MainWindow>(scene.context, ui::DesktopSeams{scene.launcher, scene.clock, scene.screenSaver});
+}
+
+// The exit question as the program asks it, with Qt's Japanese buttons.
+std::unique_ptr<QWidget> exitQuestion(Scene&) {
+    return ui::promptBox(QStringLiteral("終了時に内容を保存しますか？"), PromptButtons::YesNoCancel, PromptIcon::None,
+                         Prompter::applicationTitle(), nullptr);
+}
+
+// The window itself, as it draws.
+QPixmap windowAlone(QWidget& window) { return window.grab(); }
+
+// The first condition row's field list opened, the pointer on its fifth entry: the list is a
+// window of its own, so the picture is taken from the screen around the box and the list.
+QPixmap openFieldList(QWidget& window) {
+    auto* combo = window.findChild<QComboBox*>(QStringLiteral("cmbSitem_0"));
+    combo->setFocus();
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QTest::qWait(200);
+    const QPoint entry = list->visualRect(list->model()->index(4, 0)).center();
+    QTest::mouseMove(list->viewport(), entry);
+    QTest::qWait(200);
+    const QRect popup(list->window()->mapToGlobal(QPoint(0, 0)), list->window()->size());
+    const QRect box(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    const QRect shown = popup.united(box).adjusted(-60, -40, 60, 40);
+    return window.screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height());
+}
+
+// One picture: the file it is saved as, the window in the state it shows, and how it is drawn.
 struct Shot {
     QString file;
     std::function<std::unique_ptr<QWidget>(Scene&)> open;
+    std::function<QPixmap(QWidget&)> draw = windowAlone;
 };
 
 // Add a window here to have it drawn; keep the README's pictures in this list.
@@ -200,18 +243,14 @@ const QList<Shot>& shots() {
         {QStringLiteral("extended-fields.png"), extendWithCount},
         {QStringLiteral("database-selection.png"),
          [](Scene& scene) {
-             scene.state.DbName = scene.sampleDatabase;
+             // The picture names folders of no particular machine.
+             scene.state.DbName = QStringLiteral("/home/user/データ/sample.mdb");
              scene.state.CsvFile = QStringLiteral("/home/user/sample.csv");
              return std::make_unique<ui::DatabaseSelectionDialog>(scene.context);
          }},
-        {QStringLiteral("main-window.png"),
-         [](Scene& scene) {
-             scene.connectSample();
-             loadOrderSetup(scene.state);
-             scene.state.ConverterPath = QStringLiteral("XLBRIDGE.EXE");  // shows "Excel に変換"
-             return std::make_unique<ui::MainWindow>(scene.context,
-                                                     ui::DesktopSeams{scene.launcher, scene.clock, scene.screenSaver});
-         }},
+        {QStringLiteral("main-window.png"), mainWindow},
+        {QStringLiteral("field-list-open.png"), mainWindow, openFieldList},
+        {QStringLiteral("exit-question.png"), exitQuestion},
     };
     return list;
 }
@@ -223,7 +262,7 @@ bool save(const Shot& shot, const QDir& folder) {
     window->activateWindow();
     if (!QTest::qWaitForWindowExposed(window.get())) return false;
     QTest::qWait(200);  // the first paint of fonts and the focus colouring
-    return window->grab().save(folder.filePath(shot.file));
+    return shot.draw(*window).save(folder.filePath(shot.file));
 }
 
 }  // namespace
