@@ -28,6 +28,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace tolvik::ui {
@@ -528,12 +529,16 @@ void MainWindow::loadConditionFile() {
 }
 
 void MainWindow::runExport(RunKind kind) {
+    // The checks start from an empty status line; a message of an earlier run must not stay
+    // through the preview and the run.
+    ui_->lblMsg->clear();
     if (!context_.state.Database) {
         showStatus(kNotConnected);
         return;
     }
     const query::QuerySetup setup = querySetup();
     const QString csvName = ui_->txtName->text();
+    const QPointer<QWidget> focusBefore = focusWidget();
     switch (kind) {
     case RunKind::Create:
         runner_->createCsv(setup, csvName);
@@ -546,6 +551,12 @@ void MainWindow::runExport(RunKind kind) {
             setup, csvName, [this, &csvName] { showExcelConversion(context_, desktop_.launcher, csvName, this); });
         break;
     }
+    // The keyboard comes back to where the run was started (the progress window may have
+    // taken the window's activation), unless a refusal moved the focus to the control to
+    // mend or the window was closed during the run.
+    if (!isVisible() || focusWidget() != focusBefore) return;
+    if (!QApplication::activeWindow()) activateWindow();
+    if (focusBefore) focusBefore->setFocus();
 }
 
 void MainWindow::editExtended() {

@@ -6,6 +6,7 @@
 #include "support/scripted_launcher.h"
 #include "ui/database_selection_dialog.h"
 #include "ui/excel_conversion_dialog.h"
+#include "modal_driver.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemView>
@@ -346,6 +347,50 @@ TEST_F(MainWindowTest, TheCreateButtonWritesTheSetUpsRowsToTheCsvFile) {
     const QByteArray content = written.readAll();
     EXPECT_TRUE(content.startsWith(QByteArray("\x8e\xf3\x92\x8d") + "ID")) << content.toStdString();  // CP932
     EXPECT_TRUE(content.endsWith("\r\n1\r\n")) << content.toStdString();
+}
+
+// The checks empty the status line before they look: a refusal mended and run again leaves
+// no message behind, neither in the preview nor after the run.
+TEST_F(MainWindowTest, ARefusalMendedAndRunAgainLeavesNoMessage) {
+    open();
+    chooseTable("受注");
+    list("lstSel")->item(0)->setSelected(true);  // 受注ID
+    click(QStringLiteral("cmdSel"));
+    choose(at<QComboBox>("cmbSitem", 0), 1);  // 受注ID, a number
+    at<QLineEdit>(QStringLiteral("txtName"))->setText(file("出力.csv"));
+    click(QStringLiteral("cmdSql"));
+    ASSERT_EQ(status(), QStringLiteral("検索条件を入力してください"));
+
+    at<QLineEdit>("txtKey1", 0)->setText(QStringLiteral("1"));
+    at<QCheckBox>(QStringLiteral("chkSql"))->setChecked(true);
+    QString duringPreview = QStringLiteral("(no preview)");
+    test::onNextModal([&](QWidget* preview) {
+        duringPreview = status();
+        named<QPushButton>(preview, QStringLiteral("cmdCan"))->click();
+    });
+    click(QStringLiteral("cmdSql"));
+    EXPECT_EQ(duringPreview, QString());
+    EXPECT_EQ(status(), QString());
+    EXPECT_TRUE(QFile::exists(file("出力.csv")));
+}
+
+// The button that started a run has the keyboard focus again when the run has ended, so
+// that Space does not ask the exit question.
+TEST_F(MainWindowTest, TheFocusReturnsToTheButtonThatStartedTheRun) {
+    open();
+    chooseTable("受注");
+    list("lstSel")->item(0)->setSelected(true);
+    click(QStringLiteral("cmdSel"));
+    at<QCheckBox>(QStringLiteral("chkSql"))->setChecked(false);
+    at<QLineEdit>(QStringLiteral("txtName"))->setText(file("出力.csv"));
+    for (const char* button : {"cmdSql", "cmdExe"}) {
+        QWidget* run = at(QString::fromLatin1(button));
+        run->setFocus();
+        QTest::keyClick(run, Qt::Key_Space);
+        EXPECT_TRUE(QFile::exists(file("出力.csv"))) << button;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get())) << button;
+        EXPECT_EQ(QApplication::focusWidget(), run) << button;
+    }
 }
 
 TEST_F(MainWindowTest, ASetUpForATableTheDatabaseLacksChangesNothing) {
