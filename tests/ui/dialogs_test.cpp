@@ -258,16 +258,15 @@ TEST(SqlPreview, ALongStatementIsReadWholeInADialogThatFitsTheScreen) {
     setup.tableName = QStringLiteral("受注明細");
     for (int i = 1; i <= 64; ++i) setup.outputs.append({QStringLiteral("得意先別受注明細の月次集計項目その%1").arg(i), db::dbText});
     setup.sorts[0] = {true, QStringLiteral("得意先別受注明細の月次集計項目その64"), query::SortOrder::Descending};
-    AppState state;
-    state.LastSql = query::buildSql(setup, FixedClock(QDate(2024, 4, 15)));
-    ui::SqlPreviewDialog dialog(state);
+    const QString sql = query::buildSql(setup, FixedClock(QDate(2024, 4, 15)));
+    ui::SqlPreviewDialog dialog(sql);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
     EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry())) << "the dialog fits the screen";
     auto* statement = dialog.findChild<QPlainTextEdit*>(QStringLiteral("lblSql"));
     ASSERT_NE(statement, nullptr);
-    EXPECT_EQ(statement->toPlainText(), state.LastSql);
+    EXPECT_EQ(statement->toPlainText(), sql);
     EXPECT_EQ(statement->horizontalScrollBar()->maximum(), 0) << "wrapped, never scrolled sideways";
     EXPECT_GT(statement->verticalScrollBar()->maximum(), 0) << "longer than the box";
 
@@ -276,8 +275,8 @@ TEST(SqlPreview, ALongStatementIsReadWholeInADialogThatFitsTheScreen) {
     end.movePosition(QTextCursor::End);
     EXPECT_TRUE(statement->viewport()->rect().contains(statement->cursorRect(end)))
         << "the last characters, the sort key, are on screen";
-    EXPECT_TRUE(state.LastSql.endsWith(QStringLiteral("ORDER BY 得意先別受注明細の月次集計項目その64 DESC")));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(statement)->text(QAccessible::Value), state.LastSql);
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("ORDER BY 得意先別受注明細の月次集計項目その64 DESC")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(statement)->text(QAccessible::Value), sql);
 }
 
 // The counts are read as the numbers they show, their captions as descriptions.

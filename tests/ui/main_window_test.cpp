@@ -520,7 +520,7 @@ TEST_F(MainWindowTest, TheMainWindowsStyleRulesStayInIt) {
     DatabaseSelectionDialog selection(context, window.get());
     selection.ensurePolished();
     EXPECT_FALSE(named(&selection, QStringLiteral("Label1"))->font().bold());
-    ExcelConversionDialog excel(context, launcher, window.get());
+    ExcelConversionDialog excel(context, launcher, file("出力.csv"), window.get());
     excel.ensurePolished();
     EXPECT_FALSE(named(&excel, QStringLiteral("Label2"))->font().bold());
     EXPECT_EQ(named(&excel, QStringLiteral("txtMax"))->font().pointSizeF(), named(&excel, QStringLiteral("txtSheet"))->font().pointSizeF());
