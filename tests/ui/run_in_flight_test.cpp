@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -150,16 +151,17 @@ TEST_F(RunInFlight, WhatTheUserDoesMeanwhileWaitsAndTheFileIsTheSetUpStarted) {
         SCOPED_TRACE(c.what);
         openWindow();
         prompter.shown.clear();
-        QString modalOpened;
-        test::onNextModal([&](QWidget* modal) {
-            modalOpened = modal->objectName();
+        // The watcher may outlive this case by up to two seconds, so it owns what it fills in.
+        const auto modalOpened = std::make_shared<QString>();
+        test::onNextModal([modalOpened](QWidget* modal) {
+            *modalOpened = modal->objectName();
             modal->close();
         });
         whenTenLinesAreWritten([&] { c.act(*this); });
 
         at<QPushButton>("cmdSql")->click();
 
-        EXPECT_EQ(modalOpened, QString()) << "no window opens during the run";
+        EXPECT_EQ(*modalOpened, QString()) << "no window opens during the run";
         EXPECT_TRUE(prompter.shown.isEmpty()) << "no question during the run";
         const QStringList lines = linesOf(csv);
         if (c.closes) {
