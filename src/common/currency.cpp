@@ -54,14 +54,12 @@ std::optional<Currency> exactCurrency(QStringView text) {
     return fitting(negative ? -scaled : scaled);
 }
 
-void appendCurrencyText(QString& out, Currency amount) {
+char* writeCurrencyText(char* c, Currency amount) {
     const bool negative = amount.scaled < 0;
     // Through unsigned so that the most negative amount has a magnitude too.
     const uint64_t magnitude = negative ? 0 - uint64_t(amount.scaled) : uint64_t(amount.scaled);
-    std::array<char, 32> buffer;
-    char* c = buffer.data();
     if (negative) *c++ = '-';
-    c = std::to_chars(c, buffer.data() + buffer.size(), magnitude / kCurrencyScale).ptr;
+    c = std::to_chars(c, c + 20, magnitude / kCurrencyScale).ptr;
     uint64_t fraction = magnitude % kCurrencyScale;
     if (fraction != 0) {
         int places = 4;
@@ -76,7 +74,13 @@ void appendCurrencyText(QString& out, Currency amount) {
         }
         c += places;
     }
-    out.append(QLatin1StringView(buffer.data(), c - buffer.data()));
+    return c;
+}
+
+void appendCurrencyText(QString& out, Currency amount) {
+    std::array<char, kCurrencyTextMax> buffer;
+    const char* end = writeCurrencyText(buffer.data(), amount);
+    out.append(QLatin1StringView(buffer.data(), end - buffer.data()));
 }
 
 QString currencyText(Currency amount) {

@@ -34,6 +34,9 @@ std::optional<Currency> exactCurrency(QStringView text);
 // out ("12.5", "-0.0001", "3").
 void appendCurrencyText(QString& out, Currency amount);
 QString currencyText(Currency amount);
+// The same text as ASCII characters from `out` on (at most kCurrencyTextMax); answers their end.
+inline constexpr int kCurrencyTextMax = 21;
+char* writeCurrencyText(char* out, Currency amount);
 
 // The product of two amounts, or of an amount and a whole number given as an amount, rounded
 // to four places (halves away from zero); nothing when it does not fit.

@@ -29,12 +29,10 @@ std::optional<DayAndTime> splitDayCount(double days) {
     return DayAndTime{day + 1, 0};
 }
 
-void appendDayCountText(QString& out, double days) {
+char* writeDayCountText(char* c, double days) {
     const auto split = splitDayCount(days);
-    if (!split) return;
+    if (!split) return c;
     const int seconds = split->seconds;
-    std::array<char, 32> buffer;
-    char* c = buffer.data();
     if (split->day != 0) {
         int year = 0, month = 0, dayOfMonth = 0;
         split->date().getDate(&year, &month, &dayOfMonth);
@@ -49,10 +47,7 @@ void appendDayCountText(QString& out, double days) {
         appendTwoDigits(c, month);
         *c++ = '/';
         appendTwoDigits(c, dayOfMonth);
-        if (seconds == 0) {
-            out.append(QLatin1StringView(buffer.data(), c - buffer.data()));
-            return;
-        }
+        if (seconds == 0) return c;
         *c++ = ' ';
     }
     c = std::to_chars(c, c + 2, seconds / 3600).ptr;
@@ -60,7 +55,13 @@ void appendDayCountText(QString& out, double days) {
     appendTwoDigits(c, seconds / 60 % 60);
     *c++ = ':';
     appendTwoDigits(c, seconds % 60);
-    out.append(QLatin1StringView(buffer.data(), c - buffer.data()));
+    return c;
+}
+
+void appendDayCountText(QString& out, double days) {
+    std::array<char, kDayCountTextMax> buffer;
+    const char* end = writeDayCountText(buffer.data(), days);
+    out.append(QLatin1StringView(buffer.data(), end - buffer.data()));
 }
 
 QString dayCountText(double days) {

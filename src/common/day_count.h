@@ -28,5 +28,8 @@ std::optional<DayAndTime> splitDayCount(double days);
 // (midnight too, as "0:00:00"). Nothing for a count that splitDayCount refuses.
 void appendDayCountText(QString& out, double days);
 QString dayCountText(double days);
+// The same text as ASCII characters from `out` on (at most kDayCountTextMax); answers their end.
+inline constexpr int kDayCountTextMax = 32;
+char* writeDayCountText(char* out, double days);
 
 }  // namespace tolvik

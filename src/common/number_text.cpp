@@ -83,18 +83,22 @@ std::optional<int16_t> roundToInt16(double number) { return roundTo<int16_t>(num
 
 std::optional<int32_t> roundToInt32(double number) { return roundTo<int32_t>(number); }
 
-void appendNumberText(QString& out, double number, int significantDigits) {
+char* writeNumberText(char* out, double number, int significantDigits) {
     if (number == 0 || !std::isfinite(number)) {
-        out.append(QLatin1Char('0'));
-        return;
+        *out++ = '0';
+        return out;
     }
     // printf's %G rule is exactly the general form; to_chars gives it without the locale.
-    std::array<char, 48> buffer;
-    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general,
-                                    significantDigits);
-    for (char* c = buffer.data(); c != done.ptr; ++c)
+    const auto done = std::to_chars(out, out + kNumberTextMax, number, std::chars_format::general, significantDigits);
+    for (char* c = out; c != done.ptr; ++c)
         if (*c == 'e') *c = 'E';
-    out.append(QLatin1StringView(buffer.data(), done.ptr - buffer.data()));
+    return done.ptr;
+}
+
+void appendNumberText(QString& out, double number, int significantDigits) {
+    std::array<char, kNumberTextMax> buffer;
+    const char* end = writeNumberText(buffer.data(), number, significantDigits);
+    out.append(QLatin1StringView(buffer.data(), end - buffer.data()));
 }
 
 QString numberText(double number, int significantDigits) {

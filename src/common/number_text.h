@@ -35,5 +35,8 @@ inline constexpr int kSingleDigits = 7;
 // a spreadsheet misreads.
 void appendNumberText(QString& out, double number, int significantDigits = kDoubleDigits);
 QString numberText(double number, int significantDigits = kDoubleDigits);
+// The same text as ASCII characters from `out` on (at most kNumberTextMax); answers their end.
+inline constexpr int kNumberTextMax = 32;
+char* writeNumberText(char* out, double number, int significantDigits = kDoubleDigits);
 
 }  // namespace tolvik

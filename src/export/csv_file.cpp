@@ -2,19 +2,13 @@
 
 #include "csv_file.h"
 
-#include "common/cp932_table.h"
+#include "export/csv_value_text.h"
 
 namespace tolvik::exporting {
 
 namespace {
 
 constexpr qsizetype kFlushAt = 256 * 1024;
-
-bool isAscii(QStringView text) {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -29,39 +23,18 @@ bool CsvFile::open(const QString& path, CsvEncoding encoding) {
     return true;
 }
 
-bool CsvFile::writeLine(QStringView line, std::span<const qsizetype> valueStarts) {
+bool CsvFile::writeLine(QByteArrayView line, int valuesReplaced) {
     if (failed_) return false;
-    if (encoding_ == CsvEncoding::ShiftJis) {
-        encodeShiftJis(line, valueStarts);
-    } else if (isAscii(line)) {
-        const auto start = buffer_.size();
-        buffer_.resize(start + line.size());
-        char* out = buffer_.data() + start;
-        for (QChar c : line) *out++ = static_cast<char>(c.unicode());
-    } else {
-        buffer_.append(line.toUtf8());
-    }
-    buffer_.append("\r\n", 2);
+    valuesReplaced_ += valuesReplaced;
+    appendBytes(buffer_, line.data(), line.size());
+    appendBytes(buffer_, "\r\n", 2);
     return buffer_.size() < kFlushAt || flush();
-}
-
-void CsvFile::encodeShiftJis(QStringView line, std::span<const qsizetype> valueStarts) {
-    const Cp932Table& cp932 = Cp932Table::instance();
-    if (cp932.append(line, buffer_) == 0) return;
-    // Rare: find out which values the replaced characters were in.
-    QByteArray scratch;
-    for (std::size_t i = 0; i < valueStarts.size(); ++i) {
-        const qsizetype begin = valueStarts[i];
-        const qsizetype end = i + 1 < valueStarts.size() ? valueStarts[i + 1] : line.size();
-        scratch.clear();
-        if (cp932.append(line.mid(begin, end - begin), scratch) > 0) ++valuesReplaced_;
-    }
 }
 
 bool CsvFile::flush() {
     if (failed_) return false;
     if (!file_.write(buffer_).ok()) failed_ = true;
-    buffer_.clear();
+    buffer_.resize(0);
     return !failed_;
 }
 

@@ -7,10 +7,8 @@
 #include "app/app_state.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
-
-#include <span>
 
 namespace tolvik::exporting {
 
@@ -24,10 +22,9 @@ public:
     // starts with a byte order mark so that spreadsheets recognise the code page.
     bool open(const QString& path, CsvEncoding encoding);
 
-    // Writes one line. valueStarts holds where each value begins in the line, so that a line
-    // with characters Shift-JIS cannot hold can tell how many values they were in. False once
-    // a write has failed.
-    bool writeLine(QStringView line, std::span<const qsizetype> valueStarts);
+    // Writes one line, given in the file's code page, and counts how many of its values had
+    // characters the code page has not. False once a write has failed.
+    bool writeLine(QByteArrayView line, int valuesReplaced);
 
     // Writes what is buffered and replaces the previous file with this one; false when this or
     // any earlier write failed, and then the previous file is left as it was.
@@ -40,7 +37,6 @@ public:
     int valuesWithReplacedCharacters() const { return valuesReplaced_; }
 
 private:
-    void encodeShiftJis(QStringView line, std::span<const qsizetype> valueStarts);
     bool flush();
 
     OutputFile file_;

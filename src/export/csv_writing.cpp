@@ -5,7 +5,7 @@
 #include "export/csv_file.h"
 #include "export/csv_value_text.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace tolvik::exporting {
 
@@ -17,19 +17,18 @@ void tell(Prompter& prompter, const QString& text) {
     prompter.show(text, PromptButtons::Ok, PromptIcon::None);
 }
 
-// Builds the data lines of one run; remembers the answer to the double-quote question.
+// Builds the lines of one run as bytes in the file's code page; remembers the answer to the
+// double-quote question.
 class LineBuilder {
 public:
-    LineBuilder(const QList<bool>& quoted, DoubleQuoteQuestion& question)
-        : quoted_(quoted), question_(question) {
-        starts_.reserve(static_cast<std::size_t>(quoted.size()));
-    }
+    LineBuilder(const QList<bool>& quoted, CsvEncoding encoding, DoubleQuoteQuestion& question)
+        : quoted_(quoted), encoding_(encoding), question_(question) {}
 
     void buildHeader(ExportRows& rows) {
         begin();
         for (int i = 0; i < rows.fieldCount(); ++i) {
             separate(i);
-            line_.append(rows.fieldName(i));
+            count(appendTextBytes(line_, rows.fieldName(i), encoding_));
         }
     }
 
@@ -41,50 +40,56 @@ public:
             separate(i);
             const db::Value& value = i < fields ? rows.value(i) : null;
             if (!quoted_[i]) {
-                appendValueText(line_, value);
+                count(appendValueBytes(line_, value, encoding_));
                 continue;
             }
-            line_.append(QLatin1Char('"'));
-            appendQuotedText(value);
-            line_.append(QLatin1Char('"'));
+            line_.append('"');
+            appendQuoted(value);
+            line_.append('"');
         }
     }
 
-    const QString& line() const { return line_; }
-    const std::vector<qsizetype>& valueStarts() const { return starts_; }
+    const QByteArray& line() const { return line_; }
+    // Values of the line with characters the code page has not.
+    int valuesReplaced() const { return valuesReplaced_; }
 
 private:
     void begin() {
-        line_.clear();
-        starts_.clear();
+        line_.resize(0);
+        valuesReplaced_ = 0;
     }
 
     void separate(int position) {
-        if (position > 0) line_.append(QLatin1Char(','));
-        starts_.push_back(line_.size());
+        if (position > 0) line_.append(',');
+    }
+
+    void count(int replacedCharacters) {
+        if (replacedCharacters > 0) ++valuesReplaced_;
     }
 
     // Asked at most once a run, before the first such value is written. No means the value
     // keeps its double quotes, not doubled: that is the file format users' macros expect.
-    void appendQuotedText(const db::Value& value) {
+    // Only stored text can hold one; a double quote byte is always the character itself, in
+    // Shift-JIS and in UTF-8 alike.
+    void appendQuoted(const db::Value& value) {
         const qsizetype start = line_.size();
-        appendValueText(line_, value);
-        if (choice_ == QuoteChoice::Keep) return;
-        const qsizetype quote = line_.indexOf(QLatin1Char('"'), start);
+        count(appendValueBytes(line_, value, encoding_));
+        if (choice_ == QuoteChoice::Keep || !std::holds_alternative<QString>(value)) return;
+        const qsizetype quote = line_.indexOf('"', start);
         if (quote < 0) return;
         if (choice_ == QuoteChoice::NotAsked)
-            choice_ = question_.replaceWithApostrophes(line_.mid(start)) ? QuoteChoice::Replace
-                                                                         : QuoteChoice::Keep;
+            choice_ = question_.replaceWithApostrophes(std::get<QString>(value)) ? QuoteChoice::Replace
+                                                                                 : QuoteChoice::Keep;
         if (choice_ != QuoteChoice::Replace) return;
-        for (qsizetype i = quote; i < line_.size(); ++i)
-            if (line_[i] == QLatin1Char('"')) line_[i] = QLatin1Char('\'');
+        std::replace(line_.begin() + quote, line_.end(), '"', '\'');
     }
 
     const QList<bool>& quoted_;
+    const CsvEncoding encoding_;
     DoubleQuoteQuestion& question_;
     QuoteChoice choice_ = QuoteChoice::NotAsked;
-    QString line_;
-    std::vector<qsizetype> starts_;
+    QByteArray line_;
+    int valuesReplaced_ = 0;
 };
 
 }  // namespace
@@ -118,18 +123,18 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
     if (!file.open(inputs.csvPath, inputs.encoding)) return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
 
     seams.screenSaver.setActive(false);
-    LineBuilder builder(inputs.quoted, seams.quoteQuestion);
+    LineBuilder builder(inputs.quoted, inputs.encoding, seams.quoteQuestion);
     bool written = true;
     if (inputs.writeHeader) {
         builder.buildHeader(rows);
-        written = file.writeLine(builder.line(), builder.valueStarts());
+        written = file.writeLine(builder.line(), builder.valuesReplaced());
     }
     int64_t count = 0;
     Result<void> read;
     while (written) {
         if (rows.eof() || cancel == 1) break;
         builder.buildRecord(rows);
-        written = file.writeLine(builder.line(), builder.valueStarts());
+        written = file.writeLine(builder.line(), builder.valuesReplaced());
         ++count;
         seams.progress.setCount(count);
         if (inputs.maxCount != 0 && count == inputs.maxCount) break;
