@@ -51,6 +51,11 @@ struct AppState {
     int16_t CondFileMode = 0;
     int16_t DbSelMode = 0;
     int16_t Connected = 0;
+    // Where the settings were read from, and the condition file a scripted run takes its
+    // set-up from (empty in the window): with the open database, the files no output may
+    // replace.
+    QString SettingsFile;
+    QString RunConditionFile;
     // Owned by the connection module; null until it takes them.
     std::shared_ptr<tolvik::Workspace> Workspace;
     std::shared_ptr<db::Database> Database;

@@ -164,6 +164,7 @@ QString settingsFilePath(const QString& programFolder) { return programPlaces(pr
 
 void loadSettings(AppState& state, const QString& programFolder) {
     const ProgramPlaces places = programPlaces(programFolder);
+    state.SettingsFile = places.settingsFile;
     Result<IniFile> loaded = IniFile::load(places.settingsFile);
     const IniFile file = loaded ? std::move(*loaded) : IniFile();
     for (const Setting& setting : kSettings)

@@ -109,6 +109,7 @@ int run(const QStringList& args) {
         cli::printError(read.error().message);
         return 1;
     }
+    state.RunConditionFile = options->conditionFile;
     if (options->database) state.DbName = *options->database;
     if (options->csvFile) state.CsvFile = *options->csvFile;
 

@@ -1,6 +1,7 @@
 // tolvik-cli sql: one Jet SQL statement run on a database, its rows written as CSV.
 
 #include "cli/command.h"
+#include "app/settings.h"
 #include "cli/console_seams.h"
 #include "engine/recordset.h"
 #include "export/csv_value_text.h"
@@ -109,7 +110,9 @@ int runSql(const QStringList& rawArgs) {
     tolvik::exporting::OutputFile file;
     if (outPath.isEmpty()) {
         file.openStandardOutput();
-    } else if (const auto opened = file.open(outPath); !opened) {
+    } else if (const auto opened = file.open(outPath, {{QStringLiteral("データベース"), args[0]},
+                                                       {QStringLiteral("設定ファイル"), tolvik::settingsFilePath(tolvik::programFolder())}});
+               !opened) {
         printError(opened.error());
         return 1;
     }

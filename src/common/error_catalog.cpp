@@ -287,4 +287,19 @@ Error fileWriteError(int code, const QString& where) {
     }
 }
 
+Error outputIsInput(const QString& what, const QString& path) {
+    return {kPathFileAccess,
+            QStringLiteral("出力ファイルが%1と同じファイルです。%1を上書きしないよう、別のファイルを指定してください: %2")
+                .arg(what, path)};
+}
+
+Error notARegularFile(const QString& path) {
+    return {kPathFileAccess, QStringLiteral("通常のファイルではありません（パイプ、デバイスまたはフォルダです）: %1").arg(path)};
+}
+
+Error fileTooLarge(const QString& path, qint64 limit) {
+    return {kPathFileAccess,
+            QStringLiteral("ファイルが大きすぎます（%1 MB まで）: %2").arg(limit / (1024 * 1024)).arg(path)};
+}
+
 }  // namespace tolvik::db

@@ -19,6 +19,7 @@ enum ErrorNumber {
     kDeviceIoError = 57,
     kDiskFull = 61,
     kPermissionDenied = 70,
+    kPathFileAccess = 75,
     kPathNotFound = 76,
     kObjectNotSet = 91,
     kUnexpected = 3000,
@@ -133,5 +134,11 @@ Error databaseNotOpen();
 
 // Writing a file: the system's error code `code` met at `where`.
 Error fileWriteError(int code, const QString& where);
+// An output path that names a file the program reads (`what`: "データベース", ...).
+Error outputIsInput(const QString& what, const QString& path);
+// A path that names a pipe, a device or a folder where a file was expected.
+Error notARegularFile(const QString& path);
+// A text file far larger than any the program writes.
+Error fileTooLarge(const QString& path, qint64 limit);
 
 }  // namespace tolvik::db

@@ -12,15 +12,15 @@ constexpr qsizetype kFlushAt = 256 * 1024;
 
 }  // namespace
 
-bool CsvFile::open(const QString& path, CsvEncoding encoding) {
+Result<void> CsvFile::open(const QString& path, CsvEncoding encoding, const QList<InputFile>& inputs) {
     encoding_ = encoding;
     valuesReplaced_ = 0;
     failed_ = false;
     buffer_.clear();
     buffer_.reserve(kFlushAt + 64 * 1024);
-    if (!file_.open(path).ok()) return false;
+    if (Result<void> opened = file_.open(path, inputs); !opened) return opened;
     if (encoding_ == CsvEncoding::Utf8) buffer_.append("\xEF\xBB\xBF");
-    return true;
+    return {};
 }
 
 bool CsvFile::writeLine(QByteArrayView line, int valuesReplaced) {

@@ -18,9 +18,10 @@ namespace tolvik::exporting {
 // removed medium) is remembered; from then on nothing more is written.
 class CsvFile {
 public:
-    // False when the file cannot be opened, also while another run writes it. A UTF-8 file
-    // starts with a byte order mark so that spreadsheets recognise the code page.
-    bool open(const QString& path, CsvEncoding encoding);
+    // The reason when the file cannot be opened, also while another run writes it, and when
+    // it is one of `inputs`, the files the run reads. A UTF-8 file starts with a byte order
+    // mark so that spreadsheets recognise the code page.
+    Result<void> open(const QString& path, CsvEncoding encoding, const QList<InputFile>& inputs);
 
     // Writes one line, given in the file's code page, and counts how many of its values had
     // characters the code page has not. False once a write has failed.

@@ -120,7 +120,8 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
     if (const Result<void> first = rows.moveFirst(); !first) return notWritten(first.error().message);
 
     CsvFile file;
-    if (!file.open(inputs.csvPath, inputs.encoding)) return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
+    if (const Result<void> opened = file.open(inputs.csvPath, inputs.encoding, inputs.inputFiles); !opened)
+        return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした\n") + opened.error().message);
 
     seams.screenSaver.setActive(false);
     LineBuilder builder(inputs.quoted, inputs.encoding, seams.quoteQuestion);

@@ -6,6 +6,8 @@
 #include "export/csv_writing.h"
 #include "export/snapshot_rows.h"
 
+#include "mdb/database.h"
+
 #include "query/build_sql.h"
 #include "query/check_conditions.h"
 #include "query/output_item.h"
@@ -21,6 +23,18 @@ QList<bool> quotedColumns(const QList<query::OutputLine>& outputs) {
     }
     return quoted;
 }
+
+namespace {
+
+QList<InputFile> inputFilesOf(const AppState& state) {
+    QList<InputFile> inputs;
+    if (state.Database) inputs.append({QStringLiteral("データベース"), state.Database->path()});
+    inputs.append({QStringLiteral("条件ファイル"), state.RunConditionFile});
+    inputs.append({QStringLiteral("設定ファイル"), state.SettingsFile});
+    return inputs;
+}
+
+}  // namespace
 
 ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, AppState& state,
                        const Clock& clock, const ExportSeams& seams) {
@@ -50,7 +64,8 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, A
                            quotedColumns(setup.outputs),
                            state.HeaderOn == 1,
                            state.MaxCount,
-                           state.CsvCharset};
+                           state.CsvCharset,
+                           inputFilesOf(state)};
     return runExport(inputs, state.CancelReq, seams);
 }
 

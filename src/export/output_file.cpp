@@ -44,23 +44,42 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 OutputFile::~OutputFile() { discard(); }
 
-Result<void> OutputFile::open(const QString& path) {
+Result<void> OutputFile::open(const QString& path, const QList<InputFile>& inputs) {
     discard();
     failure_.reset();
     path_ = path;
     // The system would cut the path at the NUL and write another file.
     if (path.isEmpty() || path.contains(QChar(0))) return fail(ENOENT);
     const QByteArray given = QFile::encodeName(path);
-    const std::optional<QString> target = followLinks(path);
     struct stat st {};
-    if (!target || (::stat(given.constData(), &st) == 0 && !S_ISREG(st.st_mode))) {
-        // Appended to, so that a shell's ">>" keeps what the file held.
-        outFd_ = ::open(given.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
-        if (outFd_ < 0) return fail(errno);
-        ownsOutFd_ = true;
-        return {};
+    const bool exists = ::stat(given.constData(), &st) == 0;
+    if (exists) {
+        for (const InputFile& input : inputs) {
+            struct stat read {};
+            if (!input.path.isEmpty() && ::stat(QFile::encodeName(input.path).constData(), &read) == 0 &&
+                sameFile(st, read))
+                return fail(db::outputIsInput(input.what, path));
+        }
     }
+    const std::optional<QString> target = followLinks(path);
+    if (!target || (exists && !S_ISREG(st.st_mode))) return openStream(given);
     return openTarget(QFile::encodeName(*target));
+}
+
+// Opened without waiting, so that a pipe nobody reads is refused instead of blocking, and kept
+// only when it is a terminal or where the process's output already goes.
+Result<void> OutputFile::openStream(const QByteArray& path) {
+    // Appended to, so that a shell's ">>" keeps what the file held.
+    outFd_ = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (outFd_ < 0 && (errno == ENXIO || errno == EISDIR)) return fail(db::notARegularFile(path_));
+    if (outFd_ < 0) return fail(errno);
+    ownsOutFd_ = true;
+    struct stat opened {}, output {};
+    if (::fstat(outFd_, &opened) != 0) return fail(errno);
+    const bool standardOutput = ::fstat(STDOUT_FILENO, &output) == 0 && sameFile(opened, output);
+    if (!S_ISREG(opened.st_mode) && !standardOutput && ::isatty(outFd_) != 1) return fail(db::notARegularFile(path_));
+    if (::fcntl(outFd_, F_SETFL, O_WRONLY | O_APPEND) != 0) return fail(errno);
+    return {};
 }
 
 void OutputFile::openStandardOutput() {
@@ -79,7 +98,7 @@ Result<void> OutputFile::openTarget(const QByteArray& target) {
     target_ = target;
     for (int attempt = 0; attempt < 5; ++attempt) {
         createdTarget_ = false;
-        targetFd_ = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        targetFd_ = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (targetFd_ < 0 && errno == ENOENT) {
             targetFd_ = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             createdTarget_ = targetFd_ >= 0;
@@ -89,6 +108,7 @@ Result<void> OutputFile::openTarget(const QByteArray& target) {
         if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) return fail(errno);
         struct stat locked {}, named {};
         if (::fstat(targetFd_, &locked) != 0) return fail(errno);
+        if (!S_ISREG(locked.st_mode)) return fail(db::notARegularFile(path_));
         if (::stat(target.constData(), &named) == 0 && sameFile(locked, named)) {
             const QFileInfo info(QFile::decodeName(target));
             QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
@@ -178,8 +198,10 @@ void OutputFile::discard() {
     closeAll();
 }
 
-Result<void> OutputFile::fail(int error) {
-    failure_ = db::fileWriteError(error, path_);
+Result<void> OutputFile::fail(int error) { return fail(db::fileWriteError(error, path_)); }
+
+Result<void> OutputFile::fail(Error error) {
+    failure_ = std::move(error);
     discard();
     return *failure_;
 }

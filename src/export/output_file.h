@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -13,15 +14,25 @@
 
 namespace tolvik::exporting {
 
+// A file the program reads while it writes, which an output naming it would destroy.
+struct InputFile {
+    QString what;  // how a refusal names it: "データベース", "条件ファイル", "設定ファイル"
+    QString path;
+};
+
 // Bytes go to a temporary file in the target's folder, which replaces the target by rename
 // on commit(): until then, and for good when a write fails, the previous file stays as it was.
 // A symbolic link as the target is followed and its target replaced; the replaced file's
-// permissions are kept. A target that is not a regular file (a pipe, a terminal,
-// /dev/stdout) is written directly as a stream. While open, the target holds an advisory
-// lock, so that a second writer is refused instead of mixing its rows into the first one's.
+// permissions are kept. A terminal, or the process's own standard output (/dev/stdout), is
+// written directly as a stream; any other target that is not a regular file (a named pipe,
+// which would wait for a reader for ever, a device, a folder) is refused, and so is a target
+// that is one of the inputs (by device and inode, so links and ".." count). While open, the
+// target holds an advisory lock, so that a second writer is refused instead of mixing its
+// rows into the first one's.
 //
 // Errors carry the numbers of the language's file errors: 61 disk full, 70 permission
-// denied (also a target another run is writing), 76 path not found, 57 any other failure.
+// denied (also a target another run is writing), 75 a target that is an input or not a
+// file, 76 path not found, 57 any other failure.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -30,7 +41,7 @@ public:
     // Discards what was not committed.
     ~OutputFile();
 
-    Result<void> open(const QString& path);
+    Result<void> open(const QString& path, const QList<InputFile>& inputs = {});
     // The process's standard output as a stream; it is flushed, never closed.
     void openStandardOutput();
 
@@ -54,7 +65,9 @@ public:
 
 private:
     Result<void> openTarget(const QByteArray& target);
+    Result<void> openStream(const QByteArray& path);
     Result<void> fail(int error);
+    Result<void> fail(Error error);
     void sendToDisk();
     void closeAll();
 

@@ -3,6 +3,7 @@
 // Everything one export run needs, taken when it starts.
 
 #include "app/app_state.h"
+#include "export/output_file.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,6 +32,9 @@ struct RunInputs {
     bool writeHeader = false;
     int32_t maxCount = 0;  // 0: no limit
     CsvEncoding encoding = CsvEncoding::ShiftJis;
+    // The files the run reads (the database, the settings file, the condition file being
+    // run), which the CSV file may be none of.
+    QList<InputFile> inputFiles;
 };
 
 }  // namespace tolvik::exporting

@@ -1,7 +1,9 @@
 // tolvik-cli sql, run as a script runs it.
 #include "engine_fixture.h"
 #include "support/cli_process.h"
+#include "support/same_file_paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -36,6 +38,35 @@ TEST(CliSql, QuotesTextAndDoublesItsDoubleQuotes) {
                          QStringLiteral("SELECT '5\"x,' & 名前 AS [q\"], 得意先.* FROM 得意先 WHERE 名前 = 'YAMADA'")});
     EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
     EXPECT_EQ(ran.out.toStdString(), "\"q\"\"\",名前,地域\n\"5\"\"x,YAMADA\",\"YAMADA\",\"近畿\"\n");
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// --out never replaces the database being read or the settings file, however the path names
+// them: refused with exit 1 before anything is written.
+TEST(CliSql, RefusesAnOutputThatIsAnInput) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("受注.mdb"));
+    ASSERT_TRUE(QFile::copy(EngineFixture::instance().path(), db));
+    const tolvik::test::SettingsBesideCli settings;
+    std::vector<std::pair<tolvik::test::NamedPath, const char*>> cases;
+    for (const auto& path : tolvik::test::pathsToSameFile(db, dir.path())) cases.push_back({path, "データベース"});
+    cases.push_back({{"the settings file", settings.path}, "設定ファイル"});
+    const QByteArray database = contentOf(db);
+    const QByteArray ini = contentOf(settings.path);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const auto& [output, saying] : cases) {
+        SCOPED_TRACE(output.what);
+        const Ran ran = cli({db, QStringLiteral("SELECT 番号 FROM 受注"), QStringLiteral("--out"), output.path});
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_TRUE(ran.err.contains(QString::fromUtf8(saying))) << ran.err.toStdString();
+        EXPECT_EQ(contentOf(db), database);
+        EXPECT_EQ(contentOf(settings.path), ini);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
 }
 
 TEST(CliSql, ReportsTheEngineErrorAndFails) {

@@ -5,6 +5,7 @@
 
 #include "mkmdb.h"
 #include "support/qt_printers.h"
+#include "support/same_file_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,30 @@ TEST_F(CliRunTest, ExplainsEveryRunThatWritesNothing) {
     }
 }
 
+// The output never lands on a file the run reads, however the path names it: refused before
+// anything is written, every input byte for byte as it was, nothing left beside them.
+TEST_F(CliRunTest, RefusesAnOutputThatIsAnInput) {
+    const QString db = makeDatabase(orderDatabase(10));
+    const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号")});
+    const test::SettingsBesideCli settings;
+    std::vector<std::pair<test::NamedPath, const char*>> cases;
+    for (const test::NamedPath& path : test::pathsToSameFile(db, dir.path())) cases.push_back({path, "データベース"});
+    cases.push_back({{"the condition file", conditions}, "条件ファイル"});
+    cases.push_back({{"the settings file", settings.path}, "設定ファイル"});
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QByteArray inputs[] = {readAll(db), readAll(conditions), readAll(settings.path)};
+    for (const auto& [output, saying] : cases) {
+        SCOPED_TRACE(output.what);
+        const CliRun run = runCli({conditions, QStringLiteral("--csv"), output.path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(saying))) << run.standardError.toStdString();
+        EXPECT_EQ(readAll(db), inputs[0]);
+        EXPECT_EQ(readAll(conditions), inputs[1]);
+        EXPECT_EQ(readAll(settings.path), inputs[2]);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+}
+
 TEST_F(CliRunTest, AFileSizeLimitGivesTheIncompleteFileMessage) {
     const QString db = makeDatabase(orderDatabase(5000));
     const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
@@ -210,23 +235,16 @@ TEST_F(CliRunTest, AFileSizeLimitGivesTheIncompleteFileMessage) {
 TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
     const int rows = 100000;
     const QString db = makeDatabase(orderDatabase(rows));
-    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号")});
     QProcess process;
-    process.start(kCli, {QStringLiteral("run"), conditions, QStringLiteral("--csv"), fifo});
+    process.start(kCli, {QStringLiteral("run"), conditions, QStringLiteral("--csv"), QStringLiteral("/dev/stdout")});
     ASSERT_TRUE(process.waitForStarted());
-    // The pipe holds little, so the run is still writing when the interrupt comes.
-    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    QByteArray data;
-    char buffer[65536];
-    ssize_t got = 0;
-    while (data.size() < 100000 && (got = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, got);
+    // The pipe holds little and is read only here, so the run is still writing when the
+    // interrupt comes.
+    while (process.bytesAvailable() < 100000 && process.waitForReadyRead(60000)) {}
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, got);
-    ::close(fd);
     ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray data = process.readAllStandardOutput();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 9) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(data.endsWith("\r\n"));

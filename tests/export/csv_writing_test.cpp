@@ -166,16 +166,16 @@ TEST_F(WriteCsvTest, AFileThatCannotBeOpenedEndsTheRun) {
     TableRows rows({QStringLiteral("n")}, numberedRecords(3));
     EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
     ASSERT_EQ(prompter.shown.size(), 1);
-    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした"));
+    EXPECT_TRUE(prompter.shown[0].text.startsWith(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした\n")));
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("フォルダ"))) << prompter.shown[0].text.toStdString();
     EXPECT_FALSE(progress.isOpen);
     EXPECT_TRUE(rows.closed);
     EXPECT_TRUE(screenSaver.switches.isEmpty());
 }
 
 TEST_F(WriteCsvTest, AFullDiskIsReportedAsAnIncompleteFile) {
-    path = QStringLiteral("/dev/full");
-    if (!QFile::exists(path)) GTEST_SKIP() << "no /dev/full on this system";
     TableRows rows({QStringLiteral("n")}, numberedRecords(200000));
+    const test::FileSizeLimit limit(64 * 1024);
     EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].text,

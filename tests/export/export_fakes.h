@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace tolvik::exporting::test {
 
@@ -123,6 +126,26 @@ public:
     }
     bool cancel = false;
     QString shownSql;
+};
+
+// Writes fail past this many bytes, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace tolvik::exporting::test

@@ -9,6 +9,7 @@
 #include "support/open_files.h"
 #include "support/qt_printers.h"
 #include "support/scripted_prompter.h"
+#include "support/within_time.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 namespace tolvik::exporting {
 namespace {
 
+using test::FileSizeLimit;
 using test::RecordingCheckFailure;
 using test::RecordingProgress;
 using test::RecordingScreenSaver;
@@ -77,26 +80,6 @@ public:
 private:
     TableRows& rows_;
     AppState& state_;
-};
-
-// Writes fail past this many bytes, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 // One run of 3 numbered rows with a header into `csv` (the old file holds kOld), in a folder
@@ -199,7 +182,7 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
             EXPECT_TRUE(r.prompter.shown.isEmpty());
         } else {
             ASSERT_EQ(r.prompter.shown.size(), 1);
-            EXPECT_EQ(r.prompter.shown[0].text, c.message);
+            EXPECT_TRUE(r.prompter.shown[0].text.startsWith(c.message)) << r.prompter.shown[0].text.toStdString();
         }
         EXPECT_TRUE(r.rows.closed);
         EXPECT_TRUE(tolvik::test::letsGoOfEveryFileIn(r.dir.path())) << "the replaced file's space is given back";
@@ -207,17 +190,26 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
     }
 }
 
-// A pipe is written as a stream: nothing is created beside it and the reader gets every line.
-TEST(OutputSafety, APipeIsWrittenAsAStream) {
-    RunInFolder r;
-    const QString fifo = r.dir.filePath(QStringLiteral("pipe"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QByteArray received;
-    std::thread reader([&] { received = readAll(fifo); });
-    EXPECT_EQ(writeCsv(r.rows, test::inputsOf(r.state, {false}, fifo), r.state.CancelReq, r.seams), ExportResult::Written);
-    reader.join();
-    EXPECT_EQ(received, QByteArray("n\r\n1\r\n2\r\n3\r\n"));
-    EXPECT_EQ(r.entries(), (QStringList{QStringLiteral("pipe"), QStringLiteral("出力.csv")}));
+// A named pipe would wait for a reader for ever, or hand the rows to whoever opens it: refused
+// at once, with a reader or without, and nothing created beside it.
+TEST(OutputSafety, ANamedPipeIsRefusedWithoutWaiting) {
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "with a reader" : "without a reader");
+        RunInFolder r;
+        const QString fifo = r.dir.filePath(QStringLiteral("pipe"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int reader = withReader ? ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        EXPECT_EQ(tolvik::test::finishesWithin(std::chrono::seconds(10), [&] { return writeCsv(r.rows, test::inputsOf(r.state, {false}, fifo), r.state.CancelReq, r.seams); }),
+                  ExportResult::NotWritten);
+        ASSERT_EQ(r.prompter.shown.size(), 1);
+        EXPECT_TRUE(r.prompter.shown[0].text.contains(QStringLiteral("通常のファイルではありません"))) << r.prompter.shown[0].text.toStdString();
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reaches the reader";
+            ::close(reader);
+        }
+        EXPECT_EQ(r.entries(), (QStringList{QStringLiteral("pipe"), QStringLiteral("出力.csv")}));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "modal_driver.h"
 #include "mkmdb.h"
 #include "support/qt_printers.h"
+#include "support/same_file_paths.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_launcher.h"
 #include "support/scripted_prompter.h"
@@ -309,6 +310,30 @@ TEST_F(RunButtons, TheRunsMessagesAreBoxesWithTheApplicationTitle) {
     }
     EXPECT_TRUE(launcher.calls.isEmpty());
     EXPECT_FALSE(QFile::exists(csv));
+}
+
+// A CSV name that is the open database or the settings file, however it names it, is refused
+// with a message saying which, and neither file changes.
+TEST_F(RunButtons, ACsvNameThatIsAnInputIsRefused) {
+    state.SettingsFile = dir.filePath(QStringLiteral("tolvik.ini"));
+    QFile ini(state.SettingsFile);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[x]\r\n");
+    ini.close();
+    std::vector<std::pair<test::NamedPath, QString>> cases;
+    for (const test::NamedPath& path : test::pathsToSameFile(state.Database->path(), dir.path()))
+        cases.push_back({path, QStringLiteral("データベース")});
+    cases.push_back({{"the settings file", state.SettingsFile}, QStringLiteral("設定ファイル")});
+    const QByteArray database = readText(state.Database->path()).toUtf8();
+    for (const auto& [output, saying] : cases) {
+        SCOPED_TRACE(output.what);
+        prompter.shown.clear();
+        EXPECT_EQ(runner.createCsv(setup, output.path), ExportResult::NotWritten);
+        ASSERT_EQ(prompter.shown.size(), 1);
+        EXPECT_TRUE(prompter.shown[0].text.contains(saying)) << prompter.shown[0].text.toStdString();
+        EXPECT_EQ(readText(state.Database->path()).toUtf8(), database);
+        EXPECT_EQ(readText(state.SettingsFile), QStringLiteral("[x]\r\n"));
+    }
 }
 
 TEST_F(RunButtons, ARefusedSetUpGoesToTheStatusLine) {
