@@ -2,6 +2,8 @@
 
 #include "console_seams.h"
 
+#include "export/output_file.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -14,6 +16,14 @@ namespace {
 CancelFlag* interruptTarget = nullptr;
 
 extern "C" void onInterrupt(int) { *interruptTarget = 1; }
+
+// A request to end, not to keep what is written: the old file stays.
+extern "C" void onTermination(int) {
+    exporting::withdrawOutputs();
+    *interruptTarget = 1;
+}
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP};
 
 constexpr int kBarWidth = 30;
 constexpr qint64 kRedrawMs = 100;
@@ -32,10 +42,13 @@ InterruptCatcher::InterruptCatcher(CancelFlag& cancel) {
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = onTermination;
+    for (const int number : kTerminationSignals) sigaction(number, &action, nullptr);
 }
 
 InterruptCatcher::~InterruptCatcher() {
     std::signal(SIGINT, SIG_DFL);
+    for (const int number : kTerminationSignals) std::signal(number, SIG_DFL);
     interruptTarget = nullptr;
 }
 

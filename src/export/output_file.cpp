@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -19,6 +21,9 @@
 namespace tolvik::exporting {
 
 namespace {
+
+std::atomic<bool> outputsWithdrawn{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 // How much written data may wait for the disk before its writing is started.
 constexpr off_t kSendToDiskEvery = 8 * 1024 * 1024;
@@ -40,7 +45,26 @@ std::optional<QString> followLinks(const QString& path) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Where /proc shows an open descriptor's file, also one without a name.
+QByteArray procPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
+// Gives the new file the replaced one's owner and group, or its group alone, as far as the
+// system lets this process: where it does not, the file is still written, as the user's own.
+void keepOwner(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+    if (::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0) return;
+}
+
+// ".NAME.xxxxxxxx" beside the target: hidden, and never the name of a file a user chose.
+QByteArray hiddenNameBeside(const QByteArray& target) {
+    const QFileInfo info(QFile::decodeName(target));
+    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate(), 16);
+}
+
 }  // namespace
+
+void withdrawOutputs() { outputsWithdrawn = true; }
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -90,39 +114,50 @@ void OutputFile::openStandardOutput() {
     ownsOutFd_ = false;
 }
 
-// Opens the target for writing, which both checks that it may be written and gives the lock
+// Opens the file to be replaced, which both checks that it may be written and gives the lock
 // its file, then the temporary file beside it. A target that another run renamed over
-// between the open and the lock is opened again, so that the lock is always on the file
-// the path names.
+// between the open and the lock is opened again, so that the lock is always on the file the
+// path names. A target that does not exist yet is not created: nothing holds its name before
+// the rename.
 Result<void> OutputFile::openTarget(const QByteArray& target) {
     target_ = target;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        createdTarget_ = false;
         targetFd_ = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (targetFd_ < 0 && errno == ENOENT) {
-            targetFd_ = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            createdTarget_ = targetFd_ >= 0;
-            if (targetFd_ < 0 && errno == EEXIST) continue;
-        }
+        if (targetFd_ < 0 && errno == ENOENT) return openTemporary(nullptr);
         if (targetFd_ < 0) return fail(errno);
         if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) return fail(errno);
         struct stat locked {}, named {};
         if (::fstat(targetFd_, &locked) != 0) return fail(errno);
         if (!S_ISREG(locked.st_mode)) return fail(db::notARegularFile(path_));
-        if (::stat(target.constData(), &named) == 0 && sameFile(locked, named)) {
-            const QFileInfo info(QFile::decodeName(target));
-            QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
-            outFd_ = ::mkostemp(name.data(), O_CLOEXEC);
-            if (outFd_ < 0) return fail(errno);
-            temporary_ = name;
-            ownsOutFd_ = true;
-            if (::fchmod(outFd_, locked.st_mode & 0777) != 0) return fail(errno);
-            return {};
-        }
+        if (::stat(target.constData(), &named) == 0 && sameFile(locked, named)) return openTemporary(&locked);
         ::close(targetFd_);
         targetFd_ = -1;
     }
     return fail(EWOULDBLOCK);
+}
+
+// Unnamed where the file system and /proc allow it (named at commit through /proc), else under
+// a hidden name beside the target. The file replaced, when there is one, gives its permissions,
+// and its owner and group where the system lets this process give them.
+Result<void> OutputFile::openTemporary(const struct stat* replaced) {
+    const QFileInfo info(QFile::decodeName(target_));
+    outFd_ = ::open(QFile::encodeName(info.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    struct stat proc {};
+    unnamed_ = outFd_ >= 0 && ::lstat(procPath(outFd_).constData(), &proc) == 0;
+    if (outFd_ >= 0 && !unnamed_) ::close(outFd_);
+    if (!unnamed_) {
+        temporary_ = hiddenNameBeside(target_);
+        outFd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (outFd_ < 0) {
+            temporary_.clear();
+            return fail(errno);
+        }
+    }
+    ownsOutFd_ = true;
+    if (!replaced) return {};
+    keepOwner(outFd_, *replaced);
+    if (::fchmod(outFd_, replaced->st_mode & 0777) != 0) return fail(errno);
+    return {};
 }
 
 Result<void> OutputFile::write(QByteArrayView bytes) {
@@ -146,7 +181,7 @@ Result<void> OutputFile::write(QByteArrayView bytes) {
 // still to write, however slow the disk (it still records where the file's blocks went, a
 // few tens of milliseconds for a hundred megabytes). A failure here is met again at commit().
 void OutputFile::sendToDisk() {
-    if (temporary_.isEmpty() || written_ - sentToDisk_ < kSendToDiskEvery) return;
+    if (target_.isEmpty() || written_ - sentToDisk_ < kSendToDiskEvery) return;
     const off_t sentBefore = sentToDisk_;
     ::sync_file_range(outFd_, sentBefore, written_ - sentBefore, SYNC_FILE_RANGE_WRITE);
     sentToDisk_ = written_;
@@ -156,13 +191,18 @@ void OutputFile::sendToDisk() {
 Result<void> OutputFile::commit(Durability durability) {
     if (failure_) return *failure_;
     if (outFd_ < 0) return fail(EBADF);
-    if (temporary_.isEmpty()) {
+    if (target_.isEmpty()) {
         const int closed = ownsOutFd_ ? ::close(outFd_) : 0;
         outFd_ = -1;
         if (closed != 0) return fail(errno);
         return {};
     }
+    if (outputsWithdrawn) {
+        discard();
+        return {};
+    }
     if (durability == Durability::Later) {
+        if (const Result<void> named = nameTemporary(); !named) return named;
         if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
         syncAndCloseInBackground(outFd_);
         outFd_ = -1;
@@ -170,31 +210,41 @@ Result<void> OutputFile::commit(Durability durability) {
         // Written through to the disk before the rename, so that a crash leaves the old file or
         // the whole new one, never an empty file where the old one was.
         if (::fsync(outFd_) != 0) return fail(errno);
+        if (const Result<void> named = nameTemporary(); !named) return named;
         const int closed = ::close(outFd_);
         outFd_ = -1;
         if (closed != 0) return fail(errno);
         if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
     }
     temporary_.clear();
-    createdTarget_ = false;
     // The replaced file, whose descriptor held the lock, has no name now: its space is freed
     // as the descriptor closes, which another thread waits for.
-    closeInBackground(targetFd_);
+    if (targetFd_ >= 0) closeInBackground(targetFd_);
     targetFd_ = -1;
     closeAll();
     return {};
 }
 
+// Gives the unnamed file a hidden name beside the target, for the rename: only for the moment
+// between the two does the finished file have a name of its own.
+Result<void> OutputFile::nameTemporary() {
+    if (!unnamed_) return {};
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QByteArray name = hiddenNameBeside(target_);
+        if (::linkat(AT_FDCWD, procPath(outFd_).constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            unnamed_ = false;
+            return {};
+        }
+        if (errno != EEXIST) return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
 void OutputFile::discard() {
     if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
     temporary_.clear();
-    // An empty file made only to hold the lock goes again, unless another run has put its
-    // own file at the path since.
-    struct stat locked {}, named {};
-    if (createdTarget_ && ::fstat(targetFd_, &locked) == 0 && ::stat(target_.constData(), &named) == 0 &&
-        sameFile(locked, named))
-        ::unlink(target_.constData());
-    createdTarget_ = false;
+    unnamed_ = false;
     closeAll();
 }
 

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace tolvik::exporting {
@@ -20,15 +21,25 @@ struct InputFile {
     QString path;
 };
 
+// Asks every OutputFile of the process to leave its target as it was: from then on commit()
+// discards what was written instead and succeeds. Safe in a signal handler: a termination
+// signal (SIGTERM, SIGHUP) ends a run as cancelled with the old file intact, where the user's
+// own cancel keeps the lines written so far.
+void withdrawOutputs();
+
 // Bytes go to a temporary file in the target's folder, which replaces the target by rename
 // on commit(): until then, and for good when a write fails, the previous file stays as it was.
-// A symbolic link as the target is followed and its target replaced; the replaced file's
-// permissions are kept. A terminal, or the process's own standard output (/dev/stdout), is
-// written directly as a stream; any other target that is not a regular file (a named pipe,
-// which would wait for a reader for ever, a device, a folder) is refused, and so is a target
-// that is one of the inputs (by device and inode, so links and ".." count). While open, the
-// target holds an advisory lock, so that a second writer is refused instead of mixing its
-// rows into the first one's.
+// The temporary file has no name until commit() where the file system allows it, so that a
+// process killed while it writes leaves nothing behind; the target's name is never created
+// before the rename. A symbolic link as the target is followed and its target replaced; the
+// replaced file's permissions are kept, and its owner and group where the system permits.
+// A terminal, or the process's own standard output (/dev/stdout), is written directly as a
+// stream; any other target that is not a regular file (a named pipe, which would wait for a
+// reader for ever, a device, a folder) is refused, and so is a target that is one of the
+// inputs (by device and inode, so links and ".." count). While open, an existing target holds
+// an advisory lock, so that a second writer is refused instead of mixing its rows into the
+// first one's; two runs into a file that does not exist yet each write a whole file of their
+// own, and the later rename wins.
 //
 // Errors carry the numbers of the language's file errors: 61 disk full, 70 permission
 // denied (also a target another run is writing), 75 a target that is an input or not a
@@ -55,9 +66,10 @@ public:
                  // thread, for a run the user stopped and waits on
     };
 
-    // Ends the file: the written bytes reach the disk and replace the target. On failure the
-    // target keeps its previous content. The bytes have been sent to the disk all along, so
-    // little is left to wait for here, but on a slow disk that can be a few hundred ms.
+    // Ends the file: the written bytes reach the disk and replace the target (unless
+    // withdrawOutputs() was called). On failure the target keeps its previous content. The
+    // bytes have been sent to the disk all along, so little is left to wait for here, but on a
+    // slow disk that can be a few hundred ms.
     Result<void> commit(Durability durability = Durability::Synced);
 
     // Removes the temporary file; the target keeps its previous content.
@@ -65,6 +77,8 @@ public:
 
 private:
     Result<void> openTarget(const QByteArray& target);
+    Result<void> openTemporary(const struct stat* replaced);
+    Result<void> nameTemporary();
     Result<void> openStream(const QByteArray& path);
     Result<void> fail(int error);
     Result<void> fail(Error error);
@@ -73,11 +87,11 @@ private:
 
     QString path_;               // as given, for messages
     QByteArray target_;          // the regular file to replace; empty for a stream
-    QByteArray temporary_;       // the file being written beside it
-    int targetFd_ = -1;          // holds the lock
+    QByteArray temporary_;       // the name of the file being written beside it, once it has one
+    bool unnamed_ = false;       // the file being written has no name yet
+    int targetFd_ = -1;          // holds the lock on the file replaced, when there is one
     int outFd_ = -1;             // where the bytes go
     bool ownsOutFd_ = true;      // false for standard output
-    bool createdTarget_ = false; // the target did not exist before this run
     off_t written_ = 0;          // bytes written to the temporary file
     off_t sentToDisk_ = 0;       // of these, the ones whose writing to the disk has begun
     std::optional<Error> failure_;

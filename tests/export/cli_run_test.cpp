@@ -8,6 +8,7 @@
 #include "support/same_file_paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <chrono>
+#include <thread>
+
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tolvik {
 namespace {
@@ -251,6 +252,53 @@ TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
     const qsizetype lines = data.count('\n');
     EXPECT_GT(lines, 1000);
     EXPECT_LT(lines, rows + 1);
+}
+
+// Whether the process `pid` has a file open in `folder` other than the database: once it
+// has, the run is writing its CSV file (the file it replaces, or its own unnamed one).
+bool writesIn(qint64 pid, const QString& folder) {
+    const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
+        if (target.startsWith(prefix) && !target.endsWith(QLatin1String(".mdb"))) return true;
+    }
+    return false;
+}
+
+// SIGTERM and SIGHUP while the rows are written end the run as cancelled, with the old CSV
+// file as it was (or none, where there was none) and nothing else left beside it.
+TEST_F(CliRunTest, TerminationSignalsLeaveTheOldFileAndNothingElse) {
+    const QString db = makeDatabase(orderDatabase(100000));
+    const QString conditions = writeConditions(db, QStringLiteral("受注"),
+                                               {QStringLiteral("番号"), QStringLiteral("得意先"), QStringLiteral("受注日"), QStringLiteral("比率")});
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        for (const bool oldFile : {true, false}) {
+            SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM" : "SIGHUP") + (oldFile ? ", an old file" : ", no old file"));
+            QFile::remove(csv);
+            if (oldFile) {
+                QFile old(csv);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write("old\r\n");
+            }
+            const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            QProcess process;
+            process.start(kCli, {QStringLiteral("run"), conditions});
+            ASSERT_TRUE(process.waitForStarted());
+            QElapsedTimer waited;
+            waited.start();
+            while (!writesIn(process.processId(), dir.path()) && process.state() == QProcess::Running && !waited.hasExpired(60000))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it was seen writing";
+            ::kill(static_cast<pid_t>(process.processId()), signal);
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 9) << process.readAllStandardError().toStdString();
+            EXPECT_EQ(QFile::exists(csv), oldFile);
+            EXPECT_EQ(readAll(csv), oldFile ? QByteArray("old\r\n") : QByteArray());
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        }
+    }
 }
 
 TEST_F(CliRunTest, RefusesWrongArgumentsAndAMissingFile) {

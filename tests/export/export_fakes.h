@@ -17,7 +17,7 @@ namespace tolvik::exporting::test {
 
 // The inputs a run takes from the state as it starts, for a test that hands it rows itself.
 inline RunInputs inputsOf(const AppState& state, QList<bool> quoted, const QString& csvPath) {
-    return {state.Database, {}, {}, csvPath, std::move(quoted), state.HeaderOn == 1, state.MaxCount, state.CsvCharset};
+    return {state.Database, {}, {}, csvPath, std::move(quoted), state.HeaderOn == 1, state.MaxCount, state.CsvCharset, {}};
 }
 
 // A snapshot held in memory. Counting and moving to one record can be made to fail as they do
