@@ -6,7 +6,6 @@
 #include "common/text_file.h"
 #include "common/text_utils.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace tolvik {
@@ -47,10 +46,9 @@ Error unwritable(const QString& what) {
 
 Result<IniFile> IniFile::load(const QString& path) {
     if (!QFileInfo::exists(path)) return IniFile();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{0, QStringLiteral("設定ファイルを開けません: %1 (%2)").arg(path, file.errorString())};
-    return parse(file.readAll());
+    const Result<QByteArray> bytes = readRegularFile(path);
+    if (!bytes) return Error{0, QStringLiteral("設定ファイルを開けません: %1 (%2)").arg(path, bytes.error().message)};
+    return parse(*bytes);
 }
 
 IniFile IniFile::parse(QByteArrayView bytes) {

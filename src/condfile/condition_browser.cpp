@@ -2,6 +2,7 @@
 
 #include "condfile/condition_browser.h"
 
+#include "common/text_file.h"
 #include "common/text_utils.h"
 #include "condfile/condition_file.h"
 #include "condfile/folder_lists.h"
@@ -16,24 +17,21 @@ namespace tolvik::condfile {
 namespace {
 
 constexpr int kNameColumns = 16;
-// The comment is the file's third line; a file of another kind is not read to its end.
-constexpr qint64 kCommentSearchBytes = 64 * 1024;
 
+// Nothing for a file that is not a whole condition file: it cannot be loaded either.
 QString commentOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const Result<ConditionFileContent> content = parseConditionFile(file.read(kCommentSearchBytes));
+    const Result<QByteArray> bytes = readRegularFile(path);
+    if (!bytes) return {};
+    const Result<ConditionFileContent> content = parseConditionFile(*bytes);
     return content.ok() ? content->comment.value_or(QString()) : QString();
 }
 
 // Replaces the target only once the whole copy is written, so a failed copy leaves it whole.
 Result<void> copyFile(const QString& source, const QString& target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return Error{-1, in.errorString()};
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) return Error{-1, in.errorString()};
+    const Result<QByteArray> bytes = readRegularFile(source);
+    if (!bytes) return Error{-1, bytes.error().message};
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
         return Error{-1, out.errorString()};
     return {};
 }

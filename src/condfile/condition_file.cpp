@@ -6,8 +6,6 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 
-#include <QFile>
-
 #include <limits>
 
 namespace tolvik::condfile {
@@ -33,8 +31,8 @@ const QString kStartRow = QStringLiteral("[行番号]");
 const QString kMaxRows = QStringLiteral("[最大レコード数]");
 const QString kClear = QStringLiteral("[クリア有無]");
 
-// The window has five sort rows and three condition rows, so a list read from a file keeps
-// at most that many entries; a hand-edited file's surplus entries are read past and dropped.
+// The window has five sort rows and three condition rows: a file with more is not one it wrote,
+// and dropping a condition would export more than the user asked for.
 constexpr qsizetype kMaxKeys = 5;
 constexpr qsizetype kMaxSearches = 3;
 
@@ -97,37 +95,125 @@ bool hasOverlongLine(QByteArrayView bytes) {
     return false;
 }
 
-// Reads a list section: its count line, then up to that many entries, each filled by `fill`
-// from its lines taken as data unseen (a line reading like a marker is still data). The count
-// only bounds the loop and never sizes anything: the list ends where the file ends, and an
-// entry cut short keeps its remaining members empty. A count that does not convert, or is
-// negative, gives an empty list. Only the first `keep` entries are kept.
-template <class Entry, class Fill>
-QList<Entry> readList(LineReader& lines, qsizetype keep, Fill fill) {
-    QList<Entry> list;
-    const std::optional<QString> countText = lines.next();
-    const std::optional<int16_t> count = countText ? parseInteger(*countText) : std::nullopt;
-    if (!count || *count < 0) return list;
-    for (int16_t i = 0; i < *count && !lines.atEnd(); ++i) {
-        Entry entry;
-        fill(lines, entry);
-        if (list.size() < keep) list.append(std::move(entry));
+Error notConditionFile(const QString& reason) {
+    return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません（%1）").arg(reason)};
+}
+
+// Reads the sections after the start marker up to the end marker. A file is taken whole or not
+// at all: one cut short (no end marker, a list whose count runs past the file), a count that is
+// no number or more than the window has rows for, or a code outside its list is refused at the
+// first such line, since running what is left of it would export more than the user saved.
+class ContentReader {
+public:
+    explicit ContentReader(QByteArrayView bytes) : lines_(bytes) { lines_.next(); }
+
+    Result<ConditionFileContent> read() {
+        while (!refusal_) {
+            const std::optional<QString> marker = lines_.next();
+            if (!marker) return notConditionFile(QStringLiteral("終わりの行 [TOLVIK END] がなく、途中で切れています"));
+            if (*marker == kEnd) return content_;
+            readSection(*marker);
+        }
+        return notConditionFile(*refusal_);
     }
-    return list;
-}
 
-// The value line after a marker, or an entry's member. At the end of the file, and for a
-// number that does not convert, the target keeps its value.
-template <class Target>
-void readText(LineReader& lines, Target& target) {
-    if (std::optional<QString> line = lines.next()) target = std::move(*line);
-}
+private:
+    void readSection(const QString& marker) {
+        if (marker == kComment) readText(content_.comment);
+        else if (marker == kDbName) readText(content_.dbName);
+        else if (marker == kCsvFile) readText(content_.csvFile);
+        else if (marker == kExcelFile) readText(content_.excelFile);
+        else if (marker == kTable) readText(content_.tableName);
+        else if (marker == kSheet) readText(content_.sheetName);
+        else if (marker == kSqlDisp) readCode(marker, 1, content_.sqlDisp);
+        else if (marker == kHeaderOn) readCode(marker, 1, content_.headerOn);
+        else if (marker == kStartCol) readInteger(content_.startCol);
+        else if (marker == kStartRow) readInteger(content_.startRow);
+        else if (marker == kMaxRows) readInteger(content_.excelMaxRows);
+        else if (marker == kClear) readCode(marker, 1, content_.clearToMax);
+        else if (marker == kItems)
+            content_.items = readList<ItemInfo>(marker, std::numeric_limits<int16_t>::max(),
+                                                [this](ItemInfo& item) { readText(item.ItemText); });
+        else if (marker == kKeys)
+            content_.keys = readList<KeyInfo>(marker, kMaxKeys, [this](KeyInfo& key) {
+                readText(key.FieldName);
+                readCode(QStringLiteral("並べ替えの順序"), 1, key.SortOrder);
+            });
+        else if (marker == kSearches)
+            content_.searches = readList<SearchInfo>(marker, kMaxSearches, [this](SearchInfo& search) {
+                readText(search.FieldName);
+                readCode(QStringLiteral("検索のパターン"), 7, search.Pattern);
+                readText(search.Key1);
+                readText(search.Key2);
+                readCode(QStringLiteral("And / Or"), 1, search.Connector);
+            });
+        // Any other line is skipped.
+    }
 
-template <class Target>
-void readInteger(LineReader& lines, Target& target) {
-    if (const std::optional<QString> line = lines.next())
-        if (const std::optional<int16_t> value = parseInteger(*line)) target = *value;
-}
+    // The next value line; the file ending here is a file cut short.
+    std::optional<QString> valueLine() {
+        std::optional<QString> line = lines_.next();
+        if (!line) refuse(QStringLiteral("値の行がなく、途中で切れています"));
+        return line;
+    }
+
+    template <class Target>
+    void readText(Target& target) {
+        if (std::optional<QString> line = valueLine()) target = std::move(*line);
+    }
+
+    // A number that does not convert leaves its field as it was.
+    template <class Target>
+    void readInteger(Target& target) {
+        if (const std::optional<QString> line = valueLine())
+            if (const std::optional<int16_t> value = parseInteger(*line)) target = *value;
+    }
+
+    // A position in one of the window's lists, or a check box: 0 to `highest`.
+    template <class Target>
+    void readCode(const QString& what, int16_t highest, Target& target) {
+        const std::optional<QString> line = valueLine();
+        if (!line) return;
+        const std::optional<int16_t> value = parseInteger(*line);
+        if (!value || *value < 0 || *value > highest)
+            return refuse(QStringLiteral("%1 の値「%2」は 0 から %3 のどれでもありません").arg(what, *line).arg(highest));
+        target = *value;
+    }
+
+    // A list section: its count line, then that many entries, each filled by `fill` from its
+    // lines taken as data unseen (a line reading like a marker is still data). The count only
+    // bounds the loop and never sizes anything, so a false count costs nothing before the file
+    // ends under it.
+    template <class Entry, class Fill>
+    QList<Entry> readList(const QString& marker, qsizetype most, Fill fill) {
+        QList<Entry> list;
+        const std::optional<QString> countText = valueLine();
+        if (!countText) return list;
+        const std::optional<int16_t> count = parseInteger(*countText);
+        if (!count || *count < 0) {
+            refuse(QStringLiteral("%1 の件数「%2」が件数ではありません").arg(marker, *countText));
+            return list;
+        }
+        if (*count > most) {
+            refuse(QStringLiteral("%1 の件数 %2 は %3 件までです").arg(marker).arg(*count).arg(most));
+            return list;
+        }
+        for (int16_t i = 0; i < *count && !refusal_; ++i) {
+            Entry entry;
+            fill(entry);
+            list.append(std::move(entry));
+        }
+        return list;
+    }
+
+    void refuse(const QString& reason) {
+        if (!refusal_) refusal_ = reason;
+    }
+
+    LineReader lines_;
+    ConditionFileContent content_;
+    std::optional<QString> refusal_;
+};
 
 }  // namespace
 
@@ -163,47 +249,9 @@ Result<int> writeConditionFile(const QString& path, const AppState& state) {
 }
 
 Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes) {
-    if (!opensWithStartMarker(bytes) || hasOverlongLine(bytes))
-        return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません")};
-
-    LineReader lines(bytes);
-    lines.next();
-    ConditionFileContent content;
-
-    while (const std::optional<QString> line = lines.next()) {
-        const QString& marker = *line;
-        if (marker == kEnd) break;
-        if (marker == kComment) readText(lines, content.comment);
-        else if (marker == kDbName) readText(lines, content.dbName);
-        else if (marker == kCsvFile) readText(lines, content.csvFile);
-        else if (marker == kExcelFile) readText(lines, content.excelFile);
-        else if (marker == kTable) readText(lines, content.tableName);
-        else if (marker == kSheet) readText(lines, content.sheetName);
-        else if (marker == kSqlDisp) readInteger(lines, content.sqlDisp);
-        else if (marker == kHeaderOn) readInteger(lines, content.headerOn);
-        else if (marker == kStartCol) readInteger(lines, content.startCol);
-        else if (marker == kStartRow) readInteger(lines, content.startRow);
-        else if (marker == kMaxRows) readInteger(lines, content.excelMaxRows);
-        else if (marker == kClear) readInteger(lines, content.clearToMax);
-        else if (marker == kItems)
-            content.items = readList<ItemInfo>(lines, std::numeric_limits<qsizetype>::max(),
-                                               [](LineReader& in, ItemInfo& item) { readText(in, item.ItemText); });
-        else if (marker == kKeys)
-            content.keys = readList<KeyInfo>(lines, kMaxKeys, [](LineReader& in, KeyInfo& key) {
-                readText(in, key.FieldName);
-                readInteger(in, key.SortOrder);
-            });
-        else if (marker == kSearches)
-            content.searches = readList<SearchInfo>(lines, kMaxSearches, [](LineReader& in, SearchInfo& search) {
-                readText(in, search.FieldName);
-                readInteger(in, search.Pattern);
-                readText(in, search.Key1);
-                readText(in, search.Key2);
-                readInteger(in, search.Connector);
-            });
-        // Any other line is skipped.
-    }
-    return content;
+    if (!opensWithStartMarker(bytes)) return notConditionFile(QStringLiteral("1 行目が [TOLVIK START] ではありません"));
+    if (hasOverlongLine(bytes)) return notConditionFile(QStringLiteral("%1 バイトを超える行があります").arg(kMaxLineBytes));
+    return ContentReader(bytes).read();
 }
 
 void applyConditionFile(const ConditionFileContent& content, AppState& state) {
@@ -228,19 +276,11 @@ void applyConditionFile(const ConditionFileContent& content, AppState& state) {
 }
 
 Result<void> readConditionFile(const QString& path, AppState& state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{kCannotOpen, QStringLiteral("条件ファイルを開けません: %1 (%2)").arg(path, file.errorString())};
-    // Look at the first line before reading everything, so that a large file of another
-    // kind is refused without being loaded.
-    if (!opensWithStartMarker(file.peek(kStart.size() + 1)))
-        return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません: %1").arg(path)};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error{kCannotOpen, QStringLiteral("条件ファイルを読めません: %1 (%2)").arg(path, file.errorString())};
-    Result<ConditionFileContent> content = parseConditionFile(bytes);
-    if (!content.ok())
-        return Error{kNotConditionFile, QStringLiteral("条件ファイルではありません: %1").arg(path)};
+    const Result<QByteArray> bytes = readRegularFile(path);
+    if (!bytes)
+        return Error{kCannotOpen, QStringLiteral("条件ファイルを開けません: %1 (%2)").arg(path, bytes.error().message)};
+    Result<ConditionFileContent> content = parseConditionFile(*bytes);
+    if (!content.ok()) return Error{kNotConditionFile, content.error().message + QStringLiteral(": ") + path};
     applyConditionFile(*content, state);
     return {};
 }

@@ -18,8 +18,7 @@ namespace tolvik::condfile {
 
 // Error numbers of the reader, as the browser distinguishes them.
 inline constexpr int kCannotOpen = -1;         // the file could not be opened or read
-inline constexpr int kNotConditionFile = -2;   // its first line is not "[TOLVIK START]", or a
-                                               // line is far longer than any value
+inline constexpr int kNotConditionFile = -2;   // not one the program wrote, or not whole
 
 // Everything a condition file can hold. A section the file lacks is empty here and leaves
 // its AppState field as it was; a list section replaces the whole list.
@@ -51,16 +50,21 @@ QStringList conditionFileLines(const AppState& state);
 // A value holding a CR, which would end its line early, is refused and nothing is written.
 Result<int> writeConditionFile(const QString& path, const AppState& state);
 
-// Reads a condition file's bytes. Fails with kNotConditionFile when the first line is not the
-// start marker (also for empty bytes) or a line is longer than 128,000 bytes. Never fails otherwise: unknown lines are skipped,
-// numbers that do not convert leave their field empty, and a missing end marker is no error.
+// Reads a condition file's bytes, whole or not at all. Fails with kNotConditionFile, the
+// message saying why, when the first line is not the start marker (also for empty bytes), a
+// line is longer than 128,000 bytes, the end marker is missing (a file cut short), a list's
+// count is no count, exceeds the window's rows (five sort keys, three conditions) or runs past
+// the file, or a code (pattern, sort order, And / Or, a check box) is outside its list.
+// Unknown lines are skipped, and a number of the Excel settings that does not convert leaves
+// its field empty.
 Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes);
 
 // Stores what the file held into `state`; fields the file lacked keep their values.
 void applyConditionFile(const ConditionFileContent& content, AppState& state);
 
-// Reads the condition file at `path` into `state`. On failure (kCannotOpen,
-// kNotConditionFile) nothing in `state` changes.
+// Reads the condition file at `path` into `state`. On failure (kCannotOpen, also for a pipe,
+// a device or a file of more than a few megabytes; kNotConditionFile) nothing in `state`
+// changes.
 Result<void> readConditionFile(const QString& path, AppState& state);
 
 }  // namespace tolvik::condfile

@@ -12,6 +12,10 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
+#include "support/within_time.h"
+
 namespace {
 
 using namespace tolvik;
@@ -66,6 +70,30 @@ TEST_F(Settings, WithoutAFileEveryFieldTakesItsDefaultAndNoFileAppears) {
     EXPECT_EQ(s.ExcelMaxRows, 0);
     EXPECT_EQ(s.ClearToMax, 0);
     EXPECT_FALSE(QFileInfo::exists(iniPath()));
+}
+
+// A settings file that is a pipe nobody writes, a device without end or a file of megabytes
+// is not read: every field takes its default at once, and saving is refused, leaving it be.
+TEST_F(Settings, ASettingsFileThatIsNoSmallRegularFileIsNotRead) {
+    const QString big = folder() + QStringLiteral("/big.ini");
+    writeFile(big, QByteArray("[環境設定]\r\n") + QByteArray(5 * 1024 * 1024, ';'));
+    const struct {
+        const char* what;
+        std::function<void()> place;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(iniPath()).constData(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), iniPath())); }},
+        {"a file of 5 MB", [&] { ASSERT_TRUE(QFile::link(big, iniPath())); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(iniPath());
+        c.place();
+        const AppState s = test::finishesWithin(std::chrono::seconds(10), [&] { return load(); });
+        EXPECT_EQ(s.SheetName, QStringLiteral("1"));
+        EXPECT_EQ(s.StartCol, 1);
+        EXPECT_FALSE(test::finishesWithin(std::chrono::seconds(10), [&] { return saveSettings(s, folder()); }).ok());
+    }
 }
 
 TEST_F(Settings, ConverterBesideTheProgramIsTakenAndWrittenAtOnce) {

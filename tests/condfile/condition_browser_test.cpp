@@ -124,7 +124,8 @@ TEST_F(Browser, LoadingRefusesWhatIsNotThereOrNotAConditionFileAndChangesNothing
 
     b.pick(1);
     EXPECT_EQ(b.execute(QString(), QString()), Outcome::Stay);
-    EXPECT_EQ(b.message(), QStringLiteral("条件ファイルではありません: ") + path(QStringLiteral("notes.tkd")));
+    EXPECT_TRUE(b.message().startsWith(QStringLiteral("条件ファイルではありません（1 行目が"))) << b.message().toStdString();
+    EXPECT_TRUE(b.message().endsWith(QStringLiteral(": ") + path(QStringLiteral("notes.tkd"))));
     EXPECT_EQ(state.CondComment, QStringLiteral("前の値"));
     EXPECT_EQ(state.CondFileMode, 1);
 }

@@ -91,8 +91,9 @@ TEST(ConditionFileReaderFuzz, MutatedFilesStayWithinTheirSize) {
         EXPECT_LE(state.Query.Searches.size(), 3);
         EXPECT_LE(totalText(state), bytes.size());
     }
-    // Most mutations keep the start marker, so the reader's inner paths were exercised.
-    EXPECT_GT(accepted, 2000);
+    // A third of the mutations leave a whole file (the rest cut it or break a count or a code,
+    // which is refused), so the reader's inner paths were exercised.
+    EXPECT_GT(accepted, 1000);
 }
 
 }  // namespace

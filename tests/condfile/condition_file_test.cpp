@@ -12,6 +12,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "support/within_time.h"
 
 namespace {
 
@@ -44,11 +47,11 @@ tolvik::AppState fullState() {
     state.Query.TableName = QStringLiteral("受注 *");
     state.Query.Items = {{QStringLiteral("得意先")}, {QStringLiteral("件数:カウント<受注番号>")},
                          {QStringLiteral("[TOLVIK END]")}, {QString()}};
-    state.Query.Keys = {{QStringLiteral("得意先"), 1}, {QString(), 0}, {QStringLiteral("[キー情報]"), -1}};
+    state.Query.Keys = {{QStringLiteral("得意先"), 1}, {QString(), 0}, {QStringLiteral("[キー情報]"), 1}};
     state.Query.Searches = {
         {QStringLiteral("受注日"), 6, QStringLiteral("#%%TODAY-1M%%#"), QStringLiteral("#%%TODAY%%#"), 1},
         {QStringLiteral("得意先"), 7, QStringLiteral(" '*商事,\"株\"*' "), QStringLiteral("[検索情報]"), 0},
-        {QStringLiteral("[TOLVIK START]"), -32768, QString(), QStringLiteral(" 3 "), 32767}};
+        {QStringLiteral("[TOLVIK START]"), 5, QString(), QStringLiteral(" 3 "), 1}};
     state.SqlDisp = 1;
     state.HeaderOn = 0;
     state.SheetName = QStringLiteral("売上 シート");
@@ -239,6 +242,9 @@ TEST(ConditionFileReader, FailuresChangeNothing) {
         {"a line past 128,000 bytes",
          QByteArray("[TOLVIK START]\r\n") + QByteArray(128001, 'x') + QByteArray("\r\n[TOLVIK END]\r\n"),
          kNotConditionFile},
+        {"cut in the middle", cp932Lines(conditionFileLines(fullState())).left(224), kNotConditionFile},
+        {"more than a few megabytes",
+         QByteArray("[TOLVIK START]\r\n") + QByteArray(5 * 1024 * 1024, '\r') + QByteArray("[TOLVIK END]\r\n"), kCannotOpen},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -250,15 +256,29 @@ TEST(ConditionFileReader, FailuresChangeNothing) {
         EXPECT_EQ(read.error().number, c.number) << c.name;
         expectSameFields(state, fullState());
     }
-    // A folder cannot be read as a file.
-    tolvik::AppState state = fullState();
-    EXPECT_FALSE(readConditionFile(dir.path(), state).ok());
 }
 
-// Reads `lines` (joined with CR LF) into a copy of fullState() and returns it.
+// A pipe nobody writes, a device without end and a folder are refused at once, as files that
+// cannot be opened, and change nothing.
+TEST(ConditionFileReader, RefusesWhatIsNotARegularFile) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.tkd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        tolvik::AppState state = fullState();
+        const auto read = tolvik::test::finishesWithin(std::chrono::seconds(10), [&] { return readConditionFile(path, state); });
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().number, kCannotOpen);
+        expectSameFields(state, fullState());
+    }
+}
+
+// Reads `lines` and the end marker (joined with CR LF) into a copy of fullState() and returns it.
 tolvik::AppState readLines(const QStringList& lines, const QByteArray& lineEnd = "\r\n") {
     QByteArray bytes;
-    for (const QString& line : lines) bytes += tolvik::CodePage::cp932().encode(line).bytes + lineEnd;
+    for (const QString& line : lines + QStringList{QStringLiteral("[TOLVIK END]")})
+        bytes += tolvik::CodePage::cp932().encode(line).bytes + lineEnd;
     auto content = parseConditionFile(bytes);
     tolvik::AppState state = fullState();
     EXPECT_TRUE(content.ok());
@@ -266,9 +286,8 @@ tolvik::AppState readLines(const QStringList& lines, const QByteArray& lineEnd =
     return state;
 }
 
-TEST(ConditionFileReader, OnlyTheStartMarkerChangesNothing) {
+TEST(ConditionFileReader, OnlyTheMarkersChangeNothing) {
     expectSameFields(readLines({QStringLiteral("[TOLVIK START]")}), fullState());
-    expectSameFields(readLines({QStringLiteral("[TOLVIK START]")}, ""), fullState());
 }
 
 TEST(ConditionFileReader, MissingSectionsKeepTheirFields) {
@@ -327,74 +346,60 @@ TEST(ConditionFileReader, LineEnds) {
     EXPECT_EQ(content->tableName, QStringLiteral("a\nb"));
 }
 
-TEST(ConditionFileReader, MarkerEndsAtFileEnd) {
-    const tolvik::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]")});
-    EXPECT_EQ(state.CondComment, fullState().CondComment);
+TEST(ConditionFileReader, AnEmptyValueLineIsAnEmptyValue) {
     const tolvik::AppState empty =
         readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]"), QString()});
     EXPECT_EQ(empty.CondComment, QString());
 }
 
-TEST(ConditionFileReader, ListCounts) {
-    struct Case {
-        const char* name;
-        QStringList lines;  // after "[TOLVIK START]"
-        QList<QString> fields;  // the search field names read
-        QList<int16_t> connectors;
-        std::function<void(const tolvik::AppState&)> more = [](const tolvik::AppState&) {};
-    };
-    const QString marker = QStringLiteral("[検索情報]");
-    const QStringList group = {QStringLiteral("f"), QStringLiteral(" 1 "), QStringLiteral("k1"),
-                               QStringLiteral("k2"), QStringLiteral(" 1 ")};
-    const Case cases[] = {
-        {"negative count", QStringList{marker, QStringLiteral("-1"), QStringLiteral("f")}, {}, {}},
-        {"count not a number", QStringList{marker, QStringLiteral("x"), QStringLiteral("f")}, {}, {}},
-        {"count beyond 16 bits", QStringList{marker, QStringLiteral("70000")} + group, {}, {}},
-        {"count beyond the lines", QStringList{marker, QStringLiteral("32767")} + group + group, {"f", "f"}, {1, 1}},
-        {"entry cut short",
-         QStringList{marker, QStringLiteral("2")} + group + QStringList{QStringLiteral("g"), QStringLiteral("2")},
-         {"f", "g"},
-         {1, 0},
-         [](const tolvik::AppState& state) {
-             EXPECT_EQ(state.Query.Searches[1].Pattern, 2);
-             EXPECT_EQ(state.Query.Searches[1].Key1, QString());
-             EXPECT_EQ(state.Query.Searches[1].Key2, QString());
-         }},
-        {"count at file end", {marker}, {}, {}},
-        {"more than three",
-         QStringList{marker, QStringLiteral("4")} + group + group + group +
-             QStringList{QStringLiteral("4th"), QStringLiteral("0"), QString(), QString(), QStringLiteral("0"),
-                         QStringLiteral("[コメント]"), QStringLiteral("after")},
-         {"f", "f", "f"},
-         {1, 1, 1},
-         [](const tolvik::AppState& state) { EXPECT_EQ(state.CondComment, QStringLiteral("after")); }},
-        {"entry lines are data",
-         QStringList{marker, QStringLiteral("1"), QStringLiteral("[TOLVIK END]"), QStringLiteral("[コメント]"), QStringLiteral("x"),
-          QStringLiteral("y"), QStringLiteral("0")},
-         {"[TOLVIK END]"},
-         {0},
-         [](const tolvik::AppState& state) { EXPECT_EQ(state.CondComment, fullState().CondComment); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const tolvik::AppState state = readLines(QStringList{QStringLiteral("[TOLVIK START]")} + c.lines);
-        ASSERT_EQ(state.Query.Searches.size(), c.fields.size());
-        for (qsizetype i = 0; i < c.fields.size(); ++i) {
-            EXPECT_EQ(state.Query.Searches[i].FieldName, c.fields[i]);
-            EXPECT_EQ(state.Query.Searches[i].Connector, c.connectors[i]);
-        }
-        c.more(state);
-    }
+// The entries of a list are taken as data, whatever they read like.
+TEST(ConditionFileReader, EntryLinesAreData) {
+    const tolvik::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[検索情報]"), QStringLiteral("1"),
+                                              QStringLiteral("[TOLVIK END]"), QStringLiteral(" 0 "), QStringLiteral("[コメント]"),
+                                              QStringLiteral("y"), QStringLiteral("1")});
+    ASSERT_EQ(state.Query.Searches.size(), 1);
+    EXPECT_EQ(state.Query.Searches[0].FieldName, QStringLiteral("[TOLVIK END]"));
+    EXPECT_EQ(state.Query.Searches[0].Key1, QStringLiteral("[コメント]"));
+    EXPECT_EQ(state.Query.Searches[0].Connector, 1);
+    EXPECT_EQ(state.CondComment, fullState().CondComment);
 }
 
-TEST(ConditionFileReader, KeepsTheFirstFiveKeys) {
-    QStringList lines = {QStringLiteral("[TOLVIK START]"), QStringLiteral("[キー情報]"), QStringLiteral(" 7")};
-    for (int i = 0; i < 7; ++i) lines << QStringLiteral("k%1").arg(i) << QStringLiteral(" 1 ");
-    lines << QStringLiteral("[シート番号]") << QStringLiteral("S");
-    const tolvik::AppState state = readLines(lines);
-    ASSERT_EQ(state.Query.Keys.size(), 5);
-    EXPECT_EQ(state.Query.Keys[4].FieldName, QStringLiteral("k4"));
-    EXPECT_EQ(state.SheetName, QStringLiteral("S"));
+// A file is taken whole or not at all: running what is left of a damaged one would export more
+// than the user saved. Each of these is refused, saying why.
+TEST(ConditionFileReader, RefusesAFileNotWhole) {
+    const QString start = QStringLiteral("[TOLVIK START]");
+    const QString end = QStringLiteral("[TOLVIK END]");
+    const QString searches = QStringLiteral("[検索情報]");
+    const QString keys = QStringLiteral("[キー情報]");
+    const QStringList group = {QStringLiteral("f"), QStringLiteral(" 1 "), QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral(" 1 ")};
+    const QStringList key = {QStringLiteral("k"), QStringLiteral(" 1 ")};
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char16_t* saying;
+    } cases[] = {
+        {"only the start marker", cp932Lines({start}), u"[TOLVIK END]"},
+        {"cut in the middle", cp932Lines(conditionFileLines(fullState())).left(224), u"途中で切れています"},
+        {"a marker at the file's end", cp932Lines({start, QStringLiteral("[コメント]")}), u"途中で切れています"},
+        {"a count of 10^9", cp932Lines(QStringList{start, searches, QStringLiteral("1000000000")} + group + QStringList{end}), u"件数ではありません"},
+        {"a negative count", cp932Lines({start, searches, QStringLiteral("-1"), end}), u"件数ではありません"},
+        {"a count that is no number", cp932Lines({start, searches, QStringLiteral("x"), end}), u"件数ではありません"},
+        {"a count beyond the lines", cp932Lines(QStringList{start, searches, QStringLiteral("2")} + group + QStringList{end}), u"途中で切れています"},
+        {"four conditions", cp932Lines(QStringList{start, searches, QStringLiteral("4")} + group + group + group + group + QStringList{end}), u"3 件まで"},
+        {"six sort keys", cp932Lines(QStringList{start, keys, QStringLiteral("6")} + key + key + key + key + key + key + QStringList{end}), u"5 件まで"},
+        {"pattern 99", cp932Lines({start, searches, QStringLiteral("1"), QStringLiteral("f"), QStringLiteral("99"), QString(), QString(), QStringLiteral("0"), end}), u"検索のパターン"},
+        {"sort order 2", cp932Lines({start, keys, QStringLiteral("1"), QStringLiteral("k"), QStringLiteral("2"), end}), u"並べ替えの順序"},
+        {"connector 5", cp932Lines({start, searches, QStringLiteral("1"), QStringLiteral("f"), QStringLiteral("0"), QString(), QString(), QStringLiteral("5"), end}), u"And / Or"},
+        {"a check box of 2", cp932Lines({start, QStringLiteral("[ヘッダー表示]"), QStringLiteral(" 2 "), end}), u"[ヘッダー表示]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto content = parseConditionFile(c.bytes);
+        ASSERT_FALSE(content.ok());
+        EXPECT_EQ(content.error().number, kNotConditionFile);
+        EXPECT_TRUE(content.error().message.startsWith(QStringLiteral("条件ファイルではありません（"))) << content.error().message.toStdString();
+        EXPECT_TRUE(content.error().message.contains(QString::fromUtf16(c.saying))) << content.error().message.toStdString();
+    }
 }
 
 }  // namespace

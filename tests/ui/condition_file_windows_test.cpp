@@ -168,7 +168,8 @@ TEST_F(ConditionFileWindows, MessagesOfTheBrowserStandOnItsStatusLine) {
     control<QListWidget>(*window, "lstDetail")->setCurrentRow(0);
     EXPECT_TRUE(message->text().isEmpty());
     click(*window, "cmdGo");
-    EXPECT_EQ(message->text(), QStringLiteral("条件ファイルではありません: ") + path(QStringLiteral("junk.tkd")));
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("条件ファイルではありません（"))) << message->text().toStdString();
+    EXPECT_TRUE(message->text().endsWith(QStringLiteral(": ") + path(QStringLiteral("junk.tkd"))));
     EXPECT_TRUE(window->isVisible());
 }
 
