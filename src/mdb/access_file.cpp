@@ -53,6 +53,43 @@ QByteArray chooseCodePage(const FileHeader& header, const QByteArray& fallback) 
 
 QString nameKey(QStringView name) { return name.toString().toCaseFolded(); }
 
+// The bytes a column of a fixed-size type takes in a row; 0 for the types stored elsewhere
+// (Yes/No in the null mask) or in the row's variable part, -1 for a type the format lacks.
+int fixedSize(int type) {
+    switch (type) {
+    case MDB_BOOL: return 0;
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+    case MDB_COMPLEX: return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    case MDB_NUMERIC: return 17;
+    case MDB_BINARY:
+    case MDB_TEXT:
+    case MDB_OLE:
+    case MDB_MEMO: return 0;
+    default: return -1;
+    }
+}
+
+// A column definition the format can hold: a known type, of its size where the type fixes
+// one, stored where the type is stored (a Memo or OLE value never in the fixed part), inside
+// the row as the table's own counts give it. libmdb takes every byte as it finds it, and a
+// damaged one reads every value of the column wrong without a sign of it.
+bool columnSound(const MdbColumn& column, const MdbTableDef& table, int pageSize) {
+    const int size = fixedSize(column.col_type);
+    if (size < 0 || column.col_size < 0 || column.col_size > pageSize) return false;
+    const bool variableType = column.col_type == MDB_MEMO || column.col_type == MDB_OLE;
+    if (variableType && column.is_fixed) return false;
+    if (!column.is_fixed) return column.var_col_num < table.num_var_cols;
+    if (size > 0 && column.col_size != size) return false;
+    return column.fixed_offset >= 0 && column.fixed_offset + column.col_size <= pageSize;
+}
+
 }  // namespace
 
 AccessFile::~AccessFile() = default;
@@ -110,6 +147,8 @@ Result<void> AccessFile::load(const QString& path, const OpenOptions& options) {
     for (guint i = 0; i < handle_->num_catalog; ++i) {
         const auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(handle_->catalog, i));
         const QString name = QString::fromUtf8(entry->object_name);
+        // A damaged catalog row can leave an entry without a name, which nothing could choose.
+        if (name.trimmed().isEmpty()) continue;
         if (entry->object_type == MDB_TABLE) {
             tablesByKey_.insert(nameKey(name), tableNames_.size());
             tableNames_.append(name);
@@ -207,6 +246,10 @@ Result<MdbTableDefPtr> AccessFile::readTable(qsizetype index, MdbHandle* handle)
         return unrecognisedFormat(path_);
     MdbTableDefPtr table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get())) return unrecognisedFormat(path_);
+    // The engine's own tables keep definitions of their own making; the users' tables are checked.
+    for (guint i = 0; i < table->num_cols && !mdb_is_system_table(entry); ++i)
+        if (!columnSound(*static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)), *table, pages_.pageSize()))
+            return damagedTable(path_, QString::fromUtf8(entry->object_name));
     return table;
 }
 

@@ -66,8 +66,13 @@ Result<bool> TableReader::next() {
     std::fill(decoded_.begin(), decoded_.end(), false);
     if (damaged_) return damagedTable(file_->path(), table_);
     switch (cursor_->advance(file_->pages())) {
-    case TableCursor::Step::Row: return true;
-    case TableCursor::Step::End: return false;
+    case TableCursor::Step::Row: ++rowsRead_; return true;
+    // A user's table's definition counts its rows: fewer read means pages or rows went missing
+    // (a usage map or a page's row count damaged), which must not pass for a shorter table.
+    // The engine does not keep the count of its own tables.
+    case TableCursor::Step::End:
+        if (mdb_is_system_table(cursor_->table().entry) || rowsRead_ == cursor_->table().num_rows) return false;
+        break;
     case TableCursor::Step::Damaged: break;
     }
     return damagedTable(file_->path(), table_);

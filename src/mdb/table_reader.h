@@ -31,7 +31,8 @@ public:
 
     // Moves to the next row: true when there is one, false after the last. An error means the
     // table is damaged (also when a value of the row before could not be read whole or was longer
-    // than its field allows).
+    // than its field allows, and at the end when the rows read are not as many as the table's
+    // definition counts).
     Result<bool> next();
 
     // The current row's value of a column (0-based), valid until the next call of next().
@@ -53,6 +54,7 @@ private:
     std::vector<Value> values_;
     std::vector<bool> decoded_;
     bool damaged_ = false;
+    uint64_t rowsRead_ = 0;
 };
 
 }  // namespace tolvik::db

@@ -8,9 +8,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -221,6 +223,88 @@ TEST_F(DamagedFile, APageOfATableThatIsNoLongerItsDataPageIsDamageNamingTheTable
         ASSERT_FALSE(more.ok()) << rows << " rows read in silence";
         EXPECT_EQ(more.error().number, kUnrecognisedFormat);
         EXPECT_TRUE(more.error().message.contains(QStringLiteral("'Orders'"))) << more.error().message.toStdString();
+    }
+}
+
+// A table of this fixture and where its definition and pages are, found in the file's bytes:
+// 受注 (番号 Long, 金額 Currency, 名前 Text, 備考 Memo) with 200 rows, the first row's memo long
+// enough for a long value page.
+struct OrdersFixture {
+    static constexpr qsizetype kPage = 4096;
+    QByteArray bytes;
+    qsizetype definition = 0;  // the offset of 受注's table definition page
+    qsizetype dataPage = 0;    // the offset of its first data page
+    qsizetype longValuePage = 0;
+
+    explicit OrdersFixture(const QString& folder) {
+        mkmdb::Database db;
+        auto& orders = db.addTable("受注", {{"番号", mkmdb::dbLong}, {"金額", mkmdb::dbCurrency},
+                                          {"名前", mkmdb::dbText, 20}, {"備考", mkmdb::dbMemo}});
+        for (int i = 1; i <= 200; ++i)
+            orders.addRow({i, mkmdb::currency(i), "ZQ" + std::to_string(i), i == 1 ? std::string(3000, 'M') : std::string("m")});
+        const QString path = folder + QStringLiteral("/orders.mdb");
+        EXPECT_TRUE(db.write(path.toStdString()).ok());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+        for (qsizetype page = kPage; page + kPage <= bytes.size(); page += kPage) {
+            const QByteArray content = bytes.mid(page, kPage);
+            if (content[0] != 1) continue;
+            if (content.mid(4, 4) == "LVAL") longValuePage = page;
+            else if (!dataPage && (content.contains(QByteArray("Z\0Q\0", 4)) || content.contains("ZQ1")))
+                dataPage = page;
+        }
+        if (dataPage) definition = qFromLittleEndian<uint32_t>(bytes.constData() + dataPage + 4) * kPage;
+    }
+
+    // The offset of column `column`'s entry in the table definition.
+    qsizetype columnEntry(int column) const {
+        const auto realIndexes = qFromLittleEndian<uint32_t>(bytes.constData() + definition + 51);
+        return definition + 63 + 12 * realIndexes + 25 * column;
+    }
+};
+
+// One changed byte in a table's definition or pages must not read as other data: a column
+// definition the format cannot hold, rows fewer than the definition counts, a memo on a page
+// that is not a long value page are each damage naming the table.
+TEST_F(DamagedFile, DamagedDefinitionsAndLostRowsAreDamageNamingTheTable) {
+    const OrdersFixture fixture(dir.path());
+    ASSERT_TRUE(fixture.definition && fixture.dataPage && fixture.longValuePage);
+    ASSERT_EQ(readEverything(write(fixture.bytes)).error, 0);
+    const struct {
+        const char* what;
+        std::function<void(QByteArray&)> change;
+    } cases[] = {
+        {"a type byte 0", [&](QByteArray& b) { b[fixture.columnEntry(0)] = 0; }},
+        {"a variable column's index 0x80", [&](QByteArray& b) { b[fixture.columnEntry(2) + 7] = char(0x80); }},
+        {"a Currency column retyped as Memo", [&](QByteArray& b) { b[fixture.columnEntry(1)] = 12; }},
+        {"a data page's row count one less", [&](QByteArray& b) {
+             const qsizetype at = fixture.dataPage + 0x0c;
+             qToLittleEndian<uint16_t>(qFromLittleEndian<uint16_t>(b.constData() + at) - 1, b.data() + at);
+         }},
+        {"a long value page marked as the table's data page", [&](QByteArray& b) {
+             b.replace(fixture.longValuePage + 4, 4, b.mid(fixture.dataPage + 4, 4));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = fixture.bytes;
+        c.change(bytes);
+        const auto database = Database::open(write(bytes));
+        ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
+        tolvik::Result<bool> more = true;
+        if (auto reader = (*database)->openTable(QStringLiteral("受注")); !reader) {
+            more = reader.error();
+        } else {
+            while (more.ok() && *more) {
+                more = (*reader)->next();
+                if (more.ok() && *more)
+                    for (int column = 0; column < (*reader)->columnCount(); ++column) (*reader)->value(column);
+            }
+        }
+        ASSERT_FALSE(more.ok());
+        EXPECT_EQ(more.error().number, kUnrecognisedFormat);
+        EXPECT_TRUE(more.error().message.contains(QStringLiteral("'受注'"))) << more.error().message.toStdString();
     }
 }
 
