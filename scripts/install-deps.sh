@@ -14,6 +14,7 @@ packages=(
   xdg-utils fonts-noto-cjk
   dpkg-dev file
   libzip-dev libpugixml-dev
+  libssl-dev
   python3-openpyxl
 )
 # Node may come from elsewhere than Debian, with its own npm; only a missing one is installed.

@@ -26,10 +26,17 @@ Error fileNotFound(const QString& path) {
     return {kFileNotFound, QStringLiteral("ファイル '%1' が見つかりません。").arg(path)};
 }
 
-Error encryptedDatabase() {
+Error wrongPassword() {
     return {kBadPassword,
-            QStringLiteral("パスワードが無効です。このデータベースはパスワードで保護されているか"
-                           "暗号化されているため、開くことができません。")};
+            QStringLiteral("パスワードが無効です。このデータベースはパスワードで保護されています。"
+                           "正しいパスワードを指定してください。")};
+}
+
+Error encryptedOtherwise(const QString& means) {
+    return {kBadPassword,
+            QStringLiteral("パスワードが無効です。このデータベースは%1で暗号化されているため、"
+                           "開くことができません。")
+                .arg(means)};
 }
 
 Error invalidPath(const QString& path) {

@@ -61,7 +61,10 @@ inline constexpr qsizetype kMaxStatementLength = 64000;
 
 // Opening and reading an Access file.
 Error fileNotFound(const QString& path);
-Error encryptedDatabase();
+// A database protected by a password, opened without it or with another one.
+Error wrongPassword();
+// A database encrypted by a means a password does not open; `means` says which.
+Error encryptedOtherwise(const QString& means);
 Error invalidPath(const QString& path);
 Error cannotOpenFile(const QString& path);
 Error noSuchObject(const QString& name);

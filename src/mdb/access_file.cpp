@@ -4,7 +4,10 @@
 
 #include "common/error_catalog.h"
 #include "mdb/file_text.h"
+#include "mdb/clear_copy.h"
+#include "mdb/jet_password.h"
 #include "mdb/long_value.h"
+#include "mdb/office_encryption.h"
 #include "mdb/property_check.h"
 #include "mdb/table_cursor.h"
 #include "mdb/usage_map.h"
@@ -90,9 +93,24 @@ bool columnSound(const MdbColumn& column, const MdbTableDef& table, int pageSize
     return column.fixed_offset >= 0 && column.fixed_offset + column.col_size <= pageSize;
 }
 
+QString jetEncodingMeans() { return QStringLiteral("Jet のエンコード（パスワードによらない方式）"); }
+
+// Whether a password can open a file protected as `header` says.
+bool passwordOpens(const FileHeader& header) {
+    return header.protection == Protection::Password || officeOpensWithPassword(header);
+}
+
 }  // namespace
 
 AccessFile::~AccessFile() = default;
+
+bool AccessFile::opensWithPassword(const QString& path) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const auto header = parseFileHeader(file.read(4096));
+    return header && passwordOpens(*header);
+}
 
 Result<std::shared_ptr<AccessFile>> AccessFile::open(const QString& path, const OpenOptions& options) {
     std::shared_ptr<AccessFile> file(new AccessFile);
@@ -130,15 +148,15 @@ Result<void> AccessFile::load(const QString& path, const OpenOptions& options) {
     // Access writes whole pages; a file that ends inside a page has been cut short.
     if (status.st_size % header_.pageSize != 0 || !pages_.contains(kCatalogDefinitionPage))
         return unrecognisedFormat(path);
-    if (header_.locked) return encryptedDatabase();
-    if (!tableDefinitionSound(kCatalogDefinitionPage)) return unrecognisedFormat(path);
-
     if (header_.isJet3()) {
         codePageName_ = chooseCodePage(header_, options.fallbackCodePage);
         codePage_ = std::make_unique<CodePage>(codePageName_.constData());
     }
+    libmdbPath_ = native;
+    if (auto unlocked = unlock(fd, status.st_size, options.password); !unlocked) return unlocked.error();
+    if (!tableDefinitionSound(kCatalogDefinitionPage)) return unrecognisedFormat(path);
 
-    handle_.reset(mdb_open(native.constData(), MDB_NOFLAGS));
+    handle_.reset(mdb_open(libmdbPath_.constData(), MDB_NOFLAGS));
     if (!handle_) return unrecognisedFormat(path);
     useCodePage(handle_.get());
     if (!catalogPropertiesSound()) return unrecognisedFormat(path);
@@ -160,6 +178,30 @@ Result<void> AccessFile::load(const QString& path, const OpenOptions& options) {
     }
     if (tableNames_.isEmpty()) return unrecognisedFormat(path);
     return {};
+}
+
+// Nothing past the header is read until the password has been checked. The pages of an
+// encrypted file are read from then on from their clear copy in memory.
+Result<void> AccessFile::unlock(int fd, int64_t size, const Password& password) {
+    switch (header_.protection) {
+    case Protection::None: return {};
+    case Protection::Password: {
+        CodePage& jet3CodePage = codePage_ ? *codePage_ : CodePage::cp932();
+        if (!jetPasswordMatches(header_, password, jet3CodePage)) return wrongPassword();
+        return {};
+    }
+    case Protection::JetEncoded: return encryptedOtherwise(jetEncodingMeans());
+    case Protection::Office: {
+        auto decrypter = officePageDecrypter(header_, password);
+        if (!decrypter) return decrypter.error();
+        auto clear = clearCopy(fd, size, header_, **decrypter, path_);
+        if (!clear) return clear.error();
+        pages_.adopt(*clear, size, header_.pageSize);
+        libmdbPath_ = "/proc/self/fd/" + QByteArray::number(*clear);
+        return {};
+    }
+    }
+    return wrongPassword();
 }
 
 // libmdb reads Jet 3 names through iconv in a code page it picks by itself; give it ours.

@@ -26,6 +26,9 @@ class AccessFile {
 public:
     static Result<std::shared_ptr<AccessFile>> open(const QString& path, const OpenOptions& options);
     ~AccessFile();
+    // Whether the file at `path` is a database its password opens (3031 without it), rather
+    // than one encrypted by other means or not protected at all.
+    static bool opensWithPassword(const QString& path);
 
     const QString& path() const { return path_; }
     const FileHeader& header() const { return header_; }
@@ -50,12 +53,14 @@ public:
 private:
     AccessFile() = default;
     Result<void> load(const QString& path, const OpenOptions& options);
+    Result<void> unlock(int fd, int64_t size, const Password& password);
     void useCodePage(MdbHandle* handle) const;
     bool tableDefinitionSound(uint32_t firstPage) const;
     bool usageMapSound(uint32_t pageRow) const;
     bool catalogPropertiesSound() const;
 
     QString path_;
+    QByteArray libmdbPath_;  // the file's own, or its clear copy's
     FileHeader header_;
     PageFile pages_;
     QByteArray codePageName_;

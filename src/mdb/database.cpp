@@ -19,6 +19,8 @@ Result<std::shared_ptr<Database>> Database::open(const QString& path, const Open
     return std::shared_ptr<Database>(new Database(std::move(*file)));
 }
 
+bool Database::opensWithPassword(const QString& path) { return AccessFile::opensWithPassword(path); }
+
 const QString& Database::path() const { return file_->path(); }
 
 const QStringList& Database::tableNames() const { return file_->tableNames(); }

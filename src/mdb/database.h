@@ -31,9 +31,13 @@ class Database {
 public:
     // Refuses what it cannot read safely: a missing file (3024), a folder (3044), an
     // unreadable file (3051), a file that is not a database or is damaged (3343), a database
-    // protected by a password or encrypted (3031, and nothing past the header is read).
+    // protected by a password that `options` does not hold, or encrypted by other means (3031,
+    // and nothing past the header is read).
     static Result<std::shared_ptr<Database>> open(const QString& path,
                                                   const OpenOptions& options = {});
+    // Whether the file at `path` is a database that opens with its password, so that asking
+    // the user for it can help after a 3031.
+    static bool opensWithPassword(const QString& path);
 
     ~Database();
     Database(const Database&) = delete;

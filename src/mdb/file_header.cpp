@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -20,6 +21,9 @@ constexpr int kDatabaseKeyOffset = 0x3e;
 constexpr int kPasswordOffset = 0x42;
 constexpr int kCreationDateOffset = 0x72;
 constexpr int kHighestKnownVersion = 5;  // ACE 16
+constexpr int kFirstAceVersion = 2;
+// Past the masked part: the length of the Office encryption's description, then the description.
+constexpr int kEncryptionInfoOffset = 0x299;
 
 // The header from offset 0x18 on is masked with an RC4 key stream of a fixed key.
 void unmask(unsigned char* bytes, int length) {
@@ -65,9 +69,9 @@ std::optional<FileHeader> parseFileHeader(QByteArrayView firstPage) {
     header.sortOrder = qFromLittleEndian<uint16_t>(
         bytes.data() + (header.isJet3() ? kJet3SortOrderOffset : kJet4SortOrderOffset));
 
-    // A database key means the pages are encrypted. The password is stored masked; the Jet 4
-    // formats mask it once more with the integer part of the creation date.
-    const bool encrypted = qFromLittleEndian<uint32_t>(bytes.data() + kDatabaseKeyOffset) != 0;
+    // The password is stored masked; the Jet 4 formats mask it once more with the integer
+    // part of the creation date.
+    header.databaseKey = qFromLittleEndian<uint32_t>(bytes.data() + kDatabaseKeyOffset);
     const int passwordLength = header.isJet3() ? 20 : 40;
     std::array<unsigned char, 4> dateMask = {0, 0, 0, 0};
     if (!header.isJet3()) {
@@ -77,10 +81,24 @@ std::optional<FileHeader> parseFileHeader(QByteArrayView firstPage) {
                                  : 0;
         qToLittleEndian(days, dateMask.data());
     }
-    bool password = false;
+    header.storedPassword.resize(passwordLength);
     for (int i = 0; i < passwordLength; ++i)
-        if ((bytes[kPasswordOffset + i] ^ dateMask[i % 4]) != 0) password = true;
-    header.locked = encrypted || password;
+        header.storedPassword[i] = static_cast<char>(bytes[kPasswordOffset + i] ^ dateMask[i % 4]);
+    const bool password = header.storedPassword.count('\0') != passwordLength;
+
+    if (header.databaseKey != 0 && header.jetVersion >= kFirstAceVersion) {
+        header.protection = Protection::Office;
+        const qsizetype infoEnd = kEncryptionInfoOffset + 2;
+        if (firstPage.size() >= infoEnd) {
+            const qsizetype length = qFromLittleEndian<uint16_t>(raw + kEncryptionInfoOffset);
+            header.encryptionInfo = QByteArray(firstPage.data() + infoEnd,
+                                               std::min<qsizetype>(length, firstPage.size() - infoEnd));
+        }
+    } else if (header.databaseKey != 0) {
+        header.protection = Protection::JetEncoded;
+    } else if (password) {
+        header.protection = Protection::Password;
+    }
     return header;
 }
 

@@ -15,6 +15,7 @@ PageFile::~PageFile() {
 }
 
 void PageFile::adopt(int fd, int64_t size, int pageSize) {
+    if (fd_ >= 0 && fd_ != fd) ::close(fd_);
     fd_ = fd;
     pageSize_ = pageSize;
     pageCount_ = static_cast<uint32_t>(size / pageSize);

@@ -16,7 +16,8 @@ public:
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
 
-    // Adopts an open descriptor of a file of `size` bytes made of pages of `pageSize` bytes.
+    // Adopts an open descriptor of a file of `size` bytes made of pages of `pageSize` bytes,
+    // closing the one adopted before.
     void adopt(int fd, int64_t size, int pageSize);
 
     int pageSize() const { return pageSize_; }

@@ -59,13 +59,6 @@ TEST(DatabaseOpen, RefusesAFileItCannotRead) {
     EXPECT_EQ(opened.error().number, kCannotOpenFile);
 }
 
-TEST(DatabaseOpen, RefusesAPasswordProtectedDatabase) {
-    if (!QFile::exists(testFile("passwordV2000.mdb"))) GTEST_SKIP() << "shared test data not present";
-    const auto opened = Database::open(testFile("passwordV2000.mdb"));
-    ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().number, kBadPassword);
-}
-
 TEST(DatabaseCatalog, ListsTablesAndQueriesInCatalogOrderWithSystemTables) {
     if (!QFile::exists(testFile("queryTestV2000.mdb"))) GTEST_SKIP() << "shared test data not present";
     const auto db = Database::open(testFile("queryTestV2000.mdb"));

@@ -18,6 +18,7 @@ namespace {
 
 constexpr size_t kMaxNameLength = 64;
 constexpr size_t kMaxColumns = 255;
+constexpr size_t kMaxPasswordLength = 20;
 
 tolvik::Error failure(const std::string& message)
 {
@@ -141,6 +142,16 @@ void Database::setCreated(DateTime created)
     created_ = created;
 }
 
+void Database::setPassword(const std::string& password)
+{
+    password_ = QString::fromStdString(password).toStdU16String();
+}
+
+const std::u16string& Database::password() const
+{
+    return password_;
+}
+
 const std::vector<std::unique_ptr<Table>>& Database::tables() const
 {
     return tables_;
@@ -148,6 +159,9 @@ const std::vector<std::unique_ptr<Table>>& Database::tables() const
 
 tolvik::Result<void> Database::write(const std::string& path) const
 {
+    if (password_.size() > kMaxPasswordLength || password_.find(u'\0') != std::u16string::npos)
+        return failure("the password: at most " + std::to_string(kMaxPasswordLength) +
+                       " characters, none of them null");
     std::set<QString> names;
     for (const char* system : format::kSystemTableNames)
         names.insert(nameKey(system));

@@ -226,6 +226,8 @@ tolvik::Result<Database> parseDescription(const std::string& text)
             for (const json& q : root.at("queries"))
                 parseQuery(q, db);
         }
+        if (auto password = optionalString(root, "password", "the description"))
+            db.setPassword(*password);
     } catch (const Invalid& invalid) {
         return tolvik::Error{0, QString::fromStdString(invalid.message)};
     }

@@ -25,9 +25,11 @@ namespace mkmdb {
 //     { "name": "Q1", "rows": [ {"attribute": 0, "flag": 0}, {"attribute": 5, "name1": "受注"},
 //                               ... ] },
 //     { "name": "Q2", "select": { "from": [...], "columns": [...], ... } }
-//   ]
+//   ],
+//   "password": "secret"
 // }
 //
+// "password" (optional) protects the database with a database password.
 // Values by type: Yes/No true/false; numbers as JSON numbers; Currency a number or a decimal
 // string ("1234.5678"); Date/Time "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"; Text and Memo
 // strings; Binary and OLE object {"hex": "0a1b"}; null everywhere but Yes/No.

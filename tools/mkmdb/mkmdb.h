@@ -221,6 +221,10 @@ public:
     // The creation time written into the file and its catalog (fixed by default, so that the
     // same description always gives the same file).
     void setCreated(DateTime created);
+    // The database password (UTF-8, at most 20 characters), kept masked in the header as
+    // Access keeps it; the pages stay in the clear. Empty: none.
+    void setPassword(const std::string& password);
+    const std::u16string& password() const;
 
     const std::vector<std::unique_ptr<Table>>& tables() const;
 
@@ -238,6 +242,7 @@ private:
     std::vector<std::unique_ptr<Table>> tables_;
     std::vector<Query> queries_;
     DateTime created_;
+    std::u16string password_;
 };
 
 }  // namespace mkmdb

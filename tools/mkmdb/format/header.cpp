@@ -35,7 +35,7 @@ void rc4(const uint8_t* key, size_t keySize, uint8_t* data, size_t size)
 
 }  // namespace
 
-std::array<uint8_t, kPageSize> headerPage(DateTime created)
+std::array<uint8_t, kPageSize> headerPage(DateTime created, const std::u16string& password)
 {
     std::array<uint8_t, kPageSize> p{};
     p[1] = 0x01;
@@ -54,6 +54,10 @@ std::array<uint8_t, kPageSize> headerPage(DateTime created)
     const auto day = uint32_t(int32_t(std::floor(created.days)));
     for (size_t at = 0x42; at < 0x42 + 40; at += 4)
         put32(&p[at], day);
+    for (size_t i = 0; i < password.size() && i < 20; ++i) {
+        p[0x42 + 2 * i] ^= uint8_t(password[i]);
+        p[0x43 + 2 * i] ^= uint8_t(password[i] >> 8);
+    }
     put16(&p[0x6A], 0x21AA);
     put16(&p[0x6E], kGeneralSortOrder);
     uint64_t bits;

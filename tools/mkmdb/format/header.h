@@ -6,12 +6,13 @@
 #include "mkmdb.h"
 
 #include <array>
+#include <string>
 
 namespace mkmdb::format {
 
 // Page 0: the format's signature and the database definition. Part of it is stored RC4-
-// encrypted with a key every Jet 4 file shares; the password field inside it is written so
-// that it decodes to no password.
-std::array<uint8_t, kPageSize> headerPage(DateTime created);
+// encrypted with a key every Jet 4 file shares; the database password inside it (at most 20
+// UTF-16 units, none when empty) is masked once more with the creation day number.
+std::array<uint8_t, kPageSize> headerPage(DateTime created, const std::u16string& password);
 
 }  // namespace mkmdb::format

@@ -194,7 +194,7 @@ tolvik::Result<void> writeDatabase(const Database& db, const std::vector<Databas
     }
     if (auto written = writeFreePageMap(file, freeMapPage); !written)
         return written;
-    const auto header = headerPage(created);
+    const auto header = headerPage(created, db.password());
     if (auto written = file.write(headerPageNumber, header.data()); !written)
         return written;
     return file.commit();
