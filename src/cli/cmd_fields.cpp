@@ -1,6 +1,7 @@
 // tolvik-cli fields: the fields of a table or stored query with their type codes.
 
 #include "cli/command.h"
+#include "cli/database_password.h"
 #include "engine/query_fields.h"
 #include "mdb/database.h"
 
@@ -21,7 +22,7 @@ int listFields(const QStringList& args) {
         std::fputs("usage: tolvik-cli fields DB TABLE|QUERY\n", stderr);
         return 2;
     }
-    const auto database = tolvik::db::Database::open(args[0]);
+    const auto database = tolvik::cli::openDatabase(args[0]);
     const auto fields = database ? fieldsOf(**database, args[1]) : database.error();
     if (!fields) {
         std::fprintf(stderr, "%d: %s\n", fields.error().number, fields.error().message.toUtf8().constData());

@@ -1,6 +1,7 @@
 // tolvik-cli querydef: the SQL of a stored query as rebuilt from the query catalog.
 
 #include "cli/command.h"
+#include "cli/database_password.h"
 #include "engine/stored_query.h"
 #include "mdb/database.h"
 
@@ -14,7 +15,7 @@ int printQueryDef(const QStringList& args) {
         std::fputs("usage: tolvik-cli querydef DB QUERY\n", stderr);
         return 2;
     }
-    const auto database = tolvik::db::Database::open(args[0]);
+    const auto database = tolvik::cli::openDatabase(args[0]);
     const auto query = database ? tolvik::db::storedQuery(**database, args[1]) : database.error();
     if (!query) {
         std::fprintf(stderr, "%d: %s\n", query.error().number,

@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/console_seams.h"
+#include "cli/database_password.h"
 #include "query/table_entries.h"
 
 #include "app/app_state.h"
@@ -113,7 +114,7 @@ int run(const QStringList& args) {
     if (options->database) state.DbName = *options->database;
     if (options->csvFile) state.CsvFile = *options->csvFile;
 
-    auto database = db::Database::open(state.DbName);
+    auto database = cli::openDatabase(state.DbName);
     if (!database) {
         cli::printError(database.error().message);
         return 1;

@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "app/settings.h"
+#include "cli/database_password.h"
 #include "cli/console_seams.h"
 #include "engine/recordset.h"
 #include "export/csv_value_text.h"
@@ -91,7 +92,7 @@ int runSql(const QStringList& rawArgs) {
         args.remove(out, 2);
     }
     if (args.size() != 2) return usage();
-    const auto database = tolvik::db::Database::open(args[0]);
+    const auto database = tolvik::cli::openDatabase(args[0]);
     if (!database) {
         printError(database.error());
         return 1;

@@ -1,6 +1,7 @@
 // tolvik-cli tables: the tables and stored queries of a database, one a line.
 
 #include "cli/command.h"
+#include "cli/database_password.h"
 #include "mdb/database.h"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ int listTables(const QStringList& args) {
         std::fputs("usage: tolvik-cli tables DB\n", stderr);
         return 2;
     }
-    const auto database = tolvik::db::Database::open(args[0]);
+    const auto database = tolvik::cli::openDatabase(args[0]);
     if (!database) {
         printError(database.error());
         return 1;

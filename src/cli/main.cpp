@@ -1,6 +1,7 @@
 // tolvik-cli: dispatches to the sub-command named first on the command line.
 
 #include "cli/command.h"
+#include "cli/database_password.h"
 
 #include <QCoreApplication>
 
@@ -24,6 +25,9 @@ int usage() {
     std::fputs("usage: tolvik-cli COMMAND [ARGUMENTS]\n", stderr);
     for (const auto& [name, command] : commands())
         std::fprintf(stderr, "  tolvik-cli %s %s\n", name.c_str(), command.usage);
+    std::fputs("A database protected by a password: --password-file FILE (its first line), or the\n"
+               "environment variable TOLVIK_DB_PASSWORD, or typed at the prompt on a terminal.\n",
+               stderr);
     return 2;
 }
 
@@ -45,6 +49,7 @@ CommandRegistration::CommandRegistration(Command command) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (!tolvik::cli::takePasswordSources(args)) return 2;
     if (args.isEmpty()) return tolvik::cli::usage();
     const auto found = tolvik::cli::commands().find(args.takeFirst().toStdString());
     if (found == tolvik::cli::commands().end()) return tolvik::cli::usage();

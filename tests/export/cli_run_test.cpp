@@ -320,6 +320,56 @@ TEST_F(CliRunTest, RefusesWrongArgumentsAndAMissingFile) {
     }
 }
 
+TEST_F(CliRunTest, AProtectedDatabaseRunsWithThePasswordOfItsFile) {
+    mkmdb::Database db = orderDatabase(3);
+    db.setPassword("合言葉 word");
+    const QString conditions = writeConditions(makeDatabase(db), QStringLiteral("受注"), {QStringLiteral("番号")});
+    const QString passwordFile = dir.filePath(QStringLiteral("password"));
+    QFile file(passwordFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("合言葉 word\n");
+    file.close();
+
+    const CliRun refused = runCli({conditions});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.standardError.contains(QStringLiteral("パスワード"))) << refused.standardError.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+
+    const CliRun run = runCli({conditions, QStringLiteral("--password-file"), passwordFile});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(readText(csv), QStringLiteral("番号\r\n1\r\n2\r\n3\r\n"));
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("合言葉")));
+}
+
+TEST_F(CliRunTest, ProtectedDatabasesFromOtherProgramsRunWithTheirPassword) {
+    const struct {
+        const char* file;
+        const char* table;
+        const char* column;
+        const char* csv;
+    } cases[] = {
+        {"passwordV2000.mdb", "Table1", "Data", "Data\r\n\"One\"\r\n\"Two\"\r\n\"Three\"\r\n"},
+        {"protected/office-agile-4.2.accdb", "Table1", "Data", "Data\r\n\"One\"\r\n\"Two\"\r\n\"Three\"\r\n"},
+        {"protected/V2010_with-password.accdb", "Table1", "Data", "Data\r\n\"One\"\r\n\"Two\"\r\n\"Three\"\r\n"},
+    };
+    const QString passwordFile = dir.filePath(QStringLiteral("password"));
+    QFile file(passwordFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("password");
+    file.close();
+    for (const auto& c : cases) {
+        const QString database = QStringLiteral(TOLVIK_TESTDATA_DIR "/") + QLatin1String(c.file);
+        if (!QFile::exists(database)) GTEST_SKIP() << "shared test data not present";
+        const QString conditions =
+            writeConditions(database, QString::fromUtf8(c.table), {QString::fromUtf8(c.column)});
+        EXPECT_EQ(runCli({conditions}).exitCode, 1) << c.file;
+        const CliRun run = runCli({conditions, QStringLiteral("--password-file"), passwordFile});
+        ASSERT_EQ(run.exitCode, 0) << c.file << ": " << run.standardError.toStdString();
+        EXPECT_EQ(readText(csv), QString::fromUtf8(c.csv)) << c.file;
+        QFile::remove(csv);
+    }
+}
+
 // The bundled sample database, written by the build.
 class SampleDatabaseTest : public testing::Test {
 protected:

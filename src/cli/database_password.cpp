@@ -1,0 +1,102 @@
+// Where tolvik-cli finds a database's password: a file, the environment, or the terminal.
+
+#include "cli/database_password.h"
+
+#include "cli/console_seams.h"
+#include "common/password.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace tolvik::cli {
+
+namespace {
+
+constexpr const char* kPasswordVariable = "TOLVIK_DB_PASSWORD";
+
+struct PasswordSources {
+    QString file;
+    std::optional<Password> fromEnvironment;
+};
+
+PasswordSources& sources() {
+    static PasswordSources taken;
+    return taken;
+}
+
+// The first line of the file, without its line end.
+std::optional<Password> firstLineOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(QStringLiteral("パスワードファイル '%1' を読めません: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    Password password(QString::fromUtf8(line));
+    line.fill('\0');
+    return password;
+}
+
+// Asks on the terminal with echo off; nothing when standard input is not a terminal.
+std::optional<Password> typedAtTerminal(const QString& database) {
+    if (!::isatty(STDIN_FILENO)) return std::nullopt;
+    std::fprintf(stderr, "%s のパスワード: ", database.toUtf8().constData());
+    std::fflush(stderr);
+    termios saved{};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    std::string line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) line.push_back(static_cast<char>(c));
+    if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+    Password password(QString::fromStdString(line));
+    std::fill(line.begin(), line.end(), '\0');
+    return password;
+}
+
+std::optional<Password> databasePassword(const QString& database) {
+    if (!sources().file.isEmpty()) return firstLineOf(sources().file);
+    if (sources().fromEnvironment) return sources().fromEnvironment;
+    return typedAtTerminal(database);
+}
+
+}  // namespace
+
+bool takePasswordSources(QStringList& args) {
+    if (const char* value = std::getenv(kPasswordVariable)) {
+        sources().fromEnvironment = Password(QString::fromLocal8Bit(value));
+        ::unsetenv(kPasswordVariable);
+    }
+    const qsizetype at = args.indexOf(QStringLiteral("--password-file"));
+    if (at < 0) return true;
+    if (at + 1 >= args.size()) {
+        printError(QStringLiteral("--password-file にはパスワードを書いたファイルを指定してください"));
+        return false;
+    }
+    sources().file = args[at + 1];
+    args.remove(at, 2);
+    return true;
+}
+
+Result<std::shared_ptr<db::Database>> openDatabase(const QString& path) {
+    db::OpenOptions options;
+    if (db::Database::opensWithPassword(path)) {
+        std::optional<Password> password = databasePassword(path);
+        if (password) options.password = std::move(*password);
+    }
+    return db::Database::open(path, options);
+}
+
+}  // namespace tolvik::cli
