@@ -4,6 +4,7 @@
 
 #include "app/query_ptn.h"
 #include "common/cancel_flag.h"
+#include "common/password.h"
 
 #include <QString>
 
@@ -59,6 +60,10 @@ struct AppState {
     // Owned by the connection module; null until it takes them.
     std::shared_ptr<tolvik::Workspace> Workspace;
     std::shared_ptr<db::Database> Database;
+    // The password `Database` was opened with, so that the same database opens again without
+    // asking; empty when it has none. Only ever in memory: MDB_Close and the opening of
+    // another database let go of it.
+    Password DbPassword;
 };
 
 }  // namespace tolvik

@@ -3,6 +3,7 @@
 #include "connection.h"
 
 #include "common/error_catalog.h"
+#include "mdb/database.h"
 
 #include <limits>
 
@@ -33,9 +34,9 @@ int16_t endAndBegin(AppState& state, Prompter& prompter, Result<void> (Workspace
     return 0;
 }
 
-}  // namespace
-
-int16_t MDB_Open(AppState& state, Error* failure, const WorkspaceSource& takeWorkspace) {
+// Opens DbName with `password`; on success the database and its password replace the ones
+// held before.
+int16_t openWith(AppState& state, const Password& password, Error* failure, const WorkspaceSource& takeWorkspace) {
     if (state.Connected == 0) {
         // Connected is set even when this fails, as the engine's callers expect.
         auto workspace = takeWorkspace();
@@ -45,15 +46,39 @@ int16_t MDB_Open(AppState& state, Error* failure, const WorkspaceSource& takeWor
         if (auto begun = state.Workspace->beginTrans(); !begun) return fail(begun.error(), failure);
     }
     if (!state.Workspace) return fail(db::objectNotSet(), failure);
-    auto database = state.Workspace->openDatabase(state.DbName);
+    auto database = state.Workspace->openDatabase(state.DbName, password);
     if (!database) return fail(database.error(), failure);
     state.Database = std::move(*database);
+    state.DbPassword = password;
     return 0;
+}
+
+}  // namespace
+
+int16_t MDB_Open(AppState& state, Error* failure, const WorkspaceSource& takeWorkspace) {
+    const bool reopening = state.Database && state.Database->path() == state.DbName;
+    return openWith(state, reopening ? state.DbPassword : Password(), failure, takeWorkspace);
+}
+
+int16_t MDB_OpenAsking(AppState& state, Prompter& prompter, Error* failure, const WorkspaceSource& takeWorkspace) {
+    Error refusal;
+    const int16_t code = MDB_Open(state, &refusal, takeWorkspace);
+    if (code == db::kBadPassword && db::Database::opensWithPassword(state.DbName)) {
+        for (bool again = false;; again = true) {
+            const std::optional<Password> typed = prompter.askPassword(state.DbName, again);
+            if (!typed) break;
+            Error wrong;
+            const int16_t retried = openWith(state, *typed, &wrong, takeWorkspace);
+            if (retried != db::kBadPassword) return retried == 0 ? 0 : fail(wrong, failure);
+        }
+    }
+    return code == 0 ? 0 : fail(refusal, failure);
 }
 
 void MDB_Close(AppState& state, Prompter& prompter) {
     MDB_Commit(state, prompter);
     state.Database.reset();
+    state.DbPassword.clear();
     if (state.Workspace) state.Workspace->close();
     state.Workspace.reset();
     state.Connected = 0;

@@ -38,7 +38,7 @@ DatabaseChoice connectChosenDatabase(AppState& state, const QString& databaseTex
     if (state.Connected == 1) MDB_Close(state, prompter);
 
     Error failure;
-    if (MDB_Open(state, &failure) != 0) {
+    if (MDB_OpenAsking(state, prompter, &failure) != 0) {
         const QString notConnected = QStringLiteral("ＤＢ接続に失敗しました");
         return refused(notConnected, {}, notConnected + QLatin1Char('\r') + failure.message);
     }

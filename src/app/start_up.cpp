@@ -22,7 +22,7 @@ bool chooseDatabaseAtStartUp(AppState& state, const ShowDatabaseSelection& showS
         if (!showSelection()) return false;
         if (state.DbName.isEmpty()) return false;
         Error failure;
-        if (MDB_Open(state, &failure) == 0) return true;
+        if (MDB_OpenAsking(state, prompter, &failure) == 0) return true;
         prompter.show(failure.message, PromptButtons::Ok, PromptIcon::None);
     }
 }
@@ -34,7 +34,7 @@ ChosenAgain chooseDatabaseAgain(AppState& state, const ShowDatabaseSelection& sh
 
     if (state.DbSelMode == 9) {
         state.DbName = usedBefore;
-        if (MDB_Open(state) != 0) {
+        if (MDB_OpenAsking(state, prompter) != 0) {
             prompter.show(QStringLiteral("ＤＢの復旧再接続に失敗しました。\r処理を終了します"), PromptButtons::Ok,
                           PromptIcon::None);
         }
@@ -42,7 +42,7 @@ ChosenAgain chooseDatabaseAgain(AppState& state, const ShowDatabaseSelection& sh
     }
     if (state.CondFileMode != 0) {
         Error failure;
-        if (MDB_Open(state, &failure) != 0) {
+        if (MDB_OpenAsking(state, prompter, &failure) != 0) {
             prompter.show(failure.message, PromptButtons::Ok, PromptIcon::None);
             state.DbName = usedBefore;
         }

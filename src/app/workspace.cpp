@@ -30,8 +30,10 @@ Result<void> Workspace::rollback() {
     return {};
 }
 
-Result<std::shared_ptr<db::Database>> Workspace::openDatabase(const QString& path) {
-    return db::Database::open(path, options_);
+Result<std::shared_ptr<db::Database>> Workspace::openDatabase(const QString& path, const Password& password) {
+    db::OpenOptions options = options_;
+    options.password = password;
+    return db::Database::open(path, options);
 }
 
 void Workspace::close() {

@@ -26,7 +26,8 @@ public:
     // Commit and rollback end the pending transaction; without one they fail (3034).
     virtual Result<void> commitTrans();
     virtual Result<void> rollback();
-    virtual Result<std::shared_ptr<db::Database>> openDatabase(const QString& path);
+    // `password` opens a database protected by one; it is not kept.
+    virtual Result<std::shared_ptr<db::Database>> openDatabase(const QString& path, const Password& password = {});
     // Ends a pending transaction without committing it.
     virtual void close();
 

@@ -2,7 +2,11 @@
 
 // The seam through which the program shows message boxes and asks questions.
 
+#include "common/password.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace tolvik {
 
@@ -10,8 +14,9 @@ enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptIcon { None, Information, Exclamation, Critical };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
-// Message boxes and questions. The program shows them through this seam so that tests can
-// script the answers and read what would have been shown.
+// Message boxes and questions, the password of a protected database among them. The program
+// shows them through this seam so that tests can script the answers and read what would have
+// been shown.
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -21,6 +26,14 @@ public:
 
     virtual PromptAnswer show(const QString& text, PromptButtons buttons, PromptIcon icon,
                               const QString& title = applicationTitle()) = 0;
+
+    // Asks for the password of the protected database at `database`; `again` after a wrong
+    // one. Nothing when the user cancels, and where nobody can be asked.
+    virtual std::optional<Password> askPassword(const QString& database, bool again) {
+        Q_UNUSED(database);
+        Q_UNUSED(again);
+        return std::nullopt;
+    }
 };
 
 }  // namespace tolvik

@@ -517,7 +517,7 @@ void MainWindow::loadConditionFile() {
     if (state.CondFileMode == 0) return;
     // The loaded file names its own database; without it the set-up cannot be shown, and
     // the program ends before anything is written, as it does when the connection fails.
-    if (MDB_Open(state) != 0) {
+    if (MDB_OpenAsking(state, context_.prompter) != 0) {
         context_.prompter.show(QStringLiteral("ＤＢの接続に失敗しました。\r処理を終了します"), PromptButtons::Ok,
                                PromptIcon::Exclamation);
         close();

@@ -2,6 +2,8 @@
 
 #include "ui/message_box_prompter.h"
 
+#include "ui/password_dialog.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -56,6 +58,10 @@ std::unique_ptr<QMessageBox> promptBox(const QString& text, PromptButtons button
 PromptAnswer MessageBoxPrompter::show(const QString& text, PromptButtons buttons, PromptIcon icon,
                                       const QString& title) {
     return answerOf(promptBox(text, buttons, icon, title, activeOwner())->exec());
+}
+
+std::optional<Password> MessageBoxPrompter::askPassword(const QString& database, bool again) {
+    return askDatabasePassword(database, again, activeOwner());
 }
 
 }  // namespace tolvik::ui

@@ -24,6 +24,8 @@ class MessageBoxPrompter final : public Prompter {
 public:
     PromptAnswer show(const QString& text, PromptButtons buttons, PromptIcon icon,
                       const QString& title) override;
+    // The password dialog over the window the user works in.
+    std::optional<Password> askPassword(const QString& database, bool again) override;
 };
 
 }  // namespace tolvik::ui
