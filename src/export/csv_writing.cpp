@@ -105,7 +105,9 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
         return ExportResult::NotWritten;
     };
 
-    // The rows are read to their end here, so a damaged table is met before the file is touched.
+    // The rows are counted to their end here, so most damage of a table is met before the file is
+    // touched; a plain table counted without decoding its values meets a damaged value while the
+    // lines are written, and that run ends with the old file kept all the same.
     const Result<void> counted = rows.moveLast();
     const int64_t total = rows.recordCount();
     if (cancel == 1) {
