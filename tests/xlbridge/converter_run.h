@@ -35,6 +35,14 @@ struct ConverterLimits {
     rlim_t memoryBytes = 0;
 };
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a converter
+// built with it cannot run under an address-space limit; the ordinary build holds the bound.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+inline constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
 inline ConverterRun runConverter(const QStringList& arguments, ConverterLimits limits = {}) {
     QProcess process;
     process.setChildProcessModifier([limits] {
@@ -44,7 +52,7 @@ inline ConverterRun runConverter(const QStringList& arguments, ConverterLimits l
             const rlimit file{limits.fileBytes, limits.fileBytes};
             setrlimit(RLIMIT_FSIZE, &file);
         }
-        if (limits.memoryBytes != 0) {
+        if (limits.memoryBytes != 0 && kAddressSpaceCanBeLimited) {
             const rlimit memory{limits.memoryBytes, limits.memoryBytes};
             setrlimit(RLIMIT_AS, &memory);
         }
