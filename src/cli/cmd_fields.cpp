@@ -2,7 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/database_password.h"
-#include "engine/query_fields.h"
+#include "engine/results/query_fields.h"
 #include "mdb/database.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/database_password.h"
-#include "engine/stored_query.h"
+#include "engine/stored/stored_query.h"
 #include "mdb/database.h"
 
 #include <cstdio>

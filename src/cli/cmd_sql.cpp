@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "cli/database_password.h"
 #include "cli/console_seams.h"
-#include "engine/recordset.h"
+#include "engine/results/recordset.h"
 #include "export/csv_value_text.h"
 #include "export/output_file.h"
 #include "mdb/database.h"

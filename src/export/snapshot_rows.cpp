@@ -3,7 +3,7 @@
 #include "snapshot_rows.h"
 
 #include "common/error_catalog.h"
-#include "engine/recordset.h"
+#include "engine/results/recordset.h"
 
 
 namespace tolvik::exporting {

@@ -6,7 +6,7 @@
 #include "query/output_item.h"
 
 #include "common/blanks.h"
-#include "engine/jet_names.h"
+#include "engine/values/jet_names.h"
 
 namespace tolvik::query {
 

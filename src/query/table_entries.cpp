@@ -2,8 +2,8 @@
 
 #include "table_entries.h"
 
-#include "engine/query_fields.h"
-#include "engine/stored_query.h"
+#include "engine/results/query_fields.h"
+#include "engine/stored/stored_query.h"
 #include "query/table_entry.h"
 
 namespace tolvik::query {

@@ -9,7 +9,7 @@
 //
 //   build/tests/bench/engine_bench [ROWS] [--keep FILE.mdb]
 // With --keep the fixture is written to FILE.mdb once and reused by later runs.
-#include "engine/recordset.h"
+#include "engine/results/recordset.h"
 #include "export/csv_value_text.h"
 #include "mdb/database.h"
 

@@ -1,8 +1,8 @@
 // Crosstabs over names that begin or end with the words that start their clauses: each must
 // run as the same crosstab over plain names does, typed or stored, bare or in brackets.
 
-#include "engine/query_fields.h"
-#include "engine/recordset.h"
+#include "engine/results/query_fields.h"
+#include "engine/results/recordset.h"
 #include "mdb/database.h"
 #include "mkmdb.h"
 

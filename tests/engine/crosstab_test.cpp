@@ -1,8 +1,8 @@
 #include "common/error_catalog.h"
-#include "engine/crosstab.h"
-#include "engine/database_catalog.h"
-#include "engine/parser.h"
-#include "engine/recordset.h"
+#include "engine/results/crosstab.h"
+#include "engine/results/database_catalog.h"
+#include "engine/results/recordset.h"
+#include "engine/syntax/parser.h"
 
 #include "engine_fixture.h"
 #include "support/qt_printers.h"

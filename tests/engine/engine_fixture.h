@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/recordset.h"
+#include "engine/results/recordset.h"
 #include "mdb/database.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // (番号 1, 得意先 山田商事, 金額 1000.5, 受注日 2024/03/01, 数量 10, 済 True, 備考 memo a) with
 // Date() fixed at 2024/03/10 12:00. Expected values as the engine gives them.
 #include "common/error_catalog.h"
-#include "engine/jet_functions.h"
+#include "engine/functions/jet_functions.h"
 
 #include "engine_fixture.h"
 

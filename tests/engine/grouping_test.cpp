@@ -2,10 +2,10 @@
 // own GROUP BY gives for the same bound statement: the same groups, values, types and order.
 #include "engine_fixture.h"
 
-#include "engine/binder.h"
-#include "engine/database_catalog.h"
-#include "engine/parser.h"
-#include "engine/statement_rows.h"
+#include "engine/bind/binder.h"
+#include "engine/results/database_catalog.h"
+#include "engine/run/statement_rows.h"
+#include "engine/syntax/parser.h"
 
 #include "mkmdb.h"
 

@@ -1,6 +1,6 @@
 // Results of nwind.mdb's stored queries checked against values computed here from the tables
 // as mdb-export gives them: a route that shares nothing with the engine.
-#include "engine/recordset.h"
+#include "engine/results/recordset.h"
 #include "mdb/database.h"
 
 #include <QFileInfo>

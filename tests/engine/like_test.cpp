@@ -1,5 +1,5 @@
-#include "engine/like.h"
-#include "engine/text_fold.h"
+#include "engine/values/like.h"
+#include "engine/values/text_fold.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/day_count.h"
-#include "engine/dates.h"
-#include "engine/parser.h"
+#include "engine/syntax/parser.h"
+#include "engine/values/dates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/query_rebuilder.h"
+#include "engine/stored/query_rebuilder.h"
 
 #include <gtest/gtest.h>
 

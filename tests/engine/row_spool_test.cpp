@@ -1,4 +1,4 @@
-#include "engine/row_spool.h"
+#include "engine/run/row_spool.h"
 
 #include "support/open_files.h"
 

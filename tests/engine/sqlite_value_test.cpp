@@ -1,6 +1,6 @@
 // A constant written into a statement and the same value handed to SQLite as a function's
 // result must be one SQLite value: same storage class, equal, and read back as the Value.
-#include "engine/sqlite_value.h"
+#include "engine/values/sqlite_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/stored_query.h"
+#include "engine/stored/stored_query.h"
 #include "mdb/database.h"
 #include "query_fixture.h"
 

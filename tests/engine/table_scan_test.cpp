@@ -2,10 +2,10 @@
 // engine gives reading the same table through SQLite, value for value and in the same order.
 #include "engine_fixture.h"
 
-#include "engine/binder.h"
-#include "engine/database_catalog.h"
-#include "engine/parser.h"
-#include "engine/table_scan.h"
+#include "engine/bind/binder.h"
+#include "engine/results/database_catalog.h"
+#include "engine/run/table_scan.h"
+#include "engine/syntax/parser.h"
 
 #include <QFile>
 #include <QStringList>

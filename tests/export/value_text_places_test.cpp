@@ -1,9 +1,9 @@
 // Every place that writes the text of a floating number or a date writes the same text: the
 // CSV file, a crosstab's column heading and the engine's conversion to text (CStr, &).
 
-#include "engine/catalog.h"
-#include "engine/crosstab.h"
-#include "engine/recordset.h"
+#include "engine/bind/catalog.h"
+#include "engine/results/crosstab.h"
+#include "engine/results/recordset.h"
 #include "export/csv_value_text.h"
 
 #include "support/qt_printers.h"

@@ -34,11 +34,13 @@ QString readText(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The listed folder holding `path`, or an empty string.
+// The listed folder holding `path`, the deepest where a room and its folder are both listed, or
+// an empty string.
 QString folderOf(const QString& path, const QStringList& folders) {
+    QString holder;
     for (const QString& folder : folders)
-        if (path.startsWith(folder + u'/')) return folder;
-    return {};
+        if (path.startsWith(folder + u'/') && folder.size() > holder.size()) holder = folder;
+    return holder;
 }
 
 // The file an include names, relative to the source folder; empty when it is none of ours

@@ -13,7 +13,8 @@ QStringList listedFolders(const QString& sourceDir);
 
 // Every break of the rules in the listed folders of `sourceDir`, one message each, naming the
 // file and line of the include at fault:
-// - a folder includes a folder listed after it;
+// - a folder includes a folder listed after it (a room, a sub-folder listed before its folder,
+//   counting as a folder of its own);
 // - tools/mkmdb includes anything but itself and src/common (a second, independent writer
 //   checks the reader only while it shares none of its code);
 // - two files include each other, a header and its source counting as one file;

@@ -29,12 +29,22 @@ TEST(IncludeRules, FoldersAreReadInTheirOrder) {
     EXPECT_EQ(common, 0);
     EXPECT_LT(common, mdb);
     EXPECT_LT(mdb, engine);
+    // The engine's rooms, in the order they may use each other, all before the engine.
+    qsizetype previous = mdb;
+    for (const char* room : {"values", "functions", "syntax", "stored", "bind", "run", "results"}) {
+        const qsizetype at = folders.indexOf(QStringLiteral("src/engine/") + QLatin1StringView(room));
+        EXPECT_LT(previous, at) << room;
+        previous = at;
+    }
+    EXPECT_LT(previous, engine);
 }
 
 const char* const kCMakeLists = R"(
 set(TOLVIK_FOLDERS
   src/common
   src/mdb
+  src/engine/syntax
+  src/engine/bind
   src/engine  # a comment
   tools/mkmdb
 )
@@ -88,6 +98,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"src/mdb/b.h", "#include \"mdb/a.h\"\n"}},
                  {QStringLiteral("src/mdb/a.cpp:2 includes \"mdb/b.h\" and src/mdb/b.h:1 includes "
                                  "\"mdb/a.h\": they include each other")}},
+        TreeCase{"RoomsUseEarlierRoomsAndFolders",
+                 {{"src/mdb/value.h", ""},
+                  {"src/engine/syntax/ast.h", "#include \"mdb/value.h\"\n"},
+                  {"src/engine/bind/binder.h", "#include \"engine/syntax/ast.h\"\n"},
+                  {"src/engine/bind/binder.cpp", "#include \"binder.h\"\n"},
+                  {"src/engine/run.cpp", "#include \"engine/bind/binder.h\"\n"}},
+                 {}},
+        TreeCase{"RoomIncludesALaterRoom",
+                 {{"src/engine/bind/binder.h", ""},
+                  {"src/engine/syntax/parser.cpp", "#include \"engine/bind/binder.h\"\n"}},
+                 {QStringLiteral("src/engine/syntax/parser.cpp:1 includes \"engine/bind/binder.h\": "
+                                 "src/engine/bind comes after src/engine/syntax")}},
+        TreeCase{"RoomIncludesItsFolder",
+                 {{"src/engine/run.h", ""},
+                  {"src/engine/bind/binder.cpp", "#include \"engine/run.h\"\n"}},
+                 {QStringLiteral("src/engine/bind/binder.cpp:1 includes \"engine/run.h\": "
+                                 "src/engine comes after src/engine/bind")}},
         TreeCase{"UnlistedFolder",
                  {{"src/extra/x.cpp", ""}},
                  {QStringLiteral("src/extra/x.cpp is in no folder of TOLVIK_FOLDERS")}}),

@@ -1,0 +1,533 @@
+// Writing bound expressions as SQLite SQL, with the engine's operators and functions.
+
+#include "emitter.h"
+
+#include "common/error_catalog.h"
+#include "engine/functions/jet_functions.h"
+#include "engine/values/dates.h"
+#include "engine/values/sqlite_value.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvik::db::jet {
+
+namespace {
+
+bool isBooleanLike(const Typed& e) { return e.predicate || e.type == dbBoolean || e.type == kNullType; }
+
+Typed merged(QString sql, TypeCode type, std::initializer_list<const Typed*> parts, bool predicate = false) {
+    Typed out;
+    out.sql = std::move(sql);
+    out.type = type;
+    out.predicate = predicate;
+    for (const Typed* p : parts) {
+        out.aggregate = out.aggregate || p->aggregate;
+        out.free += p->free;
+    }
+    return out;
+}
+
+Typed mergedAll(QString sql, TypeCode type, const std::vector<Typed>& parts, bool predicate = false) {
+    Typed out;
+    out.sql = std::move(sql);
+    out.type = type;
+    out.predicate = predicate;
+    for (const Typed& p : parts) {
+        out.aggregate = out.aggregate || p.aggregate;
+        out.free += p.free;
+    }
+    return out;
+}
+
+QString dateOf(const Typed& e) {
+    if (isText(e.type)) return QStringLiteral("jet_cdate(%1)").arg(e.sql);
+    return numberOf(e);
+}
+
+bool isWhole(const Typed& e) {
+    return e.predicate || e.type == dbBoolean || e.type == dbByte || e.type == dbInteger || e.type == dbLong;
+}
+
+// Compared with Currency without passing through a double: Currency itself, whole numbers and
+// literals that the type holds exactly. Null compares as Null either way.
+bool exactAsCurrency(const Typed& e) {
+    return e.type == dbCurrency || e.type == kNullType || e.exactCurrency || isWhole(e);
+}
+
+// Operands compared with each other are all read in ten-thousandths when one is Currency and
+// every one of them can be, else as numbers.
+bool comparedAsCurrency(const std::vector<const Typed*>& operands) {
+    bool any = false;
+    for (const Typed* e : operands) {
+        if (!exactAsCurrency(*e)) return false;
+        any = any || e->type == dbCurrency;
+    }
+    return any;
+}
+
+QString comparedForm(const Typed& e, bool asCurrency) {
+    if (asCurrency) return currencyOf(e);
+    if (e.type == dbCurrency) return numberOf(e);
+    return valueOf(e);
+}
+
+int rank(TypeCode t) {
+    switch (t) {
+    case dbBoolean: return 1;
+    case dbByte: return 2;
+    case dbInteger: return 3;
+    case dbLong: return 4;
+    case dbCurrency: return 5;
+    case dbSingle: return 6;
+    case dbDouble: return 7;
+    case dbDate: return 8;
+    default: return 7;  // text read as a number
+    }
+}
+
+TypeCode arithmeticType(TypeCode a, TypeCode b, const QString& op) {
+    if (a == kNullType) a = b;
+    if (b == kNullType) b = a;
+    if (a == kNullType) return dbLong;
+    if (a == dbDate || b == dbDate) {
+        if (op == u"+") return dbDate;
+        if (op == u"-") return (a == dbDate && b == dbDate) ? dbDouble : dbDate;
+        return dbDouble;
+    }
+    if (isText(a) || isText(b) || a == dbDouble || b == dbDouble) return dbDouble;
+    if (a == dbSingle || b == dbSingle) {
+        const TypeCode other = a == dbSingle ? b : a;
+        return (other == dbLong || other == dbCurrency) ? dbDouble : dbSingle;
+    }
+    if (a == dbCurrency || b == dbCurrency) return dbCurrency;
+    return dbLong;
+}
+
+// Operands of a comparison, made comparable as the engine compares them; `asCurrency` says
+// whether numbers are compared in ten-thousandths (see comparedAsCurrency).
+Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, bool asCurrency, const QString& where) {
+    if (l.type == kNullType || r.type == kNullType) return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
+    const bool lt = isText(l.type), rt = isText(r.type);
+    if (lt && rt) return std::pair{valueOf(l), withCollation(valueOf(r))};
+    if (lt && r.type == dbDate) return std::pair{dateOf(l), valueOf(r)};
+    if (rt && l.type == dbDate) return std::pair{valueOf(l), dateOf(r)};
+    if (lt != rt) {
+        const bool binaryL = l.type == dbLongBinary || l.type == dbBinary;
+        const bool binaryR = r.type == dbLongBinary || r.type == dbBinary;
+        if (!binaryL && !binaryR) return criteriaTypeMismatch(where);
+    }
+    return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
+}
+
+}  // namespace
+
+QString withCollation(QStringView sql) {
+    return QStringLiteral("%1 COLLATE %2").arg(sql, QLatin1StringView(kCollation));
+}
+
+bool isText(TypeCode type) { return type == dbText || type == dbMemo; }
+
+bool isNumeric(TypeCode type) { return type >= dbBoolean && type <= dbDate; }
+
+QString sqlTypeName(TypeCode type) {
+    switch (type) {
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbCurrency: return QStringLiteral("INTEGER");
+    case dbSingle:
+    case dbDouble:
+    case dbDate:
+    case 16: return QStringLiteral("REAL");
+    case dbText:
+    case dbMemo:
+    case 15: return withCollation(u"TEXT");
+    default: return QStringLiteral("BLOB");
+    }
+}
+
+Typed plain(QString sql, TypeCode type) {
+    Typed t;
+    t.sql = std::move(sql);
+    t.type = type;
+    return t;
+}
+
+QString valueOf(const Typed& e) {
+    if (e.predicate) return QStringLiteral("(-(%1))").arg(e.sql);
+    return e.sql;
+}
+
+QString truthOf(const Typed& e) {
+    if (e.predicate) return e.sql;
+    if (e.type == kNullType) return QStringLiteral("NULL");
+    if (isText(e.type)) return QStringLiteral("(jet_num(%1) <> 0)").arg(e.sql);
+    return QStringLiteral("(%1 <> 0)").arg(e.sql);
+}
+
+QString textOf(const Typed& e) {
+    if (isText(e.type)) return e.sql;
+    if (e.type == kNullType) return QStringLiteral("NULL");
+    return QStringLiteral("jet_text(%1, %2)").arg(valueOf(e)).arg(e.type);
+}
+
+QString collatedOf(const Typed& e) {
+    if (isText(e.type)) return u'(' + withCollation(e.sql) + u')';
+    return valueOf(e);
+}
+
+QString numberOf(const Typed& e) {
+    if (isText(e.type)) return QStringLiteral("jet_num(%1)").arg(e.sql);
+    if (e.type == dbCurrency) return QStringLiteral("(%1 / %2.0)").arg(e.sql).arg(kCurrencyScale);
+    return valueOf(e);
+}
+
+QString currencyOf(const Typed& e) {
+    if (e.type == dbCurrency || e.type == kNullType) return e.sql;
+    if (e.exactCurrency) return QString::number(e.exactCurrency->scaled);
+    if (isWhole(e)) return QStringLiteral("(%1 * %2)").arg(valueOf(e)).arg(kCurrencyScale);
+    return QStringLiteral("jet_ccur(%1)").arg(numberOf(e));
+}
+
+QString convertedTo(const Typed& e, TypeCode type) {
+    if (isText(type)) return textOf(e);
+    if (type == dbCurrency) return currencyOf(e);
+    if (type == dbDate) return dateOf(e);
+    if (isNumeric(type)) return numberOf(e);
+    return valueOf(e);
+}
+
+TypeCode commonType(const std::vector<TypeCode>& types) {
+    TypeCode out = kNullType;
+    for (TypeCode t : types) {
+        if (t == kNullType) continue;
+        if (out == kNullType || out == t) {
+            out = t;
+        } else if (isText(out) || isText(t)) {
+            out = (out == dbMemo || t == dbMemo) ? dbMemo : dbText;
+        } else if (isNumeric(out) && isNumeric(t)) {
+            if (out == dbDate || t == dbDate) out = dbDouble;
+            else if ((out == dbCurrency) != (t == dbCurrency) && std::max(rank(out), rank(t)) < rank(dbCurrency))
+                out = dbCurrency;
+            else out = rank(out) >= rank(t) ? out : t;
+        } else {
+            out = dbText;
+        }
+    }
+    return out;
+}
+
+Typed literal(const Value& value, QStringView text) {
+    Typed out;
+    if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value)) out.exactCurrency = exactCurrency(text);
+    out.sql = sqlite::sqlLiteral(value);
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) out.type = kNullType;
+            else if constexpr (std::is_same_v<T, bool>) out.type = dbBoolean;
+            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
+                out.type = dbLong;
+            else if constexpr (std::is_same_v<T, Currency>) out.type = dbCurrency;
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) out.type = dbDouble;
+            else if constexpr (std::is_same_v<T, DateTime>) out.type = dbDate;
+            else if constexpr (std::is_same_v<T, QString>) out.type = dbText;
+            else out.type = dbLongBinary;
+        },
+        value);
+    return out;
+}
+
+Result<Typed> unary(const QString& op, Typed e, const QString& where) {
+    if (op == u"NOT") {
+        if (isBooleanLike(e)) return merged(QStringLiteral("(NOT %1)").arg(truthOf(e)), dbBoolean, {&e}, true);
+        if (isText(e.type)) return criteriaTypeMismatch(where);
+        return merged(QStringLiteral("(~%1)").arg(numberOf(e)), dbLong, {&e});
+    }
+    if (op == u"+") return e;
+    TypeCode type = e.type;
+    if (type == dbBoolean || type == dbByte) type = dbInteger;
+    if (isText(type)) type = dbDouble;
+    if (type == dbCurrency) return merged(QStringLiteral("jet_cur_sub(0, %1)").arg(e.sql), type, {&e});
+    Typed out = merged(QStringLiteral("(-%1)").arg(numberOf(e)), type, {&e});
+    if (e.exactCurrency) out.exactCurrency = currencyDifference(Currency{}, *e.exactCurrency);
+    return out;
+}
+
+Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) {
+    if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
+        auto operands = comparable(l, r, comparedAsCurrency({&l, &r}), where);
+        if (!operands.ok()) return operands.error();
+        return merged(QStringLiteral("(%1 %2 %3)").arg(operands->first, op, operands->second), dbBoolean, {&l, &r}, true);
+    }
+    if (op == u"&") {
+        const TypeCode type = (l.type == dbMemo || r.type == dbMemo) ? dbMemo : dbText;
+        return merged(QStringLiteral("jet_cat(%1, %2)").arg(textOf(l), textOf(r)), type, {&l, &r});
+    }
+    if (op == u"AND" || op == u"OR" || op == u"XOR" || op == u"EQV" || op == u"IMP") {
+        if (isBooleanLike(l) && isBooleanLike(r)) {
+            const QString a = truthOf(l), b = truthOf(r);
+            QString sql;
+            if (op == u"AND") sql = QStringLiteral("(%1 AND %2)").arg(a, b);
+            else if (op == u"OR") sql = QStringLiteral("(%1 OR %2)").arg(a, b);
+            else if (op == u"XOR") sql = QStringLiteral("((%1) <> (%2))").arg(a, b);
+            else if (op == u"EQV") sql = QStringLiteral("((%1) = (%2))").arg(a, b);
+            else sql = QStringLiteral("((NOT %1) OR %2)").arg(a, b);
+            return merged(sql, dbBoolean, {&l, &r}, true);
+        }
+        const QString a = numberOf(l), b = numberOf(r);
+        QString sql;
+        if (op == u"AND") sql = QStringLiteral("(%1 & %2)").arg(a, b);
+        else if (op == u"OR") sql = QStringLiteral("(%1 | %2)").arg(a, b);
+        else if (op == u"XOR") sql = QStringLiteral("((%1 | %2) - (%1 & %2))").arg(a, b);
+        else if (op == u"EQV") sql = QStringLiteral("(~((%1 | %2) - (%1 & %2)))").arg(a, b);
+        else sql = QStringLiteral("((~%1) | %2)").arg(a, b);
+        return merged(sql, dbLong, {&l, &r});
+    }
+    if (op == u"+" && isText(l.type) && isText(r.type))
+        return merged(QStringLiteral("(%1 || %2)").arg(l.sql, r.sql), dbText, {&l, &r});
+    const QString a = numberOf(l), b = numberOf(r);
+    if (op == u"+" || op == u"-" || op == u"*") {
+        const TypeCode type = arithmeticType(l.type, r.type, op);
+        if (type == dbCurrency) {
+            const char* name = op == u"+" ? "jet_cur_add" : op == u"-" ? "jet_cur_sub" : "jet_cur_mul";
+            return merged(QStringLiteral("%1(%2, %3)").arg(QLatin1String(name), currencyOf(l), currencyOf(r)), type, {&l, &r});
+        }
+        return merged(QStringLiteral("(%1 %2 %3)").arg(a, op, b), type, {&l, &r});
+    }
+    if (op == u"/") return merged(QStringLiteral("jet_div(%1, %2)").arg(a, b), dbDouble, {&l, &r});
+    if (op == u"\\") return merged(QStringLiteral("jet_idiv(%1, %2)").arg(a, b), dbLong, {&l, &r});
+    if (op == u"MOD") return merged(QStringLiteral("jet_mod(%1, %2)").arg(a, b), dbLong, {&l, &r});
+    if (op == u"^") return merged(QStringLiteral("jet_pow(%1, %2)").arg(a, b), dbDouble, {&l, &r});
+    return syntaxInExpression(where);
+}
+
+Typed like(Typed value, Typed pattern, bool negated) {
+    const QString sql = QStringLiteral("jet_like(%1, %2)").arg(textOf(value), textOf(pattern));
+    return merged(negated ? QStringLiteral("(NOT %1)").arg(sql) : sql, dbBoolean, {&value, &pattern}, true);
+}
+
+Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QString& where) {
+    const bool asCurrency = comparedAsCurrency({&value, &low, &high});
+    auto lo = comparable(value, low, asCurrency, where);
+    if (!lo.ok()) return lo.error();
+    auto hi = comparable(value, high, asCurrency, where);
+    if (!hi.ok()) return hi.error();
+    // The engine accepts the bounds in either order.
+    const QString sql = QStringLiteral("(%1 %2BETWEEN min(%3, %4) AND max(%3, %4))")
+                            .arg(lo->first, negated ? QStringLiteral("NOT ") : QString(), lo->second, hi->second);
+    return merged(sql, dbBoolean, {&value, &low, &high}, true);
+}
+
+Result<Typed> inList(Typed value, std::vector<Typed> items, bool negated, const QString& where) {
+    std::vector<const Typed*> operands{&value};
+    for (const Typed& item : items) operands.push_back(&item);
+    const bool asCurrency = comparedAsCurrency(operands);
+    QStringList parts;
+    QString left;
+    for (const Typed& item : items) {
+        auto operands = comparable(value, item, asCurrency, where);
+        if (!operands.ok()) return operands.error();
+        left = operands->first;
+        parts.append(operands->second);
+    }
+    if (isText(value.type)) left = collatedOf(value);
+    Typed out = mergedAll(QStringLiteral("(%1 %2IN (%3))").arg(left, negated ? QStringLiteral("NOT ") : QString(), parts.join(u", ")),
+                          dbBoolean, items, true);
+    out.aggregate = out.aggregate || value.aggregate;
+    out.free += value.free;
+    return out;
+}
+
+Typed isNull(Typed value, bool negated) {
+    return merged(QStringLiteral("(%1 IS %2NULL)").arg(valueOf(value), negated ? QStringLiteral("NOT ") : QString()), dbBoolean,
+                  {&value}, true);
+}
+
+bool isAggregateFunction(const QString& name) {
+    static const QStringList kNames = {"SUM", "COUNT", "AVG", "MAX", "MIN", "FIRST", "LAST", "STDEV", "STDEVP", "VAR", "VARP"};
+    return kNames.contains(name.toUpper());
+}
+
+Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QString& where) {
+    const QString name = rawName.toUpper();
+    if (arg.aggregate)
+        return nestedAggregate(where);
+    Typed out;
+    out.aggregate = true;
+    if (name == u"COUNT") {
+        out.sql = star ? QStringLiteral("count(*)") : QStringLiteral("count(%1)").arg(valueOf(arg));
+        out.type = dbLong;
+        out.call = star ? AggregateCall{AggregateCall::CountAll, QString()} : AggregateCall{AggregateCall::Count, valueOf(arg)};
+        return out;
+    }
+    if (star) return syntaxInExpression(where);
+    const QString v = valueOf(arg);
+    if (name == u"SUM") {
+        if (arg.type == dbCurrency) {
+            out.sql = QStringLiteral("jet_sum_currency(%1)").arg(v);
+            out.type = dbCurrency;
+            out.call = AggregateCall{AggregateCall::SumCurrency, v};
+        } else {
+            out.sql = QStringLiteral("sum(%1)").arg(numberOf(arg));
+            out.type = arg.type == dbDate ? dbDate : dbDouble;
+            out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
+        }
+    } else if (name == u"AVG") {
+        out.type = arg.type == dbDate ? dbDate : arg.type == dbCurrency ? dbCurrency : dbDouble;
+        if (out.type == dbCurrency) {
+            out.sql = QStringLiteral("jet_cur_div(jet_sum_currency(%1), count(%1))").arg(v);
+        } else {
+            out.sql = QStringLiteral("avg(%1)").arg(numberOf(arg));
+            out.call = AggregateCall{AggregateCall::Avg, numberOf(arg)};
+        }
+    } else if (name == u"MAX" || name == u"MIN") {
+        out.sql = QStringLiteral("jet_%1(%2, %3)").arg(name.toLower(), v, isText(arg.type) ? QStringLiteral("1") : QStringLiteral("0"));
+        out.type = arg.predicate ? dbBoolean : arg.type;
+        out.call = AggregateCall{name == u"MAX" ? AggregateCall::Max : AggregateCall::Min, v, isText(arg.type)};
+    } else if (name == u"FIRST" || name == u"LAST") {
+        out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), v);
+        out.type = arg.predicate ? dbBoolean : arg.type;
+        out.call = AggregateCall{name == u"FIRST" ? AggregateCall::First : AggregateCall::Last, v};
+    } else {
+        out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), numberOf(arg));
+        out.type = dbDouble;
+    }
+    return out;
+}
+
+namespace {
+
+struct FunctionContext {
+    const JetFunction& function;
+    std::vector<Typed>& args;
+    double now;
+    const QString& where;
+};
+
+// The function's SQLite implementation over its arguments, each converted as its kind says.
+Typed call(FunctionContext& c) {
+    QStringList parts;
+    const QLatin1StringView kinds(c.function.kinds);
+    char kind = 'v';
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        if (qsizetype(i) < kinds.size()) kind = kinds[i].toLatin1();
+        const Typed& a = c.args[i];
+        parts.append(kind == 't' ? textOf(a) : kind == 'n' || a.type == dbCurrency ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
+    }
+    return mergedAll(QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", ")), c.function.result, c.args);
+}
+
+// The argument's own type, with text read as a number (Int, Fix, Abs, Round).
+Typed keepingNumberType(FunctionContext& c, bool keepsDates) {
+    TypeCode type = c.args[0].type;
+    if (!isNumeric(type) || type == dbBoolean) type = type == kNullType ? kNullType : dbDouble;
+    if (type == dbDate && !keepsDates) type = dbDouble;
+    QStringList parts;
+    for (const Typed& a : c.args) parts.append(numberOf(a));
+    const QString sql = QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", "));
+    return mergedAll(type == dbCurrency ? QStringLiteral("jet_ccur(%1)").arg(sql) : sql, type, c.args);
+}
+
+Typed constant(FunctionContext& c, double days) {
+    return mergedAll(sqlite::sqlLiteral(DateTime{days}), c.function.result, c.args);
+}
+
+Typed iif(FunctionContext& c) {
+    const TypeCode type = commonType({c.args[1].type, c.args[2].type});
+    return mergedAll(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
+                         .arg(truthOf(c.args[0]), convertedTo(c.args[1], type), convertedTo(c.args[2], type)),
+                     type, c.args);
+}
+
+Typed nz(FunctionContext& c) {
+    if (c.args.size() == 1) {
+        const TypeCode type = c.args[0].type;
+        const QString fallback = isText(type) || type == kNullType ? QStringLiteral("''") : QStringLiteral("0");
+        return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(valueOf(c.args[0]), fallback),
+                         type == kNullType ? dbText : type, c.args);
+    }
+    const TypeCode type = commonType({c.args[0].type, c.args[1].type});
+    return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(convertedTo(c.args[0], type), convertedTo(c.args[1], type)),
+                     type, c.args);
+}
+
+Result<Typed> switchOf(FunctionContext& c) {
+    if (c.args.size() % 2 != 0) return syntaxInExpression(c.where);
+    std::vector<TypeCode> types;
+    for (size_t i = 1; i < c.args.size(); i += 2) types.push_back(c.args[i].type);
+    const TypeCode type = commonType(types);
+    QString sql = QStringLiteral("(CASE");
+    for (size_t i = 0; i < c.args.size(); i += 2)
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(truthOf(c.args[i]), convertedTo(c.args[i + 1], type));
+    return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
+}
+
+Typed choose(FunctionContext& c) {
+    std::vector<TypeCode> types;
+    for (size_t i = 1; i < c.args.size(); ++i) types.push_back(c.args[i].type);
+    const TypeCode type = commonType(types);
+    QString sql = QStringLiteral("(CASE jet_fix(%1)").arg(numberOf(c.args[0]));
+    for (size_t i = 1; i < c.args.size(); ++i)
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(convertedTo(c.args[i], type));
+    return mergedAll(sql + QStringLiteral(" END)"), type, c.args);
+}
+
+Typed format(FunctionContext& c) {
+    const Typed& v = c.args[0];
+    const QString format = c.args.size() > 1 ? textOf(c.args[1]) : QStringLiteral("''");
+    const QString value = v.type == dbCurrency ? numberOf(v) : valueOf(v);
+    return mergedAll(QStringLiteral("%1(%2, %3, %4)").arg(sqliteName(c.function), value).arg(v.type).arg(format),
+                     c.function.result, c.args);
+}
+
+// InStr([start,] text, sought[, compare])
+Result<Typed> inStr(FunctionContext& c) {
+    QStringList parts;
+    if (isText(c.args[0].type) || c.args.size() == 2) {
+        parts = {QStringLiteral("1"), textOf(c.args[0]), textOf(c.args[1])};
+        if (c.args.size() > 2) parts.append(numberOf(c.args[2]));
+    } else {
+        if (c.args.size() < 3) return syntaxInExpression(c.where);
+        parts = {numberOf(c.args[0]), textOf(c.args[1]), textOf(c.args[2])};
+        if (c.args.size() > 3) parts.append(numberOf(c.args[3]));
+    }
+    return mergedAll(QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", ")), c.function.result, c.args);
+}
+
+Result<Typed> write(FunctionContext& c) {
+    switch (c.function.writing) {
+    case Writing::Call: return call(c);
+    case Writing::KeepingNumberType: return keepingNumberType(c, false);
+    case Writing::KeepingNumberOrDateType: return keepingNumberType(c, true);
+    case Writing::IIf: return iif(c);
+    case Writing::Nz: return nz(c);
+    case Writing::IsNull: return isNull(c.args[0], false);
+    case Writing::Switch: return switchOf(c);
+    case Writing::Choose: return choose(c);
+    case Writing::Date: return constant(c, datePart(c.now));
+    case Writing::Now: return constant(c, c.now);
+    case Writing::Time: return constant(c, timeFraction(c.now));
+    case Writing::CStr: return mergedAll(textOf(c.args[0]), c.function.result, c.args);
+    case Writing::CVar: return c.args[0];
+    case Writing::CCur: return mergedAll(currencyOf(c.args[0]), c.function.result, c.args);
+    case Writing::Format: return format(c);
+    case Writing::InStr: return inStr(c);
+    }
+    return syntaxInExpression(c.where);
+}
+
+}  // namespace
+
+std::optional<Result<Typed>> function(const QString& name, std::vector<Typed> args, double now, const QString& where) {
+    const JetFunction* found = findJetFunction(name);
+    if (!found) return std::nullopt;
+    if (int(args.size()) < found->minArgs || int(args.size()) > found->maxArgs)
+        return Result<Typed>(wrongArgumentCount(name, where));
+    FunctionContext context{*found, args, now, where};
+    return write(context);
+}
+
+}  // namespace tolvik::db::jet

@@ -1,0 +1,450 @@
+// The engine's built-in functions: their implementations in SQLite and the one table that
+// describes each to the emitter and to SQLite.
+
+#include "jet_functions.h"
+
+#include "common/number_text.h"
+
+#include "engine/functions/date_functions.h"
+#include "engine/functions/format_function.h"
+#include "engine/functions/sqlite_arguments.h"
+#include "engine/values/dates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tolvik::db::sqlite {
+
+namespace {
+
+using namespace tolvik::db::jet;
+
+// ---- conversion functions
+
+std::optional<double> asDate(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        const QString s = text(v);
+        if (auto d = parseDateText(s)) return d;
+        return std::nullopt;
+    }
+    return number(v);
+}
+
+void jetCdate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto d = asDate(argv[0]);
+    if (!d) return typeMismatch(ctx, QStringLiteral("'%1' は日付ではありません").arg(text(argv[0]).left(100)));
+    sqlite3_result_double(ctx, *d);
+}
+
+// ---- conversion functions
+
+void rangeChecked(sqlite3_context* ctx, double d, double lo, double hi, bool whole) {
+    if (whole) d = roundHalfEven(d);
+    if (d < lo || d > hi) return fail(ctx, overflow());
+    if (whole) sqlite3_result_int64(ctx, sqlite3_int64(d));
+    else sqlite3_result_double(ctx, d);
+}
+
+void jetCbool(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_int(ctx, number(argv[0]) != 0 ? -1 : 0); }
+void jetCbyte(sqlite3_context* ctx, int, sqlite3_value** argv) { rangeChecked(ctx, number(argv[0]), 0, 255, true); }
+void jetCint(sqlite3_context* ctx, int, sqlite3_value** argv) { rangeChecked(ctx, number(argv[0]), -32768, 32767, true); }
+void jetClng(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    rangeChecked(ctx, number(argv[0]), -2147483648.0, 2147483647.0, true);
+}
+void jetCsng(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    // The largest Single converts; only what lies beyond it overflows.
+    const double d = number(argv[0]);
+    if (std::fabs(d) > double(std::numeric_limits<float>::max())) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, double(float(d)));
+}
+void jetCdbl(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, number(argv[0])); }
+void jetCcur(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveCurrency(ctx, currencyFromDouble(roundHalfEven(number(argv[0]), 4)));
+}
+
+void jetVal(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, val(text(argv[0]))); }
+void jetStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double d = number(argv[0]);
+    const QString s = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(argv[0]))
+                                                                    : numberText(d);
+    giveText(ctx, d >= 0 ? u' ' + s : s);
+}
+
+void jetDatevalue(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, datePart(number(argv[0]))); }
+void jetTimevalue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, timeFraction(number(argv[0])));
+}
+
+void jetFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const TypeCode type = TypeCode(sqlite3_value_int(argv[1]));
+    const QString format = isNull(argv[2]) ? QString() : text(argv[2]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const QString value = text(argv[0]);
+        if (!format.isEmpty() && isDateFormat(format))
+            if (auto d = parseDateText(value)) return giveText(ctx, formatNumber(*d, dbDate, format));
+        if (!format.isEmpty() && !isDateFormat(format))
+            if (auto d = textToNumber(value)) return giveText(ctx, formatNumber(*d, dbDouble, format));
+        return giveText(ctx, formatText(value, format));
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_null(ctx);
+    giveText(ctx, formatNumber(number(argv[0]), type, format));
+}
+
+// ---- text functions
+
+int count(sqlite3_value* v) {
+    const double d = number(v);
+    if (d > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return int(roundHalfEven(d));
+}
+
+void invalidArgument(sqlite3_context* ctx, const char* function) {
+    fail(ctx, invalidProcedureCall(QLatin1String(function)));
+}
+
+void jetLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int n = count(argv[1]);
+    if (n < 0) return invalidArgument(ctx, "Left");
+    giveText(ctx, text(argv[0]).left(n));
+}
+void jetRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int n = count(argv[1]);
+    if (n < 0) return invalidArgument(ctx, "Right");
+    giveText(ctx, text(argv[0]).right(n));
+}
+void jetMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const int start = count(argv[1]);
+    const int n = argc > 2 ? count(argv[2]) : -1;
+    if (start < 1 || (argc > 2 && n < 0)) return invalidArgument(ctx, "Mid");
+    giveText(ctx, text(argv[0]).mid(start - 1, n));
+}
+void jetLen(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_int64(ctx, text(argv[0]).size()); }
+void jetTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    QString s = text(argv[0]);
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ') ++b;
+    while (e > b && s[e - 1] == u' ') --e;
+    giveText(ctx, s.mid(b, e - b));
+}
+void jetLtrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString s = text(argv[0]);
+    qsizetype b = 0;
+    while (b < s.size() && s[b] == u' ') ++b;
+    giveText(ctx, s.mid(b));
+}
+void jetRtrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString s = text(argv[0]);
+    qsizetype e = s.size();
+    while (e > 0 && s[e - 1] == u' ') --e;
+    giveText(ctx, s.left(e));
+}
+void jetUcase(sqlite3_context* ctx, int, sqlite3_value** argv) { giveText(ctx, text(argv[0]).toUpper()); }
+void jetLcase(sqlite3_context* ctx, int, sqlite3_value** argv) { giveText(ctx, text(argv[0]).toLower()); }
+
+Qt::CaseSensitivity compareMode(int argc, sqlite3_value** argv, int at) {
+    // Queries compare text as the database does (without regard to case) unless told 0 (binary).
+    if (argc > at && !isNull(argv[at]) && sqlite3_value_int(argv[at]) == 0) return Qt::CaseSensitive;
+    return Qt::CaseInsensitive;
+}
+
+void jetInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < 3; ++i)
+        if (isNull(argv[i])) return sqlite3_result_null(ctx);
+    const int start = count(argv[0]);
+    if (start < 1) return invalidArgument(ctx, "InStr");
+    const QString s = text(argv[1]), sought = text(argv[2]);
+    if (start > s.size()) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int64(ctx, s.indexOf(sought, start - 1, compareMode(argc, argv, 3)) + 1);
+}
+void jetInstrrev(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const QString s = text(argv[0]), sought = text(argv[1]);
+    const int start = argc > 2 && !isNull(argv[2]) ? count(argv[2]) : -1;
+    if (start == 0 || start < -1) return invalidArgument(ctx, "InStrRev");
+    const qsizetype from = start == -1 ? -1 : start - 1;
+    if (start > s.size()) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int64(ctx, s.lastIndexOf(sought, from - (from >= 0 ? sought.size() - 1 : 0), compareMode(argc, argv, 3)) + 1);
+}
+void jetReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < 3; ++i)
+        if (isNull(argv[i])) return sqlite3_result_null(ctx);
+    const QString s = text(argv[0]), find = text(argv[1]), with = text(argv[2]);
+    const int start = argc > 3 && !isNull(argv[3]) ? count(argv[3]) : 1;
+    int times = argc > 4 && !isNull(argv[4]) ? count(argv[4]) : -1;
+    if (start < 1) return invalidArgument(ctx, "Replace");
+    // The result starts at the start position, as the engine's Replace does.
+    QString rest = s.mid(start - 1);
+    if (find.isEmpty()) return giveText(ctx, rest);
+    const Qt::CaseSensitivity cs = compareMode(argc, argv, 5);
+    QString out;
+    qsizetype at = 0;
+    while (times != 0) {
+        const qsizetype hit = rest.indexOf(find, at, cs);
+        if (hit < 0) break;
+        out += rest.mid(at, hit - at) + with;
+        at = hit + find.size();
+        if (times > 0) --times;
+    }
+    giveText(ctx, out + rest.mid(at));
+}
+void jetSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int n = count(argv[0]);
+    if (n < 0 || n > 65535) return invalidArgument(ctx, "Space");
+    giveText(ctx, QString(n, u' '));
+}
+void jetString(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int n = count(argv[0]);
+    const QString c = text(argv[1]);
+    if (n < 0 || n > 65535 || c.isEmpty()) return invalidArgument(ctx, "String");
+    giveText(ctx, QString(n, c[0]));
+}
+void jetStrreverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    QString s = text(argv[0]);
+    std::reverse(s.begin(), s.end());
+    giveText(ctx, s);
+}
+void jetStrcomp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const int c = text(argv[0]).compare(text(argv[1]), compareMode(argc, argv, 2));
+    sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+void jetChr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int code = count(argv[0]);
+    if (code < 0 || code > 0xFFFF) return invalidArgument(ctx, "Chr");
+    giveText(ctx, QString(QChar(char16_t(code))));
+}
+void jetAsc(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString s = text(argv[0]);
+    if (s.isEmpty()) return invalidArgument(ctx, "Asc");
+    sqlite3_result_int(ctx, s[0].unicode());
+}
+void jetHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveText(ctx, QString::number(qint64(roundHalfEven(number(argv[0]))), 16).toUpper());
+}
+void jetOct(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveText(ctx, QString::number(qint64(roundHalfEven(number(argv[0]))), 8));
+}
+
+// ---- numbers
+
+// Int, Fix, Abs and Round keep an integer an integer.
+template <double (*F)(double)>
+void keepingKind(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
+        return sqlite3_result_int64(ctx, sqlite3_int64(F(double(n))));
+    }
+    sqlite3_result_double(ctx, F(number(argv[0])));
+}
+double absolute(double d) { return std::fabs(d); }
+double floorOf(double d) { return std::floor(d); }
+double truncOf(double d) { return std::trunc(d); }
+
+void jetRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const int decimals = argc > 1 ? count(argv[1]) : 0;
+    if (decimals < 0) return invalidArgument(ctx, "Round");
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    sqlite3_result_double(ctx, roundHalfEven(number(argv[0]), decimals));
+}
+void jetSgn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double d = number(argv[0]);
+    sqlite3_result_int(ctx, d > 0 ? 1 : d < 0 ? -1 : 0);
+}
+void giveFinite(sqlite3_context* ctx, double r) {
+    if (!std::isfinite(r)) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, r);
+}
+void jetSqr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double x = number(argv[0]);
+    if (x < 0) return invalidArgument(ctx, "Sqr");
+    giveFinite(ctx, std::sqrt(x));
+}
+void jetLog(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double x = number(argv[0]);
+    if (x <= 0) return invalidArgument(ctx, "Log");
+    giveFinite(ctx, std::log(x));
+}
+void jetExp(sqlite3_context* ctx, int, sqlite3_value** argv) { giveFinite(ctx, std::exp(number(argv[0]))); }
+void jetSin(sqlite3_context* ctx, int, sqlite3_value** argv) { giveFinite(ctx, std::sin(number(argv[0]))); }
+void jetCos(sqlite3_context* ctx, int, sqlite3_value** argv) { giveFinite(ctx, std::cos(number(argv[0]))); }
+void jetTan(sqlite3_context* ctx, int, sqlite3_value** argv) { giveFinite(ctx, std::tan(number(argv[0]))); }
+void jetAtn(sqlite3_context* ctx, int, sqlite3_value** argv) { giveFinite(ctx, std::atan(number(argv[0]))); }
+
+// ---- dates
+
+template <int (*Part)(double)>
+void datePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_int(ctx, Part(number(argv[0])));
+}
+int yearOf(double d) { return dateOf(d).year(); }
+int monthOf(double d) { return dateOf(d).month(); }
+int dayOf(double d) { return dateOf(d).day(); }
+int hourOf(double d) { return timeOf(d).hour(); }
+int minuteOf(double d) { return timeOf(d).minute(); }
+int secondOf(double d) { return timeOf(d).second(); }
+
+int firstDay(int argc, sqlite3_value** argv, int at) {
+    return argc > at && !isNull(argv[at]) ? sqlite3_value_int(argv[at]) : 1;
+}
+
+void jetWeekday(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    sqlite3_result_int(ctx, weekday(number(argv[0]), firstDay(argc, argv, 1)));
+}
+void badInterval(sqlite3_context* ctx, sqlite3_value* interval) {
+    fail(ctx, invalidProcedureCall(QStringLiteral("間隔 '%1'").arg(text(interval))));
+}
+void jetDateadd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto d = dateAdd(text(argv[0]), number(argv[1]), number(argv[2]));
+    if (!d) return badInterval(ctx, argv[0]);
+    sqlite3_result_double(ctx, *d);
+}
+void jetDatediff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < 3; ++i)
+        if (isNull(argv[i])) return sqlite3_result_null(ctx);
+    const auto d = dateDiff(text(argv[0]), number(argv[1]), number(argv[2]), firstDay(argc, argv, 3));
+    if (!d) return badInterval(ctx, argv[0]);
+    giveNumber(ctx, *d);
+}
+void jetDatepart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const auto d = datePartOf(text(argv[0]), number(argv[1]), firstDay(argc, argv, 2));
+    if (!d) return badInterval(ctx, argv[0]);
+    giveNumber(ctx, *d);
+}
+void jetDateserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto d = dateSerial(number(argv[0]), number(argv[1]), number(argv[2]));
+    if (!d) return invalidArgument(ctx, "DateSerial");
+    sqlite3_result_double(ctx, *d);
+}
+void jetTimeserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, timeSerial(number(argv[0]), number(argv[1]), number(argv[2])));
+}
+void jetMonthname(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int m = count(argv[0]);
+    if (m < 1 || m > 12) return invalidArgument(ctx, "MonthName");
+    giveText(ctx, QStringLiteral("%1月").arg(m));
+}
+void jetWeekdayname(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    static const char16_t* const kNames[] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
+    const int w = count(argv[0]);
+    if (w < 1 || w > 7) return invalidArgument(ctx, "WeekdayName");
+    const bool abbreviate = argc > 1 && !isNull(argv[1]) && sqlite3_value_int(argv[1]) != 0;
+    const int first = firstDay(argc, argv, 2);
+    const QString name = QString::fromUtf16(kNames[(w - 1 + first - 1) % 7]);
+    giveText(ctx, abbreviate ? name : name + QStringLiteral("曜日"));
+}
+void jetIsdate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const bool yes = sqlite3_value_type(argv[0]) == SQLITE_TEXT && parseDateText(text(argv[0])).has_value();
+    sqlite3_result_int(ctx, yes ? -1 : 0);
+}
+void jetIsnumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int t = sqlite3_value_type(argv[0]);
+    const bool yes = t == SQLITE_INTEGER || t == SQLITE_FLOAT || (t == SQLITE_TEXT && textToNumber(text(argv[0])));
+    sqlite3_result_int(ctx, yes ? -1 : 0);
+}
+
+}  // namespace
+
+}  // namespace tolvik::db::sqlite
+
+namespace tolvik::db::jet {
+
+namespace {
+
+using namespace tolvik::db::sqlite;
+
+const JetFunction kFunctions[] = {
+    {"IIf", 3, 3, "", {}, Writing::IIf, nullptr},
+    {"Nz", 1, 2, "", {}, Writing::Nz, nullptr},
+    {"IsNull", 1, 1, "", dbBoolean, Writing::IsNull, nullptr},
+    {"Switch", 2, 64, "", {}, Writing::Switch, nullptr},
+    {"Choose", 2, 64, "", {}, Writing::Choose, nullptr},
+    {"Date", 0, 0, "", dbDate, Writing::Date, nullptr},
+    {"Now", 0, 0, "", dbDate, Writing::Now, nullptr},
+    {"Time", 0, 0, "", dbDate, Writing::Time, nullptr},
+    {"CStr", 1, 1, "", dbText, Writing::CStr, nullptr},
+    {"CVar", 1, 1, "", {}, Writing::CVar, nullptr},
+    {"CDate", 1, 1, "v", dbDate, Writing::Call, nullIn<jetCdate>},
+    {"CVDate", 1, 1, "v", dbDate, Writing::Call, nullIn<jetCdate>},
+    {"DateValue", 1, 1, "d", dbDate, Writing::Call, nullIn<jetDatevalue>},
+    {"TimeValue", 1, 1, "d", dbDate, Writing::Call, nullIn<jetTimevalue>},
+    {"CBool", 1, 1, "n", dbBoolean, Writing::Call, nullIn<jetCbool>},
+    {"CByte", 1, 1, "n", dbByte, Writing::Call, nullIn<jetCbyte>},
+    {"CInt", 1, 1, "n", dbInteger, Writing::Call, nullIn<jetCint>},
+    {"CLng", 1, 1, "n", dbLong, Writing::Call, nullIn<jetClng>},
+    {"CSng", 1, 1, "n", dbSingle, Writing::Call, nullIn<jetCsng>},
+    {"CDbl", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetCdbl>},
+    {"CCur", 1, 1, "n", dbCurrency, Writing::CCur, nullIn<jetCcur>},
+    {"Val", 1, 1, "t", dbDouble, Writing::Call, nullIn<jetVal>},
+    {"Str", 1, 1, "n", dbText, Writing::Call, nullIn<jetStr>},
+    {"Format", 1, 2, "", dbText, Writing::Format, jetFormat},
+    {"Left", 2, 2, "tn", dbText, Writing::Call, nullIn<jetLeft>},
+    {"Right", 2, 2, "tn", dbText, Writing::Call, nullIn<jetRight>},
+    {"Mid", 2, 3, "tn", dbText, Writing::Call, nullIn<jetMid>},
+    {"Len", 1, 1, "t", dbLong, Writing::Call, nullIn<jetLen>},
+    {"Trim", 1, 1, "t", dbText, Writing::Call, nullIn<jetTrim>},
+    {"LTrim", 1, 1, "t", dbText, Writing::Call, nullIn<jetLtrim>},
+    {"RTrim", 1, 1, "t", dbText, Writing::Call, nullIn<jetRtrim>},
+    {"UCase", 1, 1, "t", dbText, Writing::Call, nullIn<jetUcase>},
+    {"LCase", 1, 1, "t", dbText, Writing::Call, nullIn<jetLcase>},
+    {"InStr", 2, 4, "", dbLong, Writing::InStr, jetInstr},
+    {"InStrRev", 2, 4, "ttnn", dbLong, Writing::Call, jetInstrrev},
+    {"Replace", 3, 6, "tttn", dbText, Writing::Call, jetReplace},
+    {"Space", 1, 1, "n", dbText, Writing::Call, nullIn<jetSpace>},
+    {"String", 2, 2, "nt", dbText, Writing::Call, nullIn<jetString>},
+    {"StrReverse", 1, 1, "t", dbText, Writing::Call, nullIn<jetStrreverse>},
+    {"StrComp", 2, 3, "ttn", dbInteger, Writing::Call, jetStrcomp},
+    {"Chr", 1, 1, "n", dbText, Writing::Call, nullIn<jetChr>},
+    {"ChrW", 1, 1, "n", dbText, Writing::Call, nullIn<jetChr>},
+    {"Asc", 1, 1, "t", dbInteger, Writing::Call, nullIn<jetAsc>},
+    {"AscW", 1, 1, "t", dbInteger, Writing::Call, nullIn<jetAsc>},
+    {"Hex", 1, 1, "n", dbText, Writing::Call, nullIn<jetHex>},
+    {"Oct", 1, 1, "n", dbText, Writing::Call, nullIn<jetOct>},
+    {"Int", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<keepingKind<floorOf>>},
+    {"Fix", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<keepingKind<truncOf>>},
+    {"Abs", 1, 1, "n", {}, Writing::KeepingNumberType, nullIn<keepingKind<absolute>>},
+    {"Round", 1, 2, "n", {}, Writing::KeepingNumberType, nullIn<jetRound>},
+    {"Sgn", 1, 1, "n", dbInteger, Writing::Call, nullIn<jetSgn>},
+    {"Sqr", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetSqr>},
+    {"Exp", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetExp>},
+    {"Log", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetLog>},
+    {"Sin", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetSin>},
+    {"Cos", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetCos>},
+    {"Tan", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetTan>},
+    {"Atn", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetAtn>},
+    {"Year", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<yearOf>>},
+    {"Month", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<monthOf>>},
+    {"Day", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<dayOf>>},
+    {"Hour", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<hourOf>>},
+    {"Minute", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<minuteOf>>},
+    {"Second", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<secondOf>>},
+    {"Weekday", 1, 2, "dn", dbInteger, Writing::Call, nullIn<jetWeekday>},
+    {"DateAdd", 3, 3, "tnd", dbDate, Writing::Call, nullIn<jetDateadd>},
+    {"DateDiff", 3, 5, "tddn", dbLong, Writing::Call, jetDatediff},
+    {"DatePart", 2, 4, "tdn", dbInteger, Writing::Call, jetDatepart},
+    {"DateSerial", 3, 3, "n", dbDate, Writing::Call, nullIn<jetDateserial>},
+    {"TimeSerial", 3, 3, "n", dbDate, Writing::Call, nullIn<jetTimeserial>},
+    {"MonthName", 1, 2, "n", dbText, Writing::Call, nullIn<jetMonthname>},
+    {"WeekdayName", 1, 3, "n", dbText, Writing::Call, nullIn<jetWeekdayname>},
+    {"IsDate", 1, 1, "v", dbBoolean, Writing::Call, jetIsdate},
+    {"IsNumeric", 1, 1, "v", dbBoolean, Writing::Call, jetIsnumeric},
+};
+
+}  // namespace
+
+std::span<const JetFunction> jetFunctions() { return kFunctions; }
+
+const JetFunction* findJetFunction(QStringView name) {
+    const auto found = std::find_if(std::begin(kFunctions), std::end(kFunctions), [&](const JetFunction& f) {
+        return name.compare(QLatin1StringView(f.name), Qt::CaseInsensitive) == 0;
+    });
+    return found == std::end(kFunctions) ? nullptr : found;
+}
+
+QString sqliteName(const JetFunction& function) {
+    return QStringLiteral("jet_") + QString::fromLatin1(function.name).toLower();
+}
+
+}  // namespace tolvik::db::jet

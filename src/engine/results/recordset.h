@@ -1,0 +1,99 @@
+#pragma once
+
+// A Jet SQL statement's result as a read-only snapshot, what OpenRecordset gives.
+
+#include "common/result.h"
+#include "engine/results/snapshot_options.h"
+#include "mdb/database.h"
+#include "mdb/value.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tolvik::db {
+
+namespace jet {
+class Catalog;
+}
+namespace sqlite {
+class ResultRows;
+}
+class RowSpool;
+
+// The result of a Jet SQL SELECT (or UNION) as a read-only snapshot: what
+// OpenRecordset(sql, dbOpenSnapshot) gives. It is fixed when opened: rows are read once, in
+// order, and kept in a spool (memory, then a temporary file) so that MoveFirst after MoveLast
+// gives the same rows again without running the statement twice. A plain select list over one
+// table is read straight from the table, which is read again rather than kept.
+class Recordset {
+public:
+    // The database must outlive the recordset. Errors carry the engine's numbers: 3061 too few
+    // parameters, 3075 syntax error in an expression, 3078 no such table or query, ...
+    static Result<std::unique_ptr<Recordset>> open(const Database& database, const QString& sql,
+                                                   const SnapshotOptions& options = {});
+    static Result<std::unique_ptr<Recordset>> open(jet::Catalog& catalog, const QString& sql,
+                                                   const SnapshotOptions& options = {});
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // Fields: the name and type code of every result column, in order. A Max of a date column
+    // is a date, a Count a Long.
+    const QList<FieldDef>& fields() const;
+    // The position of a field by name (without regard to case), or -1.
+    int fieldIndex(QStringView name) const;
+
+    // True past the last row, and at once for an empty result.
+    bool eof() const;
+    // The current row's value of a field; Null past the last row.
+    const Value& value(int field) const;
+
+    // The rows visited so far; after MoveLast, the number of rows of the result.
+    qint64 recordCount() const;
+
+    // 3021 (no current record) when there is no row to move to. After an error while the rows
+    // are read (3343 for a damaged table), every move gives that error and eof() is true.
+    Result<void> moveNext();
+    Result<void> moveFirst();
+    Result<void> moveLast();
+    // The number of rows of the result, as after MoveLast. Rows that are read again rather
+    // than kept are counted by a pass that decodes no value, so a damaged value is met only when
+    // its row is read, and the current row stays; others are read to their end as MoveLast does.
+    Result<qint64> count();
+
+    // Releases the statement and the spool; the recordset is at its end afterwards.
+    void close();
+
+private:
+    Recordset();
+    Result<void> fetch();
+    Result<void> drain();
+    void readRow();
+    Result<bool> seek(qint64 row);
+    Error fail(Error error);
+
+    std::unique_ptr<jet::Catalog> ownCatalog_;
+    std::unique_ptr<sqlite::ResultRows> rows_;
+    std::unique_ptr<RowSpool> spool_;
+    QList<FieldDef> fields_;
+    std::vector<Value> row_;
+    qint64 fetched_ = 0;     // rows read from the statement so far
+    bool reread_ = false;    // rows are read again from the start instead of kept
+    bool keep_ = true;       // rows go to the spool
+    qint64 sourceAt_ = -1;   // the row rows_ is on, when reread_
+    qint64 position_ = 0;    // the current row
+    bool exhausted_ = false; // the statement has given its last row
+    bool replaying_ = false; // rows come from the spool
+    bool eof_ = true;
+    std::optional<Error> failure_;  // the read error that ended the rows
+};
+
+// The result columns of a statement (QueryDef.Fields) without running it.
+Result<QList<FieldDef>> describe(const Database& database, const QString& sql);
+Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql);
+
+}  // namespace tolvik::db

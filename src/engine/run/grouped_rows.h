@@ -1,0 +1,53 @@
+#pragma once
+
+// Grouped statements run by the engine itself in a hash table instead of SQLite's sort.
+
+#include "engine/bind/binder.h"
+#include "engine/run/result_rows.h"
+#include "engine/run/sqlite_connection.h"
+#include "engine/values/sqlite_value.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tolvik::db::sqlite {
+
+// A grouped statement run by the engine itself (the binder's HashGrouping): SQLite streams the
+// rows, which are grouped in a hash table and aggregated here as SQLite's aggregates would,
+// so that a million rows are not sorted to find a few dozen groups. Every row is read when the
+// statement opens; the groups come out in the order SQLite's GROUP BY gives them, then in the
+// statement's ORDER BY.
+class GroupedRows : public ResultRows {
+public:
+    // Nothing when the groups outgrow what is held in memory: SQLite then runs the statement.
+    static Result<std::optional<std::unique_ptr<GroupedRows>>> group(jet::Catalog& catalog,
+                                                                      const jet::BoundStatement& bound,
+                                                                      const CancelFlag* cancel);
+
+    Result<bool> step() override;
+    Value column(int i, TypeCode type) const override;
+
+    // A result cell: a value kept from SQLite or a number computed here.
+    struct Cell {
+        KeptValue kept;
+        CellView number;
+        CellView view() const { return kept ? CellView::of(kept.get()) : number; }
+    };
+    struct Group {
+        std::vector<KeptValue> keys;
+        std::vector<Cell> aggregates;
+    };
+
+private:
+    explicit GroupedRows(const jet::HashGrouping& plan) : plan_(plan) {}
+    CellView slotView(const Group& g, const jet::HashGrouping::Slot& slot) const;
+    void sort();
+
+    jet::HashGrouping plan_;
+    std::vector<Group> groups_;
+    std::vector<size_t> order_;
+    size_t next_ = 0;
+};
+
+}  // namespace tolvik::db::sqlite

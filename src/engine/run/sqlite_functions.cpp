@@ -1,0 +1,270 @@
+// The engine's operators, aggregates and text order as SQLite functions, and the registration
+// of its built-in functions.
+
+#include "sqlite_functions.h"
+
+#include "common/day_count.h"
+#include "common/error_catalog.h"
+#include "common/number_text.h"
+#include "engine/bind/emitter.h"
+#include "engine/functions/jet_functions.h"
+#include "engine/functions/sqlite_arguments.h"
+#include "engine/values/convert.h"
+#include "engine/values/dates.h"
+#include "engine/values/like.h"
+#include "engine/values/sqlite_value.h"
+#include "engine/values/text_fold.h"
+
+#include <QString>
+
+#include <cmath>
+#include <cstring>
+
+namespace tolvik::db::sqlite {
+
+using namespace tolvik::db::jet;
+
+namespace {
+
+// ---- conversions and operators
+
+void jetNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto d = numeric(argv[0]);
+    if (!d) return typeMismatch(ctx, QStringLiteral("'%1' は数値ではありません").arg(text(argv[0]).left(100)));
+    giveNumber(ctx, *d);
+}
+
+QString valueText(sqlite3_value* v, TypeCode type) {
+    switch (type) {
+    case dbBoolean: return sqlite3_value_int64(v) != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case dbDate: return dayCountText(number(v));
+    case dbCurrency: return currencyText(amount(v));
+    case dbSingle:
+    case dbDouble: return numberText(number(v), significantDigits(type));
+    default:
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(v));
+        if (sqlite3_value_type(v) == SQLITE_FLOAT) return numberText(number(v));
+        return text(v);
+    }
+}
+
+void jetText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveText(ctx, valueText(argv[0], TypeCode(sqlite3_value_int(argv[1]))));
+}
+
+void jetCat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QByteArray out;
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i])) continue;
+        any = true;
+        out.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+    }
+    if (!any) return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    // The compiled pattern is kept with the statement for as long as the pattern stays the same.
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
+    if (!pattern) {
+        pattern = new LikePattern(text(argv[1]));
+        sqlite3_set_auxdata(ctx, 1, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
+        pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
+        if (!pattern) {
+            sqlite3_result_int(ctx, LikePattern(text(argv[1])).matches(text(argv[0])) ? 1 : 0);
+            return;
+        }
+    }
+    thread_local std::u32string folded;
+    foldUtf8(sqlite3_value_text(argv[0]), size_t(sqlite3_value_bytes(argv[0])), folded);
+    sqlite3_result_int(ctx, pattern->matches(folded) ? 1 : 0);
+}
+
+void divisionByZero(sqlite3_context* ctx) { fail(ctx, db::divisionByZero()); }
+
+void jetDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double b = number(argv[1]);
+    if (b == 0) return divisionByZero(ctx);
+    sqlite3_result_double(ctx, number(argv[0]) / b);
+}
+
+bool wholeOperands(sqlite3_context* ctx, sqlite3_value** argv, double& a, double& b) {
+    a = roundHalfEven(number(argv[0]));
+    b = roundHalfEven(number(argv[1]));
+    if (b == 0) {
+        divisionByZero(ctx);
+        return false;
+    }
+    return true;
+}
+
+void jetIdiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    double a, b;
+    if (wholeOperands(ctx, argv, a, b)) giveNumber(ctx, std::trunc(a / b));
+}
+
+void jetMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    double a, b;
+    if (wholeOperands(ctx, argv, a, b)) giveNumber(ctx, std::fmod(a, b));
+}
+
+void jetPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double r = std::pow(number(argv[0]), number(argv[1]));
+    if (std::isnan(r)) return fail(ctx, invalidProcedureCall(QStringLiteral("べき乗")));
+    if (!std::isfinite(r)) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, r);
+}
+
+// ---- Currency arithmetic
+
+void jetCurAdd(sqlite3_context* ctx, int, sqlite3_value** argv) { giveCurrency(ctx, currencySum(amount(argv[0]), amount(argv[1]))); }
+void jetCurSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveCurrency(ctx, currencyDifference(amount(argv[0]), amount(argv[1])));
+}
+void jetCurDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const sqlite3_int64 count = sqlite3_value_int64(argv[1]);
+    if (count == 0) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, currencyQuotient(amount(argv[0]), count).scaled);
+}
+void jetCurMul(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveCurrency(ctx, currencyProduct(amount(argv[0]), amount(argv[1])));
+}
+
+// ---- aggregates
+
+// SQLite's aggregate memory is only 8-byte aligned, too little for the 128-bit total: it is
+// copied out and back in rather than used in place.
+void currencySumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    void* memory = sqlite3_aggregate_context(ctx, sizeof(CurrencyTotal));
+    if (!memory || isNull(argv[0])) return;
+    CurrencyTotal sum;
+    std::memcpy(&sum, memory, sizeof sum);
+    sum.add(amount(argv[0]));
+    std::memcpy(memory, &sum, sizeof sum);
+}
+void currencySumFinal(sqlite3_context* ctx) {
+    const void* memory = sqlite3_aggregate_context(ctx, 0);
+    CurrencyTotal sum;
+    if (memory) std::memcpy(&sum, memory, sizeof sum);
+    if (sum.empty()) return sqlite3_result_null(ctx);
+    giveCurrency(ctx, sum.total());
+}
+
+struct Kept {
+    sqlite3_value* value;
+    bool seen;
+};
+template <bool Last>
+void keepStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* k = static_cast<Kept*>(sqlite3_aggregate_context(ctx, sizeof(Kept)));
+    if (!k || (k->seen && !Last)) return;
+    if (k->value) sqlite3_value_free(k->value);
+    k->value = sqlite3_value_dup(argv[0]);
+    k->seen = true;
+}
+// Max and Min keep the first of equal values. (SQLite's own max() and min() would also make
+// a group's other columns come from the row they pick, so that a text key equal but for case
+// would be shown as spelt in that row rather than in the group's first.) The second argument
+// says whether text compares in the engine's order.
+template <bool Max>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* k = static_cast<Kept*>(sqlite3_aggregate_context(ctx, sizeof(Kept)));
+    if (!k || isNull(argv[0])) return;
+    if (k->value) {
+        if (!replacesExtreme(CellView::of(k->value), CellView::of(argv[0]), Max, sqlite3_value_int(argv[1]) != 0)) return;
+        sqlite3_value_free(k->value);
+    }
+    k->value = sqlite3_value_dup(argv[0]);
+}
+void keepFinal(sqlite3_context* ctx) {
+    auto* k = static_cast<Kept*>(sqlite3_aggregate_context(ctx, 0));
+    if (!k || !k->value) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, k->value);
+    sqlite3_value_free(k->value);
+    k->value = nullptr;
+}
+
+struct Moments {
+    // Welford's running mean and sum of squared deviations: stable for large counts.
+    double n, mean, m2;
+};
+void momentsStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, sizeof(Moments)));
+    if (!m || isNull(argv[0])) return;
+    const double x = number(argv[0]);
+    m->n += 1;
+    const double delta = x - m->mean;
+    m->mean += delta / m->n;
+    m->m2 += delta * (x - m->mean);
+}
+template <bool Sample, bool Root>
+void momentsFinal(sqlite3_context* ctx) {
+    auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, 0));
+    const double n = m ? m->n : 0;
+    if (n < (Sample ? 2 : 1)) return sqlite3_result_null(ctx);
+    const double variance = m->m2 / (Sample ? n - 1 : n);
+    sqlite3_result_double(ctx, Root ? std::sqrt(variance) : variance);
+}
+
+int collate(void*, int an, const void* a, int bn, const void* b) {
+    return compareFolded(static_cast<const unsigned char*>(a), size_t(an), static_cast<const unsigned char*>(b), size_t(bn));
+}
+
+struct Scalar {
+    const char* name;
+    int args;  // -1: any number
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+};
+
+}  // namespace
+
+void registerFunctions(sqlite3* db) {
+    sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collate);
+    const Scalar operators[] = {
+        {"jet_num", 1, nullIn<jetNum>},
+        {"jet_text", 2, nullIn<jetText>},
+        {"jet_cat", -1, jetCat},
+        {"jet_like", 2, nullIn<jetLike>},
+        {"jet_div", 2, nullIn<jetDiv>},
+        {"jet_idiv", 2, nullIn<jetIdiv>},
+        {"jet_mod", 2, nullIn<jetMod>},
+        {"jet_pow", 2, nullIn<jetPow>},
+        {"jet_cur_add", 2, nullIn<jetCurAdd>},
+        {"jet_cur_sub", 2, nullIn<jetCurSub>},
+        {"jet_cur_mul", 2, nullIn<jetCurMul>},
+        {"jet_cur_div", 2, nullIn<jetCurDiv>},
+    };
+    const int scalarFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    for (const Scalar& s : operators)
+        sqlite3_create_function_v2(db, s.name, s.args, scalarFlags, nullptr, s.fn, nullptr, nullptr, nullptr);
+    for (const JetFunction& f : jetFunctions()) {
+        if (!f.implementation) continue;
+        const int args = f.minArgs == f.maxArgs ? f.minArgs : -1;
+        sqlite3_create_function_v2(db, sqliteName(f).toLatin1().constData(), args, scalarFlags, nullptr, f.implementation,
+                                   nullptr, nullptr, nullptr);
+    }
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "jet_sum_currency", 1, flags, nullptr, nullptr, currencySumStep, currencySumFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_first", 1, flags, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_last", 1, flags, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_max", 2, flags, nullptr, nullptr, extremeStep<true>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_min", 2, flags, nullptr, nullptr, extremeStep<false>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_stdev", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
+    sqlite3_create_function_v2(db, "jet_stdevp", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, true>, nullptr);
+    sqlite3_create_function_v2(db, "jet_var", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, false>, nullptr);
+    sqlite3_create_function_v2(db, "jet_varp", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, false>, nullptr);
+}
+
+Error errorFromSqlite(const char* message) {
+    const QString m = QString::fromUtf8(message ? message : "");
+    if (m.startsWith(QLatin1String("jet:"))) {
+        const qsizetype colon = m.indexOf(u':', 4);
+        bool ok = false;
+        const int number = m.mid(4, colon - 4).toInt(&ok);
+        if (ok && colon > 0) return Error{number, m.mid(colon + 1)};
+    }
+    return queryFailed(m);
+}
+
+}  // namespace tolvik::db::sqlite

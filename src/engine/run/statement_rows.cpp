@@ -1,0 +1,22 @@
+// Choosing where a bound statement is grouped and run.
+
+#include "statement_rows.h"
+
+#include "engine/run/grouped_rows.h"
+#include "engine/run/sqlite_connection.h"
+
+namespace tolvik::db::sqlite {
+
+Result<std::unique_ptr<ResultRows>> run(jet::Catalog& catalog, const jet::BoundStatement& bound,
+                                        const CancelFlag* cancel) {
+    if (bound.grouping) {
+        auto grouped = GroupedRows::group(catalog, bound, cancel);
+        if (!grouped.ok()) return grouped.error();
+        if (grouped->has_value()) return std::unique_ptr<ResultRows>(std::move(grouped->value()));
+    }
+    auto connection = Connection::open(catalog, bound.tables, bound.sql, cancel);
+    if (!connection.ok()) return connection.error();
+    return std::unique_ptr<ResultRows>(std::move(*connection));
+}
+
+}  // namespace tolvik::db::sqlite

@@ -1,0 +1,23 @@
+#pragma once
+
+// The Access tables a statement reads, offered to SQLite as virtual tables.
+
+#include "engine/bind/catalog.h"
+
+#include <sqlite3.h>
+
+#include <QList>
+
+namespace tolvik::db::sqlite {
+
+// The tables a statement reads, each offered to SQLite as a virtual table "t<i>" whose
+// columns c0, c1, ... stream the Access table's rows through the catalog; nothing is copied.
+struct TableSet {
+    jet::Catalog* catalog = nullptr;
+    QList<jet::TableDef> tables;
+};
+
+// Registers the module and creates t0, t1, ... in the temp schema. The set must outlive db.
+Result<void> createVirtualTables(sqlite3* db, TableSet* tables);
+
+}  // namespace tolvik::db::sqlite

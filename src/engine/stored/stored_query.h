@@ -1,0 +1,18 @@
+#pragma once
+
+// A database's stored queries (QueryDefs), read from its query catalog.
+
+#include "common/result.h"
+#include "engine/stored/query_def.h"
+
+#include <QString>
+
+namespace tolvik::db {
+
+class Database;
+
+// The stored query `name` (compared without regard to case) of the database, or error 3078
+// when it has none of that name.
+Result<StoredQuery> storedQuery(const Database& database, const QString& name);
+
+}  // namespace tolvik::db
