@@ -1,6 +1,7 @@
 // The widget tests' entry: one QApplication with the program's look for every test.
 
 #include "ui/look.h"
+#include "modal_driver.h"
 
 #include <QApplication>
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     tolvik::ui::applyLook(application);
+    testing::UnitTest::GetInstance()->listeners().Append(new tolvik::test::ModalWatchersEndWithTheirTest);
     return RUN_ALL_TESTS();
 }
