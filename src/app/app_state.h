@@ -44,13 +44,9 @@ struct AppState {
     QString ExcelCommand;
     CsvEncoding CsvCharset = CsvEncoding::ShiftJis;
     QueryPtn Query;
-    QString PickField;
-    QString PickResult;
     QString LastSql;
     QString CondComment;
     QString WorkFolder;
-    int16_t CondFileMode = 0;
-    int16_t DbSelMode = 0;
     int16_t Connected = 0;
     // Where the settings were read from, and the condition file a scripted run takes its
     // set-up from (empty in the window): with the open database, the files no output may

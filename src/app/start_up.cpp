@@ -16,23 +16,23 @@ void offerSampleDatabase(AppState& state, const QString& programFolder, const QS
     if (state.CsvFile.isEmpty()) state.CsvFile = QDir(homeFolder).filePath(QStringLiteral("sample.csv"));
 }
 
-bool chooseDatabaseAtStartUp(AppState& state, const ShowDatabaseSelection& showSelection, Prompter& prompter) {
-    state.DbSelMode = 0;
+StartUpOutcome chooseDatabaseAtStartUp(AppState& state, const ShowDatabaseSelection& showSelection,
+                                       Prompter& prompter) {
     for (;;) {
-        if (!showSelection()) return false;
-        if (state.DbName.isEmpty()) return false;
+        const SelectionOutcome left = showSelection();
+        if (left == SelectionOutcome::Closed || state.DbName.isEmpty()) return StartUpOutcome::Ended;
         Error failure;
-        if (MDB_OpenAsking(state, prompter, &failure) == 0) return true;
+        if (MDB_OpenAsking(state, prompter, &failure) == 0)
+            return left == SelectionOutcome::SetupLoaded ? StartUpOutcome::OpenedWithSetup : StartUpOutcome::Opened;
         prompter.show(failure.message, PromptButtons::Ok, PromptIcon::None);
     }
 }
 
 ChosenAgain chooseDatabaseAgain(AppState& state, const ShowDatabaseSelection& showSelection, Prompter& prompter) {
     const QString usedBefore = state.DbName;
-    state.DbSelMode = 1;
-    showSelection();
+    const SelectionOutcome left = showSelection();
 
-    if (state.DbSelMode == 9) {
+    if (left == SelectionOutcome::Closed) {
         state.DbName = usedBefore;
         if (MDB_OpenAsking(state, prompter) != 0) {
             prompter.show(QStringLiteral("ＤＢの復旧再接続に失敗しました。\r処理を終了します"), PromptButtons::Ok,
@@ -40,14 +40,15 @@ ChosenAgain chooseDatabaseAgain(AppState& state, const ShowDatabaseSelection& sh
         }
         return {};
     }
-    if (state.CondFileMode != 0) {
+    const bool loaded = left == SelectionOutcome::SetupLoaded;
+    if (loaded) {
         Error failure;
         if (MDB_OpenAsking(state, prompter, &failure) != 0) {
             prompter.show(failure.message, PromptButtons::Ok, PromptIcon::None);
             state.DbName = usedBefore;
         }
     }
-    return {true, state.CondFileMode != 0};
+    return {true, loaded};
 }
 
 bool confirmExit(AppState& state, Prompter& prompter, const QString& programFolder, bool showSql,

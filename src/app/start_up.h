@@ -11,19 +11,32 @@
 
 namespace tolvik {
 
-// Shows the database selection dialog modally; false when it ended the program ("閉じる" at
-// start-up). How it was left otherwise is in DbSelMode and CondFileMode.
-using ShowDatabaseSelection = std::function<bool()>;
+// How the database selection dialog was left.
+enum class SelectionOutcome {
+    Connected,    // "実行": the chosen database is open
+    SetupLoaded,  // "読　込": a condition file's set-up and names are in the state, its database not yet open
+    Closed,       // "閉じる"
+};
+
+// Shows the database selection dialog modally.
+using ShowDatabaseSelection = std::function<SelectionOutcome()>;
 
 // Where the settings name no database: the sample database bundled with the program, and a
 // CSV file in the home folder when none is named either. Only the state changes: the settings
 // file is written at the exit, and only when the user asks for it.
 void offerSampleDatabase(AppState& state, const QString& programFolder, const QString& homeFolder);
 
+// How the start-up's selection ended.
+enum class StartUpOutcome {
+    Ended,            // "閉じる", or no database name: the program ends
+    Opened,           // the main window opens on the open database
+    OpenedWithSetup,  // and lays out the set-up loaded from a condition file
+};
+
 // Shows the selection dialog until the chosen database opens; each failed open is shown with
-// the engine's message and the dialog comes back with the names that failed. False when the
-// program ends instead: the dialog ended it, or it left no database name.
-bool chooseDatabaseAtStartUp(AppState& state, const ShowDatabaseSelection& showSelection, Prompter& prompter);
+// the engine's message and the dialog comes back with the names that failed.
+StartUpOutcome chooseDatabaseAtStartUp(AppState& state, const ShowDatabaseSelection& showSelection,
+                                       Prompter& prompter);
 
 // What the main window does after "環境設定".
 struct ChosenAgain {

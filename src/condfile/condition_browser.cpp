@@ -59,13 +59,13 @@ QString composedPath(const QString& folder, const QString& name) { return withFi
 
 bool hasConditionExtension(const QString& path) { return path.right(4).toUpper() == QStringLiteral(".TKD"); }
 
-ConditionFileBrowser::ConditionFileBrowser(AppState& state, Prompter& prompter, FileDialogs& fileDialogs,
-                                           QString homeFolder)
+ConditionFileBrowser::ConditionFileBrowser(BrowserMode mode, AppState& state, Prompter& prompter,
+                                           FileDialogs& fileDialogs, QString homeFolder)
     : state_(state),
       prompter_(prompter),
       fileDialogs_(fileDialogs),
       homeFolder_(std::move(homeFolder)),
-      saving_(state.CondFileMode == 2) {}
+      saving_(mode == BrowserMode::Save) {}
 
 void ConditionFileBrowser::open() {
     if (canList(state_.WorkFolder)) {
@@ -199,8 +199,6 @@ void ConditionFileBrowser::copy() {
     File_View();
     if (!copied.ok()) message_ = QStringLiteral("ファイルを複写できません: ") + copied.error().message;
 }
-
-void ConditionFileBrowser::leave() { state_.CondFileMode = 0; }
 
 std::optional<QString> makeFolder(const QString& parentFolder, const QString& name, AppState& state,
                                   Prompter& prompter) {

@@ -32,12 +32,16 @@ QString composedPath(const QString& folder, const QString& name);
 // Whether a path ends in ".tkd" in any letter case.
 bool hasConditionExtension(const QString& path);
 
-// The browser of one showing. Its mode is AppState's CondFileMode when it is made (1 load,
-// 2 save); WorkFolder follows every move to another folder. Every action leaves its text for
-// the status line in message() ("" for none).
+// What the browser is shown for: the main window's "読　込" and the selection dialog's load a
+// file into the state, the main window's "保　存" saves the state.
+enum class BrowserMode { Load, Save };
+
+// The browser of one showing, in one mode; WorkFolder follows every move to another folder.
+// Every action leaves its text for the status line in message() ("" for none).
 class ConditionFileBrowser {
 public:
-    ConditionFileBrowser(AppState& state, Prompter& prompter, FileDialogs& fileDialogs, QString homeFolder);
+    ConditionFileBrowser(BrowserMode mode, AppState& state, Prompter& prompter, FileDialogs& fileDialogs,
+                         QString homeFolder);
 
     bool saving() const { return saving_; }
     const QString& folder() const { return folder_; }
@@ -69,8 +73,6 @@ public:
     // "ファイル削除" and "ファイル複写" of the chosen file, each after its question.
     void remove();
     void copy();
-    // "閉じる": nothing was loaded or saved.
-    void leave();
 
 private:
     void show(const QString& folder);

@@ -16,16 +16,18 @@
 
 namespace tolvik::ui {
 
-void showConditionFileBrowser(WindowContext& context, QWidget* owner) {
-    ConditionFileBrowserWindow browser(context, owner);
+BrowserOutcome showConditionFileBrowser(WindowContext& context, condfile::BrowserMode mode, QWidget* owner) {
+    ConditionFileBrowserWindow browser(context, mode, owner);
     browser.exec();
+    return browser.outcome();
 }
 
-ConditionFileBrowserWindow::ConditionFileBrowserWindow(WindowContext& context, QWidget* parent)
+ConditionFileBrowserWindow::ConditionFileBrowserWindow(WindowContext& context, condfile::BrowserMode mode,
+                                                       QWidget* parent)
     : QDialog(parent),
       context_(context),
       ui_(std::make_unique<Ui::frmRead>()),
-      browser_(context.state, context.prompter, context.fileDialogs, QDir::homePath()) {
+      browser_(mode, context.state, context.prompter, context.fileDialogs, QDir::homePath()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui_->lstDetail->setProperty("monospaced", true);
@@ -67,9 +69,9 @@ void ConditionFileBrowserWindow::File_View() {
     refresh();
 }
 
-void ConditionFileBrowserWindow::reject() {
-    browser_.leave();
-    QDialog::reject();
+BrowserOutcome ConditionFileBrowserWindow::outcome() const {
+    if (result() != QDialog::Accepted) return BrowserOutcome::Closed;
+    return browser_.saving() ? BrowserOutcome::Saved : BrowserOutcome::Loaded;
 }
 
 void ConditionFileBrowserWindow::refresh() {

@@ -14,23 +14,25 @@ class frmRead;
 
 namespace tolvik::ui {
 
-// Shows the condition file browser modally over the owner, in the mode that CondFileMode
-// holds (1 load, 2 save): what the main window's "保　存" and "読　込" and the database
-// selection dialog's "読　込" call. CondFileMode is 0 afterwards when nothing was loaded
-// or saved.
-void showConditionFileBrowser(WindowContext& context, QWidget* owner);
+// How the browser was left: with the chosen file loaded into the state, with the state saved,
+// or by "閉じる" (Escape, the window frame) with nothing loaded or saved.
+enum class BrowserOutcome { Loaded, Saved, Closed };
+
+// Shows the condition file browser modally over the owner: what the main window's "保　存"
+// and "読　込" and the database selection dialog's "読　込" call.
+BrowserOutcome showConditionFileBrowser(WindowContext& context, condfile::BrowserMode mode, QWidget* owner);
 
 class ConditionFileBrowserWindow final : public QDialog {
     Q_OBJECT
 public:
-    explicit ConditionFileBrowserWindow(WindowContext& context, QWidget* parent = nullptr);
+    ConditionFileBrowserWindow(WindowContext& context, condfile::BrowserMode mode, QWidget* parent = nullptr);
     ~ConditionFileBrowserWindow() override;
 
     // Reads the folder's files again and shows them.
     void File_View();
 
-    // Escape and the window frame leave like "閉じる".
-    void reject() override;
+    // Once the window has closed.
+    BrowserOutcome outcome() const;
 
 private:
     void refresh();

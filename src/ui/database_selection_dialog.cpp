@@ -3,6 +3,7 @@
 #include "ui/database_selection_dialog.h"
 
 #include "app/database_choice.h"
+#include "ui/condition_file_browser.h"
 #include "ui/focus_colouring.h"
 #include "ui/form_conventions.h"
 #include "ui/hourglass.h"
@@ -12,6 +13,12 @@
 #include <QCloseEvent>
 
 namespace tolvik::ui {
+
+SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner) {
+    DatabaseSelectionDialog dialog(context, owner);
+    dialog.exec();
+    return dialog.outcome();
+}
 
 DatabaseSelectionDialog::DatabaseSelectionDialog(WindowContext& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<Ui::frmDBsel>()) {
@@ -30,11 +37,10 @@ DatabaseSelectionDialog::DatabaseSelectionDialog(WindowContext& context, QWidget
     connect(ui_->cmdCsvName, &QPushButton::clicked, this, &DatabaseSelectionDialog::chooseCsvFile);
     connect(ui_->cmdGo, &QPushButton::clicked, this, &DatabaseSelectionDialog::connectDatabase);
     connect(ui_->cmdRead, &QPushButton::clicked, this, &DatabaseSelectionDialog::loadConditionFile);
-    connect(ui_->cmdEnd, &QPushButton::clicked, this, &DatabaseSelectionDialog::leave);
+    connect(ui_->cmdEnd, &QPushButton::clicked, this, [this] { leave(SelectionOutcome::Closed); });
 
     ui_->txtDbname->setText(context_.state.DbName);
     ui_->txtCsvname->setText(context_.state.CsvFile);
-    context_.state.CondFileMode = 0;
     setFixedSize(size().expandedTo(minimumSizeHint()));
     Frm_Center(*this);
 }
@@ -75,7 +81,7 @@ void DatabaseSelectionDialog::connectDatabase() {
                                      context_.prompter);
     }();
     if (choice.connected) {
-        accept();
+        leave(SelectionOutcome::Connected);
         return;
     }
     ui_->lblMsg->setText(choice.status);
@@ -86,23 +92,13 @@ void DatabaseSelectionDialog::connectDatabase() {
 }
 
 void DatabaseSelectionDialog::loadConditionFile() {
-    if (!context_.loadConditionFile) {
-        ui_->lblMsg->setText(QStringLiteral("条件ファイルの読込は、まだ使えません"));
-        return;
-    }
-    context_.state.CondFileMode = 1;
-    context_.loadConditionFile(this);
-    if (context_.state.CondFileMode == 1) accept();
+    if (showConditionFileBrowser(context_, condfile::BrowserMode::Load, this) == BrowserOutcome::Loaded)
+        leave(SelectionOutcome::SetupLoaded);
 }
 
-void DatabaseSelectionDialog::leave() {
-    if (context_.state.DbSelMode == 0) {
-        endsProgram_ = true;
-        done(QDialog::Rejected);
-        return;
-    }
-    context_.state.DbSelMode = 9;
-    done(QDialog::Rejected);
+void DatabaseSelectionDialog::leave(SelectionOutcome outcome) {
+    outcome_ = outcome;
+    done(outcome == SelectionOutcome::Closed ? QDialog::Rejected : QDialog::Accepted);
 }
 
 }  // namespace tolvik::ui

@@ -1,6 +1,7 @@
 // frmDBsel, the database selection dialog: the database to read and the CSV file to write.
 #pragma once
 
+#include "app/start_up.h"
 #include "ui/window_context.h"
 
 #include <QDialog>
@@ -13,17 +14,20 @@ class frmDBsel;
 
 namespace tolvik::ui {
 
+// Shows the database selection dialog modally over the owner (none at start-up).
+SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner);
+
 // Closes only through its buttons: "実行" once connected, "読　込" once a condition file was
-// loaded, "閉じる" (which at start-up ends the program instead). Escape and the window frame
-// do nothing.
+// loaded, "閉じる" (what it means is the caller's: at start-up the program ends). Escape and
+// the window frame do nothing.
 class DatabaseSelectionDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit DatabaseSelectionDialog(WindowContext& context, QWidget* parent = nullptr);
     ~DatabaseSelectionDialog() override;
 
-    // Whether the dialog was left by "閉じる" at start-up, which ends the program.
-    bool endsProgram() const { return endsProgram_; }
+    // How the dialog was left, once it has closed.
+    SelectionOutcome outcome() const { return outcome_; }
 
     void reject() override;
 
@@ -35,11 +39,11 @@ private:
     void chooseCsvFile();
     void connectDatabase();
     void loadConditionFile();
-    void leave();
+    void leave(SelectionOutcome outcome);
 
     WindowContext& context_;
     std::unique_ptr<Ui::frmDBsel> ui_;
-    bool endsProgram_ = false;
+    SelectionOutcome outcome_ = SelectionOutcome::Closed;
 };
 
 }  // namespace tolvik::ui

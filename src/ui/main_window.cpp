@@ -77,7 +77,6 @@ MainWindow::MainWindow(WindowContext& context, const DesktopSeams& desktop, QWid
     ui_->chkHeader->setChecked(context_.state.HeaderOn != 0);
     ui_->chkSql->setChecked(context_.state.SqlDisp != 0);
     if (context_.state.ConverterPath.isEmpty()) ui_->cmdCnv->hide();
-    if (context_.state.CondFileMode == 1) PTN_SET();
 }
 
 MainWindow::~MainWindow() = default;
@@ -476,11 +475,7 @@ void MainWindow::showAbout() {
 void MainWindow::chooseDatabaseAgain() {
     const ChosenAgain again = tolvik::chooseDatabaseAgain(
         context_.state,
-        [this] {
-            DatabaseSelectionDialog dialog(context_, this);
-            dialog.exec();
-            return true;
-        },
+        [this] { return showDatabaseSelection(context_, this); },
         context_.prompter);
     if (again.refill) Ptn_Init();
     if (again.applySetup) PTN_SET();
@@ -506,15 +501,12 @@ void MainWindow::Ptn_Save() {
 
 void MainWindow::saveConditionFile() {
     Ptn_Save();
-    context_.state.CondFileMode = 2;
-    showConditionFileBrowser(context_, this);
+    showConditionFileBrowser(context_, condfile::BrowserMode::Save, this);
 }
 
 void MainWindow::loadConditionFile() {
+    if (showConditionFileBrowser(context_, condfile::BrowserMode::Load, this) != BrowserOutcome::Loaded) return;
     AppState& state = context_.state;
-    state.CondFileMode = 1;
-    showConditionFileBrowser(context_, this);
-    if (state.CondFileMode == 0) return;
     // The loaded file names its own database; without it the set-up cannot be shown, and
     // the program ends before anything is written, as it does when the connection fails.
     if (MDB_OpenAsking(state, context_.prompter) != 0) {

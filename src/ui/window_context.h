@@ -7,10 +7,6 @@
 
 #include <QString>
 
-#include <functional>
-
-class QWidget;
-
 namespace tolvik::ui {
 
 // Owned by the start-up (or by a test); windows keep a reference for their whole life.
@@ -19,9 +15,6 @@ struct WindowContext {
     Prompter& prompter;
     FileDialogs& fileDialogs;
     QString programFolder;  // where the settings file and the sample database are
-    // Shows the condition file browser over the owner to load a file (CondFileMode 1 before,
-    // still 1 after a load). Empty while the program has no browser.
-    std::function<void(QWidget* owner)> loadConditionFile;
 };
 
 }  // namespace tolvik::ui

@@ -34,7 +34,7 @@ protected:
     }
 
     // A selection dialog that, on each showing, runs the next scripted action.
-    ShowDatabaseSelection dialogDoing(QList<std::function<bool(AppState&)>> actions) {
+    ShowDatabaseSelection dialogDoing(QList<std::function<SelectionOutcome(AppState&)>> actions) {
         return [this, actions]() mutable {
             ++shown;
             return actions.takeFirst()(state);
@@ -50,6 +50,12 @@ protected:
 bool connectTo(AppState& state, const QString& file) {
     state.DbName = file;
     return MDB_Open(state) == 0;
+}
+
+// What "実行" does: the dialog closes only once connected.
+SelectionOutcome connected(AppState& state, const QString& file) {
+    EXPECT_TRUE(connectTo(state, file));
+    return SelectionOutcome::Connected;
 }
 
 TEST_F(StartUpTest, TheSampleDatabaseIsOfferedOnlyWhereTheSettingsNameNone) {
@@ -70,27 +76,44 @@ TEST_F(StartUpTest, TheSampleDatabaseIsOfferedOnlyWhereTheSettingsNameNone) {
 }
 
 TEST_F(StartUpTest, AFailedOpenIsShownAndTheDialogComesBackUntilADatabaseOpens) {
-    const bool started = chooseDatabaseAtStartUp(
+    const StartUpOutcome started = chooseDatabaseAtStartUp(
         state,
-        dialogDoing({[&](AppState& s) { s.DbName = path("missing.mdb"); return true; },
-                     [&](AppState& s) { return connectTo(s, path("first.mdb")); }}),
+        dialogDoing({[&](AppState& s) {
+                         s.DbName = path("missing.mdb");
+                         return SelectionOutcome::SetupLoaded;
+                     },
+                     [&](AppState& s) { return connected(s, path("first.mdb")); }}),
         prompter);
-    EXPECT_TRUE(started);
+    EXPECT_EQ(started, StartUpOutcome::Opened);
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].buttons, PromptButtons::Ok);
     EXPECT_EQ(prompter.shown[0].title, Prompter::applicationTitle());
-    EXPECT_EQ(state.DbSelMode, 0);
     EXPECT_EQ(state.Connected, 1);
 }
 
+TEST_F(StartUpTest, ALoadedConditionFileOpensItsDatabaseAndItsSetUpIsLaidOut) {
+    const StartUpOutcome started = chooseDatabaseAtStartUp(state, dialogDoing({[&](AppState& s) {
+                                                               s.DbName = path("second.mdb");
+                                                               return SelectionOutcome::SetupLoaded;
+                                                           }}),
+                                                           prompter);
+    EXPECT_EQ(started, StartUpOutcome::OpenedWithSetup);
+    ASSERT_NE(state.Database, nullptr);
+    EXPECT_EQ(state.Database->path(), path("second.mdb"));
+}
+
 TEST_F(StartUpTest, TheDialogsCloseButtonOrAnEmptyDatabaseNameEndsTheProgram) {
-    EXPECT_FALSE(chooseDatabaseAtStartUp(state, dialogDoing({[](AppState&) { return false; }}), prompter));
-    EXPECT_FALSE(chooseDatabaseAtStartUp(state, dialogDoing({[](AppState& s) {
-                                             s.DbName.clear();
-                                             return true;
-                                         }}),
-                                         prompter));
+    state.DbName = path("first.mdb");
+    EXPECT_EQ(chooseDatabaseAtStartUp(state, dialogDoing({[](AppState&) { return SelectionOutcome::Closed; }}), prompter),
+              StartUpOutcome::Ended);
+    EXPECT_EQ(chooseDatabaseAtStartUp(state, dialogDoing({[](AppState& s) {
+                                          s.DbName.clear();
+                                          return SelectionOutcome::SetupLoaded;
+                                      }}),
+                                      prompter),
+              StartUpOutcome::Ended);
+    EXPECT_EQ(state.Database, nullptr);
     EXPECT_TRUE(prompter.shown.isEmpty());
     EXPECT_TRUE(settingsBytes().isEmpty());
 }
@@ -99,8 +122,7 @@ TEST_F(StartUpTest, ClosingTheDialogAgainReopensTheDatabaseUsedBeforeAndKeepsThe
     ASSERT_TRUE(connectTo(state, path("first.mdb")));
     const ChosenAgain again = chooseDatabaseAgain(state, dialogDoing({[](AppState& s) {
                                                       s.DbName = QStringLiteral("/typed/but/not/opened.mdb");
-                                                      s.DbSelMode = 9;
-                                                      return true;
+                                                      return SelectionOutcome::Closed;
                                                   }}),
                                                   prompter);
     EXPECT_FALSE(again.refill);
@@ -115,8 +137,7 @@ TEST_F(StartUpTest, AFailedReconnectionIsReportedAndLeavesNoDatabase) {
     const ChosenAgain again = chooseDatabaseAgain(state, dialogDoing({[&](AppState& s) {
                                                       MDB_Close(s, prompter);
                                                       QFile::remove(path("first.mdb"));
-                                                      s.DbSelMode = 9;
-                                                      return true;
+                                                      return SelectionOutcome::Closed;
                                                   }}),
                                                   prompter);
     EXPECT_FALSE(again.refill);
@@ -129,10 +150,10 @@ TEST_F(StartUpTest, AFailedReconnectionIsReportedAndLeavesNoDatabase) {
 TEST_F(StartUpTest, ConnectingInTheDialogRefillsTheWindow) {
     ASSERT_TRUE(connectTo(state, path("first.mdb")));
     const ChosenAgain again =
-        chooseDatabaseAgain(state, dialogDoing({[&](AppState& s) { return connectTo(s, path("second.mdb")); }}), prompter);
+        chooseDatabaseAgain(state, dialogDoing({[&](AppState& s) { return connected(s, path("second.mdb")); }}), prompter);
     EXPECT_TRUE(again.refill);
     EXPECT_FALSE(again.applySetup);
-    EXPECT_EQ(state.DbSelMode, 1);
+    EXPECT_EQ(state.Database->path(), path("second.mdb"));
 }
 
 TEST_F(StartUpTest, ALoadedConditionFileOpensItsOwnDatabaseOrKeepsTheOneBeforeWhenThatFails) {
@@ -140,8 +161,7 @@ TEST_F(StartUpTest, ALoadedConditionFileOpensItsOwnDatabaseOrKeepsTheOneBeforeWh
     const auto load = [](const QString& file) {
         return [file](AppState& s) {
             s.DbName = file;
-            s.CondFileMode = 1;
-            return true;
+            return SelectionOutcome::SetupLoaded;
         };
     };
     ChosenAgain again = chooseDatabaseAgain(state, dialogDoing({load(path("second.mdb"))}), prompter);

@@ -106,7 +106,7 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
 
     ui::MessageBoxPrompter prompter;
     NoFileDialogs fileDialogs;
-    ui::WindowContext context{state, prompter, fileDialogs, QString(), {}};
+    ui::WindowContext context{state, prompter, fileDialogs, QString()};
     NoLauncher launcher;
     SystemClock clock;
     NoScreenSaver screenSaver;

@@ -54,9 +54,8 @@ protected:
         state.WorkFolder = folder.path() + QLatin1Char('/');
     }
 
-    ConditionFileBrowser& opened(int mode) {
-        state.CondFileMode = static_cast<int16_t>(mode);
-        browser.emplace(state, prompter, fileDialogs, QDir::homePath());
+    ConditionFileBrowser& opened(BrowserMode mode) {
+        browser.emplace(mode, state, prompter, fileDialogs, QDir::homePath());
         browser->open();
         return *browser;
     }
@@ -80,7 +79,7 @@ TEST_F(Browser, ListsTheNonEmptyConditionFilesByNameWithTheirWholeComments) {
     writeBytes(path(QStringLiteral("notes.tkd")), "[コメント]\r\nnot a condition file\r\n");
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.tkd")));
 
-    const QList<ListedFile> files = opened(1).files();
+    const QList<ListedFile> files = opened(BrowserMode::Load).files();
     QStringList lines;
     for (const ListedFile& file : files) lines << file.text();
     EXPECT_EQ(lines, (QStringList{
@@ -94,7 +93,7 @@ TEST_F(Browser, ListsTheNonEmptyConditionFilesByNameWithTheirWholeComments) {
 
 TEST_F(Browser, PickingALineChoosesTheWholeNameEvenWhereTheListCutsIt) {
     writeConditionFileAt(path(QStringLiteral("a_very_long_file_name.tkd")), QStringLiteral(" 長い "));
-    ConditionFileBrowser& b = opened(1);
+    ConditionFileBrowser& b = opened(BrowserMode::Load);
     const auto picked = b.pick(0);
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->name, QStringLiteral("a_very_long_file_name.tkd"));
@@ -112,7 +111,7 @@ TEST_F(Browser, LoadingRefusesWhatIsNotThereOrNotAConditionFileAndChangesNothing
     writeConditionFileAt(path(QStringLiteral("gone.tkd")), QStringLiteral("c"));
     writeBytes(path(QStringLiteral("notes.tkd")), "just text\r\n");
     state.CondComment = QStringLiteral("前の値");
-    ConditionFileBrowser& b = opened(1);
+    ConditionFileBrowser& b = opened(BrowserMode::Load);
 
     EXPECT_EQ(b.execute(QString(), QString()), Outcome::Stay);
     EXPECT_EQ(b.message(), QStringLiteral("ファイルを選択してください"));
@@ -127,7 +126,6 @@ TEST_F(Browser, LoadingRefusesWhatIsNotThereOrNotAConditionFileAndChangesNothing
     EXPECT_TRUE(b.message().startsWith(QStringLiteral("条件ファイルではありません（1 行目が"))) << b.message().toStdString();
     EXPECT_TRUE(b.message().endsWith(QStringLiteral(": ") + path(QStringLiteral("notes.tkd"))));
     EXPECT_EQ(state.CondComment, QStringLiteral("前の値"));
-    EXPECT_EQ(state.CondFileMode, 1);
 }
 
 TEST_F(Browser, SavingWantsTheConditionFileExtensionInAnyLetterCase) {
@@ -143,7 +141,7 @@ TEST_F(Browser, SavingWantsTheConditionFileExtensionInAnyLetterCase) {
         {"月次3.Tkd", Outcome::Close},
     };
     for (const auto& c : cases) {
-        ConditionFileBrowser& b = opened(2);
+        ConditionFileBrowser& b = opened(BrowserMode::Save);
         const QString typed = QString::fromUtf8(c.typed);
         EXPECT_EQ(b.execute(typed, QStringLiteral("コメント")), c.outcome) << c.typed;
         EXPECT_EQ(b.chosenPath(), path(typed));
@@ -155,7 +153,7 @@ TEST_F(Browser, SavingWantsTheConditionFileExtensionInAnyLetterCase) {
 TEST_F(Browser, SavingWritesTheSameBytesAsTheWriterAndOverwritesOnlyAfterYes) {
     state = setUp(QString(), QStringLiteral("得意先"));
     state.WorkFolder = folder.path();
-    ConditionFileBrowser& b = opened(2);
+    ConditionFileBrowser& b = opened(BrowserMode::Save);
     ASSERT_EQ(b.execute(QStringLiteral("月次.tkd"), QStringLiteral("毎月の集計")), Outcome::Close);
     QTemporaryDir other;
     ASSERT_TRUE(writeConditionFile(other.filePath(QStringLiteral("x.tkd")),
@@ -166,20 +164,20 @@ TEST_F(Browser, SavingWritesTheSameBytesAsTheWriterAndOverwritesOnlyAfterYes) {
 
     prompter.answers = {PromptAnswer::No};
     state.Query.TableName = QStringLiteral("受注");
-    EXPECT_EQ(opened(2).execute(QStringLiteral("月次.tkd"), QStringLiteral("別")), Outcome::Stay);
+    EXPECT_EQ(opened(BrowserMode::Save).execute(QStringLiteral("月次.tkd"), QStringLiteral("別")), Outcome::Stay);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("条件ファイルが既に存在します。\r上書きしますか？"));
     EXPECT_EQ(prompter.shown[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(fileBytes(path(QStringLiteral("月次.tkd"))), first);
 
     prompter.answers = {PromptAnswer::Yes};
-    EXPECT_EQ(opened(2).execute(QStringLiteral("月次.tkd"), QStringLiteral("別")), Outcome::Close);
+    EXPECT_EQ(opened(BrowserMode::Save).execute(QStringLiteral("月次.tkd"), QStringLiteral("別")), Outcome::Close);
     EXPECT_NE(fileBytes(path(QStringLiteral("月次.tkd"))), first);
 }
 
 TEST_F(Browser, ASaveThatCannotBeWrittenSaysWhyAndKeepsThePreviousFile) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.tkd")));
-    ConditionFileBrowser& b = opened(2);
+    ConditionFileBrowser& b = opened(BrowserMode::Save);
     EXPECT_EQ(b.execute(QStringLiteral("folder.tkd"), QString()), Outcome::Stay);
     EXPECT_TRUE(b.message().startsWith(QStringLiteral("条件ファイルを保存できません: "))) << b.message().toStdString();
 
@@ -187,7 +185,7 @@ TEST_F(Browser, ASaveThatCannotBeWrittenSaysWhyAndKeepsThePreviousFile) {
     writeConditionFileAt(path(QStringLiteral("a.tkd")), QStringLiteral("前"));
     const QByteArray before = fileBytes(path(QStringLiteral("a.tkd")));
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const Outcome outcome = opened(2).execute(QStringLiteral("a.tkd"), QStringLiteral("後"));
+    const Outcome outcome = opened(BrowserMode::Save).execute(QStringLiteral("a.tkd"), QStringLiteral("後"));
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(outcome, Outcome::Stay);
     EXPECT_EQ(fileBytes(path(QStringLiteral("a.tkd"))), before);
@@ -195,7 +193,7 @@ TEST_F(Browser, ASaveThatCannotBeWrittenSaysWhyAndKeepsThePreviousFile) {
 
 TEST_F(Browser, WorkFolderFollowsTheFolderShownAndAFolderThatCannotBeListedIsRefused) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("下")));
-    ConditionFileBrowser& b = opened(1);
+    ConditionFileBrowser& b = opened(BrowserMode::Load);
     b.changeFolder(path(QStringLiteral("下")));
     EXPECT_EQ(state.WorkFolder, path(QStringLiteral("下")));
     EXPECT_EQ(b.folder(), path(QStringLiteral("下")));
@@ -203,19 +201,17 @@ TEST_F(Browser, WorkFolderFollowsTheFolderShownAndAFolderThatCannotBeListedIsRef
     b.changeFolder(path(QStringLiteral("無い")));
     EXPECT_EQ(b.message(), QStringLiteral("フォルダ %1 を開けません").arg(path(QStringLiteral("無い"))));
     EXPECT_EQ(b.folder(), path(QStringLiteral("下")));
-    b.leave();
-    EXPECT_EQ(state.CondFileMode, 0);
     EXPECT_EQ(state.WorkFolder, path(QStringLiteral("下")));
 
     state.WorkFolder = path(QStringLiteral("無い/"));
-    ConditionFileBrowser& again = opened(1);
+    ConditionFileBrowser& again = opened(BrowserMode::Load);
     EXPECT_EQ(again.folder(), cleanFolder(QDir::homePath()));
     EXPECT_EQ(again.message(), QStringLiteral("フォルダ %1 を開けません").arg(path(QStringLiteral("無い/"))));
 }
 
 TEST_F(Browser, DeletingAsksFirstAndRefillsTheList) {
     writeConditionFileAt(path(QStringLiteral("a.tkd")), QStringLiteral("a"));
-    ConditionFileBrowser& b = opened(1);
+    ConditionFileBrowser& b = opened(BrowserMode::Load);
     b.remove();
     EXPECT_EQ(b.message(), QStringLiteral("ファイルを指定してください"));
 
@@ -233,7 +229,7 @@ TEST_F(Browser, DeletingAsksFirstAndRefillsTheList) {
 
 TEST_F(Browser, CopyingAsksForTheTargetKeepsItsLetterCaseAndRefusesTheSourceItself) {
     writeConditionFileAt(path(QStringLiteral("Monthly.tkd")), QStringLiteral("m"));
-    ConditionFileBrowser& b = opened(1);
+    ConditionFileBrowser& b = opened(BrowserMode::Load);
     b.pick(0);
     b.copy();  // cancelled
     ASSERT_EQ(fileDialogs.requests.size(), 1);

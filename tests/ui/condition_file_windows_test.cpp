@@ -35,9 +35,8 @@ protected:
         state.WorkFolder = folder.path() + QLatin1Char('/');
     }
 
-    std::unique_ptr<ConditionFileBrowserWindow> openBrowser(int mode) {
-        state.CondFileMode = static_cast<int16_t>(mode);
-        auto window = std::make_unique<ConditionFileBrowserWindow>(context);
+    std::unique_ptr<ConditionFileBrowserWindow> openBrowser(condfile::BrowserMode mode) {
+        auto window = std::make_unique<ConditionFileBrowserWindow>(context, mode);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -67,18 +66,18 @@ protected:
     AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
-    WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik"), {}};
+    WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik")};
 };
 
 TEST_F(ConditionFileWindows, TheModeSetsTheCaptionTheButtonAndTheBoxes) {
     const struct {
-        int mode;
+        condfile::BrowserMode mode;
         const char* caption;
         const char* button;
         bool boxesEnabled;
     } cases[] = {
-        {1, "条件ファイル読み込み", "読み込み", false},
-        {2, "条件ファイル保存", "保 存", true},
+        {condfile::BrowserMode::Load, "条件ファイル読み込み", "読み込み", false},
+        {condfile::BrowserMode::Save, "条件ファイル保存", "保 存", true},
     };
     for (const auto& c : cases) {
         const auto window = openBrowser(c.mode);
@@ -106,7 +105,7 @@ TEST_F(ConditionFileWindows, ASetUpSavedFromTheWindowComesBackWholeWhenLoadedThr
     state.ExcelMaxRows = saved.ExcelMaxRows;
 
     {
-        const auto window = openBrowser(2);
+        const auto window = openBrowser(condfile::BrowserMode::Save);
         // QTest types ASCII keys only: the Japanese text is put in as an input method would.
         control<QLineEdit>(*window, "txtFile")->setText(QStringLiteral("月次"));
         control<QLineEdit>(*window, "txtDetail")->setText(QStringLiteral("毎月, 初めに"));
@@ -120,7 +119,7 @@ TEST_F(ConditionFileWindows, ASetUpSavedFromTheWindowComesBackWholeWhenLoadedThr
         click(*window, "cmdGo");
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(window->result(), QDialog::Accepted);
-        EXPECT_EQ(state.CondFileMode, 2);
+        EXPECT_EQ(window->outcome(), BrowserOutcome::Saved);
     }
     saved.CondComment = QStringLiteral("毎月, 初めに");
     QTemporaryDir other;
@@ -130,7 +129,7 @@ TEST_F(ConditionFileWindows, ASetUpSavedFromTheWindowComesBackWholeWhenLoadedThr
     AppState loaded = state;
     state = AppState();
     state.WorkFolder = loaded.WorkFolder;
-    const auto window = openBrowser(1);
+    const auto window = openBrowser(condfile::BrowserMode::Load);
     auto* list = control<QListWidget>(*window, "lstDetail");
     EXPECT_EQ(lines(list), QStringList{QStringLiteral("月次.tkd          毎月, 初めに")});
     list->setCurrentRow(0);
@@ -139,7 +138,7 @@ TEST_F(ConditionFileWindows, ASetUpSavedFromTheWindowComesBackWholeWhenLoadedThr
     EXPECT_EQ(control<QLineEdit>(*window, "txtDetail")->text(), QStringLiteral("毎月, 初めに"));
     click(*window, "cmdGo");
     EXPECT_EQ(window->result(), QDialog::Accepted);
-    EXPECT_EQ(state.CondFileMode, 1);
+    EXPECT_EQ(window->outcome(), BrowserOutcome::Loaded);
     EXPECT_EQ(state.DbName, saved.DbName);
     EXPECT_EQ(state.CsvFile, saved.CsvFile);
     EXPECT_EQ(state.Query.TableName, saved.Query.TableName);
@@ -157,7 +156,7 @@ TEST_F(ConditionFileWindows, MessagesOfTheBrowserStandOnItsStatusLine) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a condition file\r\n");
     junk.close();
-    const auto window = openBrowser(1);
+    const auto window = openBrowser(condfile::BrowserMode::Load);
     auto* message = control<QLabel>(*window, "lblMsg");
     click(*window, "cmdGo");
     EXPECT_EQ(message->text(), QStringLiteral("ファイルを選択してください"));
@@ -175,7 +174,7 @@ TEST_F(ConditionFileWindows, MessagesOfTheBrowserStandOnItsStatusLine) {
 
 TEST_F(ConditionFileWindows, ClosingLeavesNothingLoadedAndWorkFolderWhereTheBrowserWent) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("下")));
-    const auto window = openBrowser(1);
+    const auto window = openBrowser(condfile::BrowserMode::Load);
     auto* folders = control<QListWidget>(*window, "dirDir");
     const QList<QListWidgetItem*> found = folders->findItems(QStringLiteral("下"), Qt::MatchEndsWith);
     ASSERT_EQ(found.size(), 1);
@@ -186,7 +185,7 @@ TEST_F(ConditionFileWindows, ClosingLeavesNothingLoadedAndWorkFolderWhereTheBrow
 
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(state.CondFileMode, 0);
+    EXPECT_EQ(window->outcome(), BrowserOutcome::Closed);
     EXPECT_EQ(state.WorkFolder, path(QStringLiteral("下")));
 }
 

@@ -1,9 +1,12 @@
 #include "ui/database_selection_dialog.h"
 
+#include "condfile/condition_file.h"
+#include "modal_driver.h"
 #include "window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -24,15 +27,13 @@ protected:
     std::unique_ptr<DatabaseSelectionDialog> dialog;
 };
 
-TEST_F(DatabaseSelection, OpensWithTheNamesOfTheStateAndForgetsAnEarlierLoad) {
+TEST_F(DatabaseSelection, OpensWithTheNamesOfTheState) {
     state.DbName = database();
     state.CsvFile = QStringLiteral("/tmp/受注.csv");
-    state.CondFileMode = 2;
     open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ＭＤＢ名指定"));
     EXPECT_EQ(box("txtDbname")->text(), database());
     EXPECT_EQ(box("txtCsvname")->text(), QStringLiteral("/tmp/受注.csv"));
-    EXPECT_EQ(state.CondFileMode, 0);
     EXPECT_EQ(box("txtDbname")->accessibleName(), QStringLiteral("ＭＤＢ名"));
     EXPECT_EQ(box("txtCsvname")->accessibleName(), QStringLiteral("ＣＳＶファイル名"));
 }
@@ -97,7 +98,7 @@ TEST_F(DatabaseSelection, ADatabaseThatOpensClosesTheDialog) {
     box("txtCsvname")->setText(file("out.csv"));
     button("cmdGo")->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->outcome(), SelectionOutcome::Connected);
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(state.CsvFile, file("out.csv"));
 }
@@ -127,19 +128,14 @@ TEST_F(DatabaseSelection, TheBrowseButtonsAskForAnAccessFileToReadAndACsvFileToW
     EXPECT_EQ(csv.filters[0].pattern, QStringLiteral("csv"));
 }
 
-TEST_F(DatabaseSelection, CloseEndsTheProgramAtStartUpAndOtherwiseLeavesWithMode9) {
-    state.DbSelMode = 0;
+TEST_F(DatabaseSelection, CloseLeavesWithNothingChosen) {
+    state.DbName = database();
     open();
+    box("txtDbname")->setText(file("別.mdb"));
     button("cmdEnd")->click();
-    EXPECT_TRUE(dialog->endsProgram());
+    EXPECT_EQ(dialog->outcome(), SelectionOutcome::Closed);
     EXPECT_FALSE(dialog->isVisible());
-
-    state.DbSelMode = 1;
-    open();
-    button("cmdEnd")->click();
-    EXPECT_FALSE(dialog->endsProgram());
-    EXPECT_EQ(state.DbSelMode, 9);
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(state.DbName, database());
 }
 
 TEST_F(DatabaseSelection, EscapeAndTheWindowFrameDoNotCloseIt) {
@@ -149,16 +145,39 @@ TEST_F(DatabaseSelection, EscapeAndTheWindowFrameDoNotCloseIt) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(DatabaseSelection, LoadingSaysSoWhileThereIsNoBrowserAndClosesAfterALoad) {
+// The browser itself opens over the dialog: left by "閉じる", nothing is loaded and the dialog
+// stays; a loaded file closes the dialog with the file's names.
+TEST_F(DatabaseSelection, LoadingOpensTheBrowserAndClosesOnlyAfterALoad) {
+    AppState saved;
+    saved.DbName = file("販売.mdb");
+    saved.CsvFile = file("売上.csv");
+    saved.Query.TableName = QStringLiteral("受注");
+    ASSERT_TRUE(condfile::writeConditionFile(file("月次.tkd"), saved).ok());
+    state.WorkFolder = folder.path() + QLatin1Char('/');
+    state.DbName = database();
     open();
-    button("cmdRead")->click();
-    EXPECT_FALSE(status().isEmpty());
-    EXPECT_TRUE(dialog->isVisible());
 
-    context.loadConditionFile = [](QWidget*) {};  // loads: the mode stays 1
+    QString browserTitle;
+    test::finishInNextModal([&browserTitle](QWidget* browser) {
+        browserTitle = browser->windowTitle();
+        named<QPushButton>(browser, QStringLiteral("cmdEnd"))->click();
+    });
     button("cmdRead")->click();
-    EXPECT_EQ(state.CondFileMode, 1);
+    EXPECT_EQ(browserTitle, QStringLiteral("条件ファイル読み込み"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(state.DbName, database());
+
+    test::finishInNextModal([](QWidget* browser) {
+        // The load mode's name box is read-only: a file is chosen in the list.
+        named<QListWidget>(browser, QStringLiteral("lstDetail"))->setCurrentRow(0);
+        named<QPushButton>(browser, QStringLiteral("cmdGo"))->click();
+    });
+    button("cmdRead")->click();
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->outcome(), SelectionOutcome::SetupLoaded);
+    EXPECT_EQ(state.DbName, saved.DbName);
+    EXPECT_EQ(state.CsvFile, saved.CsvFile);
+    EXPECT_EQ(state.Query.TableName, saved.Query.TableName);
 }
 
 }  // namespace

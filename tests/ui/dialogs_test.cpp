@@ -74,7 +74,7 @@ protected:
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
     FixedClock clock{QDate(2024, 3, 5)};
-    ui::WindowContext context{state, prompter, fileDialogs, dir.path(), {}};
+    ui::WindowContext context{state, prompter, fileDialogs, dir.path()};
 };
 
 template <class T>

@@ -55,7 +55,7 @@ protected:
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
     test::ScriptedLauncher launcher;
-    WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik"), {}};
+    WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik")};
     std::unique_ptr<ExcelConversionDialog> dialog;
 };
 
@@ -190,7 +190,7 @@ TEST(ExcelDialogWithTheConverter, ARunThroughTheDialogWritesTheWorkbook) {
     prompter.answers = {PromptAnswer::No};
     test::ScriptedFileDialogs fileDialogs;
     desktop::DesktopLauncher launcher;
-    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik"), {}};
+    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik")};
     ui::ExcelConversionDialog dialog(context, launcher, state.CsvFile);
     dialog.show();
 

@@ -2,6 +2,7 @@
 
 #include "app/connection.h"
 #include "app/settings.h"
+#include "app/start_up.h"
 #include "support/quiet_screen_saver.h"
 #include "support/scripted_launcher.h"
 #include "ui/database_selection_dialog.h"
@@ -29,10 +30,14 @@ using namespace tolvik::ui;
 
 class MainWindowTest : public test::WindowTest {
 protected:
-    void open() {
+    void open() { openAs(StartUpOutcome::Opened); }
+    // As the program opens it after the selection dialog was left by loading a condition file.
+    void openWithLoadedSetup() { openAs(StartUpOutcome::OpenedWithSetup); }
+    void openAs(StartUpOutcome started) {
         state.DbName = database();
         ASSERT_EQ(MDB_Open(state), 0);
         window = std::make_unique<MainWindow>(context, desktop);
+        if (started == StartUpOutcome::OpenedWithSetup) window->PTN_SET();
         showAndActivate(window.get());
     }
 
@@ -265,8 +270,7 @@ TEST_F(MainWindowTest, ALoadedSetUpComesBackPackedWithItsTypesConnectorsAndLimit
     state.ExcelMaxRows = 1000;
     state.SqlDisp = 0;
     state.HeaderOn = 1;
-    state.CondFileMode = 1;
-    open();
+    openWithLoadedSetup();
     EXPECT_EQ(combo("cmbTable")->currentText(), QStringLiteral("受注"));
     EXPECT_EQ(texts(list("lstSelected")), QStringList({"件数:カウント<受注ID>", "担当者"}));
     EXPECT_EQ(types(list("lstSelected")), QList<int>({4, 10}));
@@ -308,8 +312,7 @@ TEST_F(MainWindowTest, ASaveStoresTheSetUpPackedAsALoadBringsItBack) {
     state.Query.Keys = {{QString(), 0}, {QStringLiteral("金額"), 1}};
     state.ExcelMaxRows = 1000;
     state.HeaderOn = 1;
-    state.CondFileMode = 1;
-    open();
+    openWithLoadedSetup();
     state.Query = {};
     state.ExcelMaxRows = 0;
 
@@ -396,8 +399,7 @@ TEST_F(MainWindowTest, TheFocusReturnsToTheButtonThatStartedTheRun) {
 TEST_F(MainWindowTest, ASetUpForATableTheDatabaseLacksChangesNothing) {
     state.Query.TableName = QStringLiteral("ない表");
     state.Query.Items = {{QStringLiteral("受注ID")}};
-    state.CondFileMode = 1;
-    open();
+    openWithLoadedSetup();
     EXPECT_EQ(combo("cmbTable")->currentIndex(), -1);
     EXPECT_EQ(list("lstSelected")->count(), 0);
 }
@@ -448,7 +450,6 @@ TEST_F(MainWindowTest, ClosingByTheFrameAsksNothingAndKeepsTheConnection) {
 TEST_F(MainWindowTest, AFailedReconnectionLeavesAWindowWhoseDatabaseActionsFailWithAMessage) {
     open();
     chooseTable("受注");
-    context.loadConditionFile = nullptr;
     // The dialog closes the connection by a failed "実行", then is left by "閉じる"; the
     // database used before has gone meanwhile.
     QTimer::singleShot(0, [this] {

@@ -98,7 +98,7 @@ protected:
     FixedClock clock{QDate(2024, 3, 5)};
     NoScreenSaver screenSaver;
     StatusLine statusLine;
-    ui::WindowContext context{state, prompter, fileDialogs, dir.path(), {}};
+    ui::WindowContext context{state, prompter, fileDialogs, dir.path()};
     ui::ExportRunner runner{context, {launcher, clock, screenSaver, statusLine}, nullptr};
 };
 

@@ -111,7 +111,7 @@ public:
     AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
-    ui::WindowContext context{state, prompter, fileDialogs, folder.path(), {}};
+    ui::WindowContext context{state, prompter, fileDialogs, folder.path()};
     test::ScriptedLauncher launcher;
     FixedClock clock{QDate(2024, 4, 15)};
     test::QuietScreenSaver screenSaver;

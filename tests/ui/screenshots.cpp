@@ -47,7 +47,7 @@ struct Scene {
     AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
-    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample"), {}};
+    ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample")};
     QString sampleDatabase = QStringLiteral(TOLVIK_BINARY_DIR "/sample/sample.mdb");
     test::ScriptedLauncher launcher;
     FixedClock clock{QDate(2024, 3, 5)};
@@ -88,11 +88,10 @@ void fillConditionFolder(Scene& scene) {
     scene.state.WorkFolder = folder.path() + QLatin1Char('/');
 }
 
-std::unique_ptr<QWidget> browser(Scene& scene, int mode) {
+std::unique_ptr<QWidget> browser(Scene& scene, condfile::BrowserMode mode) {
     fillConditionFolder(scene);
-    scene.state.CondFileMode = static_cast<int16_t>(mode);
-    auto window = std::make_unique<ui::ConditionFileBrowserWindow>(scene.context);
-    window->findChild<QListWidget*>(QStringLiteral("lstDetail"))->setCurrentRow(mode == 1 ? 3 : 0);
+    auto window = std::make_unique<ui::ConditionFileBrowserWindow>(scene.context, mode);
+    window->findChild<QListWidget*>(QStringLiteral("lstDetail"))->setCurrentRow(mode == condfile::BrowserMode::Load ? 3 : 0);
     return window;
 }
 
@@ -185,7 +184,6 @@ void loadOrderSetup(AppState& state) {
     state.SqlDisp = 1;
     state.HeaderOn = 1;
     state.ExcelMaxRows = 1000;
-    state.CondFileMode = 1;
 }
 
 // The main window with the set-up loaded, as after start-up.
@@ -193,7 +191,10 @@ std::unique_ptr<QWidget> mainWindow(Scene& scene) {
     scene.connectSample();
     loadOrderSetup(scene.state);
     scene.state.ConverterPath = QStringLiteral("XLBRIDGE.EXE");  // shows "Excel に変換"
-    return std::make_unique<ui::MainWindow>(scene.context, ui::DesktopSeams{scene.launcher, scene.clock, scene.screenSaver});
+    auto window =
+        std::make_unique<ui::MainWindow>(scene.context, ui::DesktopSeams{scene.launcher, scene.clock, scene.screenSaver});
+    window->PTN_SET();
+    return window;
 }
 
 // The exit question as the program asks it, with Qt's Japanese buttons.
@@ -233,8 +234,8 @@ struct Shot {
 const QList<Shot>& shots() {
     static const QList<Shot> list{
         {QStringLiteral("about.png"), [](Scene&) { return std::make_unique<ui::AboutBox>(); }},
-        {QStringLiteral("condition-load.png"), [](Scene& scene) { return browser(scene, 1); }},
-        {QStringLiteral("condition-save.png"), [](Scene& scene) { return browser(scene, 2); }},
+        {QStringLiteral("condition-load.png"), [](Scene& scene) { return browser(scene, condfile::BrowserMode::Load); }},
+        {QStringLiteral("condition-save.png"), [](Scene& scene) { return browser(scene, condfile::BrowserMode::Save); }},
         {QStringLiteral("folder.png"), folderDialog},
         {QStringLiteral("excel.png"), excelDialog},
         {QStringLiteral("progress.png"), progressPartWay},

@@ -74,7 +74,7 @@ protected:
     AppState state;
     ScriptedPrompter prompter;
     ScriptedFileDialogs fileDialogs;
-    ui::WindowContext context{state, prompter, fileDialogs, folder.path(), {}};
+    ui::WindowContext context{state, prompter, fileDialogs, folder.path()};
 };
 
 }  // namespace tolvik::test
