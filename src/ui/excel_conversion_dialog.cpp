@@ -11,6 +11,10 @@
 #include "ui/worker_thread.h"
 #include "ui_frmProp.h"
 
+#include <QCloseEvent>
+
+#include <utility>
+
 namespace tolvik::ui {
 
 namespace {
@@ -64,6 +68,15 @@ void ExcelConversionDialog::reject() {
     if (!converting_) QDialog::reject();
 }
 
+void ExcelConversionDialog::closeEvent(QCloseEvent* event) {
+    if (!converting_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    closeAsked_ = true;
+    event->ignore();
+}
+
 void ExcelConversionDialog::chooseWorkbook() {
     ui_->lblMsg->clear();
     // The converter writes .xlsx workbooks; the older kind stays on offer for existing files.
@@ -97,15 +110,22 @@ void ExcelConversionDialog::waitForConverter() {
     ui_->lblMsg->setText(QStringLiteral("変換処理起動中..."));
     ui_->lblMsg->repaint();
     Result<void> converted;
+    WorkerThread worker(*this);
     {
         Hourglass hourglass;
         // The window stays responsive while it waits; its buttons wait with it.
         converting_ = true;
         for (QPushButton* button : {ui_->cmdExcel, ui_->cmdGo, ui_->cmdCan}) button->setEnabled(false);
-        WorkerThread worker(*this);
         converted = desktop::runConverter(launcher_, context_.state, csvFile_, worker);
         for (QPushButton* button : {ui_->cmdExcel, ui_->cmdGo, ui_->cmdCan}) button->setEnabled(true);
         converting_ = false;
+    }
+    // Windows asked to close meanwhile (the desktop's log-out asks every window) close now,
+    // this one with them, and nothing more is asked: the user is leaving.
+    if (std::exchange(closeAsked_, false) || worker.closePutOff()) {
+        done(converted.ok() ? QDialog::Accepted : QDialog::Rejected);
+        worker.closeWindowsPutOff();
+        return;
     }
     if (!converted.ok()) {
         ui_->lblMsg->setText(QStringLiteral("変換処理に失敗しました"));

@@ -29,6 +29,10 @@ public:
     // Escape and the window frame close the dialog like "閉じる", except while the converter runs.
     void reject() override;
 
+protected:
+    // While the converter runs, a close (the desktop's log-out) waits for it to end.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void chooseWorkbook();
     void convert();
@@ -39,6 +43,7 @@ private:
     QString csvFile_;
     std::unique_ptr<Ui::frmProp> ui_;
     bool converting_ = false;
+    bool closeAsked_ = false;
 };
 
 }  // namespace tolvik::ui

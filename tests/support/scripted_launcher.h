@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tolvik::test {
 
 // A Launcher for tests: records every start as "what: program arguments..." and answers as
-// told; a watched program ends at once as told, and counts the waits for it.
+// told; a watched program ends as told (once `running` has returned), and counts the waits for it.
 class ScriptedLauncher final : public desktop::Launcher {
 public:
     QStringList calls;
@@ -19,6 +21,7 @@ public:
     bool watchedStarts = true;
     int waits = 0;
     desktop::ProgramEnd programEnd;  // how every watched program ends
+    std::function<void()> running;   // what happens, on the waiting thread, before it ends
     desktop::Association association{33, QStringLiteral("/usr/bin/office")};
     QString lookedUp;
 
@@ -54,6 +57,7 @@ private:
         explicit Watched(ScriptedLauncher& owner) : owner(owner) {}
         desktop::ProgramEnd waitForEnd() override {
             ++owner.waits;
+            if (owner.running) owner.running();
             return owner.programEnd;
         }
         ScriptedLauncher& owner;

@@ -5,16 +5,23 @@
 #include "support/scripted_prompter.h"
 #include "ui/excel_conversion_dialog.h"
 #include "xlbridge/converter_run.h"
+#include "modal_driver.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -166,6 +173,64 @@ TEST_F(ExcelDialog, TheWorkbookDialogOffersXlsxFirst) {
     EXPECT_EQ(box("txtExcelFile")->text(), QStringLiteral("/data/新.xlsx"));
     click("cmdExcel");  // cancelled
     EXPECT_EQ(box("txtExcelFile")->text(), QStringLiteral("/data/新.xlsx"));
+}
+
+// The desktop's log-out sends a close to every window. While the converter runs it waits; once
+// the converter has ended, the windows asked close, the dialog with them, and nothing is asked.
+TEST(ExcelDialogOverItsOwner, ACloseWhileTheConverterRunsIsCarriedOutOnceItEnds) {
+    const struct {
+        const char* what;
+        bool closeOwner;
+        bool closeDialog;
+        bool converts;
+    } cases[] = {
+        {"log-out", true, true, true},
+        {"log-out, the conversion failing", true, true, false},
+        {"the owner alone", true, false, true},
+        {"the dialog alone", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState state;
+        state.ConverterPath = QStringLiteral("/opt/tolvik/XLBRIDGE.EXE");
+        state.ExcelFile = QStringLiteral("/data/集計.xlsx");
+        state.SheetName = QStringLiteral("1");
+        state.StartRow = 1;
+        state.StartCol = 1;
+        test::ScriptedPrompter prompter;
+        test::ScriptedFileDialogs fileDialogs;
+        test::ScriptedLauncher launcher;
+        if (!c.converts) launcher.programEnd = {false, 1, QStringLiteral("ブックを書き込めません\n")};
+        WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik")};
+        QWidget owner;
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+
+        std::atomic<bool> closesSent = false;
+        bool openWhileConverting = false;
+        launcher.running = [&closesSent] {
+            QElapsedTimer waiting;
+            waiting.start();
+            while (!closesSent && !waiting.hasExpired(10000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        test::finishInNextModal([&](QWidget* dialog) {
+            QTimer::singleShot(20, dialog, [&, dialog] {
+                if (c.closeOwner) owner.close();
+                if (c.closeDialog) dialog->close();
+                openWhileConverting = owner.isVisible() && dialog->isVisible();
+                closesSent = true;
+            });
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdGo")), Qt::LeftButton);
+        });
+        showExcelConversion(context, launcher, QStringLiteral("/data/受注.csv"), &owner);
+
+        EXPECT_TRUE(closesSent);
+        EXPECT_TRUE(openWhileConverting);
+        EXPECT_EQ(owner.isVisible(), !c.closeOwner);
+        EXPECT_EQ(launcher.waits, 1);
+        EXPECT_TRUE(prompter.shown.isEmpty()) << "nothing is asked on the way out";
+        EXPECT_EQ(launcher.calls.size(), 1) << "the workbook is not opened";
+    }
 }
 
 }  // namespace
