@@ -2,10 +2,13 @@
 
 #include "number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace tolvik {
 
@@ -64,6 +67,67 @@ std::optional<Int> roundTo(double number) {
     return static_cast<Int>(rounded);
 }
 
+// printf's %G rule is exactly the general form; to_chars gives it without the locale. Exact
+// for any number, but slower than the shortest text below.
+char* writeRoundedText(char* out, double number, int significantDigits) {
+    const auto done = std::to_chars(out, out + kNumberTextMax, number, std::chars_format::general, significantDigits);
+    for (char* c = out; c != done.ptr; ++c)
+        if (*c == 'e') *c = 'E';
+    return done.ptr;
+}
+
+// The significant digits of a positive number and the power of ten of the first.
+struct Digits {
+    std::array<char, 20> digit;
+    int count = 0;
+    int exponent = 0;
+};
+
+// The number's digits rounded to `significantDigits` (at most 15), taken from the shortest text
+// that reads back as the number. A shorter text is already the rounded one: a normal number's
+// neighbours are closer to it than half a step of the 15th digit. Rounding a longer text
+// rounds the number itself: no rounding boundary can lie between the two, or a text of the
+// boundary's length would have been the shortest or the nearest. Only a text that ends on the
+// boundary itself (its one extra digit a 5) leaves open on which side the number lies, and a
+// number too small to be normal has neighbours too far apart: nothing then.
+std::optional<Digits> roundedDigits(double number, int significantDigits) {
+    if (number < std::numeric_limits<double>::min()) return std::nullopt;
+    std::array<char, 32> text;
+    const char* const end = std::to_chars(text.begin(), text.end(), number, std::chars_format::scientific).ptr;
+    Digits d;
+    const char* c = text.data();
+    for (; *c != 'e'; ++c)
+        if (*c != '.') d.digit[size_t(d.count++)] = *c;
+    ++c;
+    const bool negativeExponent = *c++ == '-';
+    std::from_chars(c, end, d.exponent);
+    if (negativeExponent) d.exponent = -d.exponent;
+    if (d.count > significantDigits) {
+        const char next = d.digit[size_t(significantDigits)];
+        if (d.count == significantDigits + 1 && next == '5') return std::nullopt;
+        d.count = significantDigits;
+        if (next >= '5') {
+            int i = significantDigits - 1;
+            while (i >= 0 && d.digit[size_t(i)] == '9') --i;
+            if (i < 0) {
+                d.digit[0] = '1';
+                d.count = 1;
+                ++d.exponent;
+            } else {
+                ++d.digit[size_t(i)];
+                d.count = i + 1;
+            }
+        }
+    }
+    while (d.count > 1 && d.digit[size_t(d.count - 1)] == '0') --d.count;
+    return d;
+}
+
+char* writeDigits(char* out, const Digits& d, int from, int to) {
+    for (int i = from; i < to; ++i) *out++ = d.digit[size_t(i)];
+    return out;
+}
+
 }  // namespace
 
 double leadingNumber(QStringView text) {
@@ -88,11 +152,34 @@ char* writeNumberText(char* out, double number, int significantDigits) {
         *out++ = '0';
         return out;
     }
-    // printf's %G rule is exactly the general form; to_chars gives it without the locale.
-    const auto done = std::to_chars(out, out + kNumberTextMax, number, std::chars_format::general, significantDigits);
-    for (char* c = out; c != done.ptr; ++c)
-        if (*c == 'e') *c = 'E';
-    return done.ptr;
+    const std::optional<Digits> rounded = roundedDigits(std::fabs(number), significantDigits);
+    if (!rounded) return writeRoundedText(out, number, significantDigits);
+    const Digits& d = *rounded;
+    if (number < 0) *out++ = '-';
+    if (d.exponent < -4 || d.exponent >= significantDigits) {
+        *out++ = d.digit[0];
+        if (d.count > 1) {
+            *out++ = '.';
+            out = writeDigits(out, d, 1, d.count);
+        }
+        *out++ = 'E';
+        *out++ = d.exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(d.exponent);
+        if (magnitude < 10) *out++ = '0';
+        return std::to_chars(out, out + 3, magnitude).ptr;
+    }
+    if (d.exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > d.exponent; --i) *out++ = '0';
+        return writeDigits(out, d, 0, d.count);
+    }
+    const int whole = d.exponent + 1;
+    out = writeDigits(out, d, 0, std::min(whole, d.count));
+    for (int i = d.count; i < whole; ++i) *out++ = '0';
+    if (d.count <= whole) return out;
+    *out++ = '.';
+    return writeDigits(out, d, whole, d.count);
 }
 
 void appendNumberText(QString& out, double number, int significantDigits) {

@@ -4,7 +4,14 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +70,43 @@ TEST(NumberText, GivesTheGeneralFormAtEveryEdge) {
         appendNumberText(line, c.number, c.significantDigits);
         EXPECT_EQ(line.toStdString(), std::string("a,") + c.text) << c.what;
     }
+}
+
+// The general form is written from the number's shortest text where that is exact; the general
+// conversion at the given precision, slower but exact for every number, is the judge.
+TEST(NumberText, IsTheGeneralConversionAtItsPrecision) {
+    const auto general = [](double number, int significantDigits) {
+        std::array<char, 64> text;
+        const char* end = std::to_chars(text.begin(), text.end(), number, std::chars_format::general, significantDigits).ptr;
+        std::string written(text.data(), static_cast<size_t>(end - text.data()));
+        std::replace(written.begin(), written.end(), 'e', 'E');
+        return written;
+    };
+    const auto expectSame = [&](double number, int significantDigits) {
+        std::array<char, kNumberTextMax> text;
+        const char* end = writeNumberText(text.data(), number, significantDigits);
+        ASSERT_EQ(std::string(text.data(), static_cast<size_t>(end - text.data())), general(number, significantDigits)) << std::hexfloat << number;
+    };
+    std::mt19937_64 random(26);
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t bits = random();
+        const double anyDouble = std::bit_cast<double>(bits);
+        if (std::isfinite(anyDouble) && anyDouble != 0) expectSame(anyDouble, kDoubleDigits);
+        const float anyFloat = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        if (std::isfinite(anyFloat) && anyFloat != 0) expectSame(anyFloat, kSingleDigits);
+        // Quotients, whose texts run to every digit, and the values a column of amounts holds.
+        expectSame(static_cast<double>(bits % 100000000) / 7.0, kDoubleDigits);
+        expectSame(static_cast<double>(bits % 1000000) / 100.0, kDoubleDigits);
+        expectSame(static_cast<float>(bits % 100000) / 3.0f, kSingleDigits);
+        expectSame(static_cast<float>(bits % 100000) / 1000.0f, kSingleDigits);
+    }
+    // Texts that end exactly halfway, and carries through every digit.
+    for (const double number : {0.5, 1.0000000000000005, 2.0000000000000005e-5, 9.9999999999999995, 0.99999995,
+                                999999.95, 1.2345675, 9.9999995e22, 1e15, 999999999999999.5, 123456789012345.6})
+        for (const int significantDigits : {kSingleDigits, kDoubleDigits}) {
+            expectSame(number, significantDigits);
+            expectSame(-number, significantDigits);
+        }
 }
 
 TEST(NumberText, InfinitiesAndNaNAreZero) {
