@@ -102,7 +102,7 @@ Result<void> Recordset::fetch() {
         sourceAt_ = fetched_;
         return {};
     }
-    readRow();
+    takeRow(true);
     ++fetched_;
     ++sourceAt_;
     eof_ = false;
@@ -115,9 +115,18 @@ void Recordset::readRow() {
     for (int i = 0; i < fields_.size(); ++i) row_[size_t(i)] = rows_->column(i, fields_[i].type);
 }
 
+// Makes the statement's current row the recordset's: copied when the statement is to move on
+// while the row stays current, else read where the statement holds it, if it does.
+void Recordset::takeRow(bool copy) {
+    held_ = !copy && !fields_.isEmpty() && rows_->heldColumn(0) != nullptr;
+    if (!held_) return readRow();
+    // Every value is decoded at the move all the same, so that a damaged one is met there.
+    for (int i = 1; i < fields_.size(); ++i) rows_->heldColumn(i);
+}
+
 // Brings rows that are read again to `row`, from the start when it lies behind, and makes it
 // current: false when the result has fewer rows.
-Result<bool> Recordset::seek(qint64 row) {
+Result<bool> Recordset::seek(qint64 row, bool copy) {
     if (failure_) return *failure_;
     if (exhausted_ && row >= fetched_) return false;
     if (row < sourceAt_) {
@@ -135,7 +144,7 @@ Result<bool> Recordset::seek(qint64 row) {
         }
         ++sourceAt_;
     }
-    readRow();
+    takeRow(copy);
     fetched_ = std::max(fetched_, row + 1);
     return true;
 }
@@ -169,6 +178,7 @@ bool Recordset::eof() const { return eof_; }
 const Value& Recordset::value(int field) const {
     static const Value null;
     if (eof_ || field < 0 || field >= int(row_.size())) return null;
+    if (held_) return *rows_->heldColumn(field);
     return row_[size_t(field)];
 }
 
@@ -179,7 +189,7 @@ Result<void> Recordset::moveNext() {
     if (eof_ || !rows_) return noCurrentRecord();
     ++position_;
     if (reread_) {
-        auto found = seek(position_);
+        auto found = seek(position_, false);
         if (!found.ok()) return found.error();
         eof_ = !*found;
         return {};
@@ -205,6 +215,7 @@ Result<qint64> Recordset::count() {
     if (failure_) return *failure_;
     // The current row's values are kept in row_; the source goes on to the end without
     // decoding any, and comes back from the start at the next move.
+    if (held_ && !eof_) takeRow(true);
     while (!exhausted_) {
         auto more = rows_->step();
         if (!more.ok()) return fail(more.error());
@@ -225,13 +236,13 @@ Result<void> Recordset::moveLast() {
         // Every value on the way is read, so that a damaged one is met here, as when rows are kept.
         qint64 holding = eof_ ? -1 : position_;
         while (!exhausted_) {
-            auto found = seek(sourceAt_ + 1);
+            auto found = seek(sourceAt_ + 1, true);
             if (!found.ok()) return found.error();
             if (*found) holding = sourceAt_;
         }
         if (fetched_ == 0) return noCurrentRecord();
         if (holding != fetched_ - 1) {
-            auto found = seek(fetched_ - 1);
+            auto found = seek(fetched_ - 1, true);
             if (!found.ok()) return found.error();
         }
         position_ = fetched_ - 1;
@@ -259,7 +270,7 @@ Result<void> Recordset::moveLast() {
 Result<void> Recordset::moveFirst() {
     if (!rows_) return noCurrentRecord();
     if (reread_) {
-        auto found = seek(0);
+        auto found = seek(0, false);
         if (!found.ok()) return found.error();
         eof_ = !*found;
         if (eof_) return noCurrentRecord();
@@ -285,6 +296,7 @@ void Recordset::close() {
     rows_.reset();
     spool_.reset();
     eof_ = true;
+    held_ = false;
     std::fill(row_.begin(), row_.end(), Value{});
 }
 

@@ -73,7 +73,8 @@ private:
     Result<void> fetch();
     Result<void> drain();
     void readRow();
-    Result<bool> seek(qint64 row);
+    void takeRow(bool copy);
+    Result<bool> seek(qint64 row, bool copy);
     Error fail(Error error);
 
     std::unique_ptr<jet::Catalog> ownCatalog_;
@@ -88,6 +89,7 @@ private:
     qint64 position_ = 0;    // the current row
     bool exhausted_ = false; // the statement has given its last row
     bool replaying_ = false; // rows come from the spool
+    bool held_ = false;      // the current row is read where rows_ holds it, not from row_
     bool eof_ = true;
     std::optional<Error> failure_;  // the read error that ended the rows
 };

@@ -15,6 +15,9 @@ public:
     virtual Result<bool> step() = 0;
     // Column i of the current row as a value of the given type code.
     virtual Value column(int i, TypeCode type) const = 0;
+    // Column i of the current row where the rows hold it themselves, valid until the next step:
+    // reading it costs no copy. Null where they do not.
+    virtual const Value* heldColumn(int) const { return nullptr; }
     // True for rows that restart() reads again from the start more cheaply than they are kept.
     virtual bool canRestart() const { return false; }
     // Back before the first row; only where canRestart().

@@ -108,6 +108,8 @@ Result<bool> TableScan::step() {
     return rows_->next();
 }
 
-Value TableScan::column(int i, TypeCode) const { return rows_->value(columns_[size_t(i)]); }
+Value TableScan::column(int i, TypeCode) const { return *heldColumn(i); }
+
+const Value* TableScan::heldColumn(int i) const { return &rows_->value(columns_[size_t(i)]); }
 
 }  // namespace tolvik::db

@@ -33,6 +33,7 @@ public:
 
     Result<bool> step() override;
     Value column(int i, TypeCode type) const override;
+    const Value* heldColumn(int i) const override;
     bool canRestart() const override { return true; }
     Result<void> restart() override;
 
