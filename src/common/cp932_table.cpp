@@ -32,8 +32,12 @@ Cp932Table::Cp932Table() {
 int Cp932Table::append(QStringView text, QByteArray& out) const {
     const qsizetype start = out.size();
     out.resize(start + text.size() * 2);
-    char* to = out.data() + start;
     int replaced = 0;
+    out.truncate(write(text, out.data() + start, replaced) - out.data());
+    return replaced;
+}
+
+char* Cp932Table::write(QStringView text, char* to, int& replaced) const {
     const char16_t* unit = text.utf16();
     const char16_t* const end = unit + text.size();
     while (unit != end) {
@@ -62,8 +66,7 @@ int Cp932Table::append(QStringView text, QByteArray& out) const {
             *to++ = static_cast<char>(bytes_[u] & 0xFF);
         }
     }
-    out.truncate(to - out.data());
-    return replaced;
+    return to;
 }
 
 }  // namespace tolvik

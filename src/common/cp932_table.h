@@ -20,6 +20,9 @@ public:
 
     // Appends the bytes of `text` to `out`; answers how many characters were written as "?".
     int append(QStringView text, QByteArray& out) const;
+    // Writes the bytes of `text` at `out`, which has room for two bytes a unit; answers their end and
+    // adds to `replaced` how many characters were written as "?".
+    char* write(QStringView text, char* out, int& replaced) const;
 
 private:
     Cp932Table();

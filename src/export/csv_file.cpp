@@ -2,7 +2,7 @@
 
 #include "csv_file.h"
 
-#include "export/csv_value_text.h"
+#include <algorithm>
 
 namespace tolvik::exporting {
 
@@ -16,25 +16,24 @@ Result<void> CsvFile::open(const QString& path, CsvEncoding encoding, const QLis
     encoding_ = encoding;
     valuesReplaced_ = 0;
     failed_ = false;
-    buffer_.clear();
-    buffer_.reserve(kFlushAt + 64 * 1024);
+    used_ = 0;
+    buffer_.resize(kFlushAt + 64 * 1024);
     if (Result<void> opened = file_.open(path, inputs); !opened) return opened;
-    if (encoding_ == CsvEncoding::Utf8) buffer_.append("\xEF\xBB\xBF");
+    if (encoding_ == CsvEncoding::Utf8) extendLine(std::copy_n("\xEF\xBB\xBF", 3, room(3)));
     return {};
 }
 
-bool CsvFile::writeLine(QByteArrayView line, int valuesReplaced) {
+bool CsvFile::endLine(int valuesReplaced) {
     if (failed_) return false;
     valuesReplaced_ += valuesReplaced;
-    appendBytes(buffer_, line.data(), line.size());
-    appendBytes(buffer_, "\r\n", 2);
-    return buffer_.size() < kFlushAt || flush();
+    extendLine(std::copy_n("\r\n", 2, room(2)));
+    return used_ < kFlushAt || flush();
 }
 
 bool CsvFile::flush() {
     if (failed_) return false;
-    if (!file_.write(buffer_).ok()) failed_ = true;
-    buffer_.resize(0);
+    if (!file_.write(QByteArrayView(buffer_.data(), used_)).ok()) failed_ = true;
+    used_ = 0;
     return !failed_;
 }
 

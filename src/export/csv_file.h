@@ -6,9 +6,9 @@
 
 #include "app/app_state.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
+
+#include <vector>
 
 namespace tolvik::exporting {
 
@@ -23,9 +23,16 @@ public:
     // mark so that spreadsheets recognise the code page.
     Result<void> open(const QString& path, CsvEncoding encoding, const QList<InputFile>& inputs);
 
-    // Writes one line, given in the file's code page, and counts how many of its values had
-    // characters the code page has not. False once a write has failed.
-    bool writeLine(QByteArrayView line, int valuesReplaced);
+    // The line being built is written straight into the buffer: room for `bytes` more of it,
+    // valid until the next call; then the line's end within that room.
+    char* room(qsizetype bytes) {
+        if (qsizetype(buffer_.size()) - used_ < bytes) buffer_.resize(size_t(used_ + bytes));
+        return buffer_.data() + used_;
+    }
+    void extendLine(const char* end) { used_ = end - buffer_.data(); }
+    // Ends the line built, counting how many of its values had characters the code page has
+    // not. False once a write has failed.
+    bool endLine(int valuesReplaced);
 
     // Writes what is buffered and replaces the previous file with this one; false when this or
     // any earlier write failed, and then the previous file is left as it was.
@@ -42,7 +49,8 @@ private:
 
     OutputFile file_;
     CsvEncoding encoding_ = CsvEncoding::ShiftJis;
-    QByteArray buffer_;
+    std::vector<char> buffer_;  // its size is the room; used_ bytes of it are the file's
+    qsizetype used_ = 0;
     int valuesReplaced_ = 0;
     bool failed_ = false;
 };

@@ -3,83 +3,52 @@
 #include "csv_value_text.h"
 
 #include "common/cp932_table.h"
+#include "common/currency.h"
 #include "common/day_count.h"
 #include "common/number_text.h"
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
 
 namespace tolvik::exporting {
 
 namespace {
 
-using Digits = std::array<char, 48>;
+// Writes the text form of every value but stored text, which is ASCII, at `out` (room for
+// kFormedValueMax); answers its end.
+struct FormedText {
+    char* out;
 
-// Where a value's text goes: a QString as it is, or bytes in the CSV file's code page. Every
-// form but stored text is ASCII, the same bytes in either code page.
-struct StringSink {
-    QString& out;
-    void ascii(const char* begin, const char* end) { out.append(QLatin1StringView(begin, end - begin)); }
-    void text(const QString& value) { out.append(value); }
-};
-
-struct ByteSink {
-    QByteArray& out;
-    CsvEncoding encoding;
-    int replaced = 0;
-    void ascii(const char* begin, const char* end) { appendBytes(out, begin, end - begin); }
-    void text(const QString& value) { replaced += appendTextBytes(out, value, encoding); }
-};
-
-template <class Sink, class Integer>
-void appendInteger(Sink& out, Integer value) {
-    Digits buffer;
-    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.ascii(buffer.data(), done.ptr);
-}
-
-template <class Sink>
-void appendCurrency(Sink& out, Currency value) {
-    std::array<char, kCurrencyTextMax> buffer;
-    out.ascii(buffer.data(), writeCurrencyText(buffer.data(), value));
-}
-
-template <class Sink>
-void appendFloating(Sink& out, double value, int significantDigits) {
-    std::array<char, kNumberTextMax> buffer;
-    out.ascii(buffer.data(), writeNumberText(buffer.data(), value, significantDigits));
-}
-
-template <class Sink>
-void appendDateTime(Sink& out, db::DateTime value) {
-    std::array<char, kDayCountTextMax> buffer;
-    out.ascii(buffer.data(), writeDayCountText(buffer.data(), value.days));
-}
-
-template <class Sink>
-struct TextForm {
-    Sink& out;
-
-    void operator()(std::monostate) const {}
-    void operator()(bool value) const {
-        static constexpr char kTrue[] = "True", kFalse[] = "False";
-        if (value) out.ascii(kTrue, kTrue + 4);
-        else out.ascii(kFalse, kFalse + 5);
+    char* operator()(std::monostate) const { return out; }
+    char* operator()(bool value) const {
+        static constexpr std::string_view kTrue = "True", kFalse = "False";
+        const std::string_view text = value ? kTrue : kFalse;
+        return std::copy(text.begin(), text.end(), out);
     }
-    void operator()(uint8_t value) const { appendInteger(out, value); }
-    void operator()(int16_t value) const { appendInteger(out, value); }
-    void operator()(int32_t value) const { appendInteger(out, value); }
-    void operator()(db::Currency value) const { appendCurrency(out, value); }
-    void operator()(float value) const { appendFloating(out, value, kSingleDigits); }
-    void operator()(double value) const { appendFloating(out, value, kDoubleDigits); }
-    void operator()(db::DateTime value) const { appendDateTime(out, value); }
-    void operator()(const QString& value) const { out.text(value); }
+    char* operator()(uint8_t value) const { return integer(value); }
+    char* operator()(int16_t value) const { return integer(value); }
+    char* operator()(int32_t value) const { return integer(value); }
+    char* operator()(db::Currency value) const { return writeCurrencyText(out, value); }
+    char* operator()(float value) const { return writeNumberText(out, value, kSingleDigits); }
+    char* operator()(double value) const { return writeNumberText(out, value, kDoubleDigits); }
+    char* operator()(db::DateTime value) const { return writeDayCountText(out, value.days); }
+    char* operator()(const QString&) const { return out; }
     // OLE objects and binary values (pictures, documents) have no text a spreadsheet could
     // use; they are written as nothing rather than as unreadable bytes.
-    void operator()(const QByteArray&) const {}
+    char* operator()(const QByteArray&) const { return out; }
+
+    template <class Integer>
+    char* integer(Integer value) const {
+        return std::to_chars(out, out + kFormedValueMax, value).ptr;
+    }
 };
+
+static_assert(kFormedValueMax >= kNumberTextMax && kFormedValueMax >= kCurrencyTextMax &&
+              kFormedValueMax >= kDayCountTextMax);
 
 }  // namespace
 
@@ -97,23 +66,29 @@ int Type_Cnvt(db::TypeCode code) {
 }
 
 void appendValueText(QString& out, const db::Value& value) {
-    StringSink sink{out};
-    std::visit(TextForm<StringSink>{sink}, value);
+    if (const auto* text = std::get_if<QString>(&value)) {
+        out.append(*text);
+        return;
+    }
+    std::array<char, kFormedValueMax> formed;
+    const char* end = std::visit(FormedText{formed.data()}, value);
+    out.append(QLatin1StringView(formed.data(), end - formed.data()));
 }
 
-int appendValueBytes(QByteArray& out, const db::Value& value, CsvEncoding encoding) {
-    ByteSink sink{out, encoding};
-    std::visit(TextForm<ByteSink>{sink}, value);
-    return sink.replaced;
+qsizetype valueBytesMax(const db::Value& value, CsvEncoding encoding) {
+    if (const auto* text = std::get_if<QString>(&value)) return textBytesMax(*text, encoding);
+    return kFormedValueMax;
 }
 
-int appendTextBytes(QByteArray& out, QStringView text, CsvEncoding encoding) {
-    if (encoding == CsvEncoding::ShiftJis) return Cp932Table::instance().append(text, out);
+char* writeValueBytes(char* out, const db::Value& value, CsvEncoding encoding, int& replaced) {
+    if (const auto* text = std::get_if<QString>(&value)) return writeTextBytes(out, *text, encoding, replaced);
+    return std::visit(FormedText{out}, value);
+}
+
+char* writeTextBytes(char* out, QStringView text, CsvEncoding encoding, int& replaced) {
+    if (encoding == CsvEncoding::ShiftJis) return Cp932Table::instance().write(text, out, replaced);
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype start = out.size();
-    out.resize(start + utf8.requiredSpace(text.size()));
-    out.truncate(utf8.appendToBuffer(out.data() + start, text) - out.data());
-    return 0;
+    return utf8.appendToBuffer(out, text);
 }
 
 }  // namespace tolvik::exporting

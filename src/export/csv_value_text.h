@@ -5,10 +5,8 @@
 #include "app/app_state.h"
 #include "mdb/value.h"
 
-#include <QByteArray>
 #include <QString>
-
-#include <cstring>
+#include <QStringView>
 
 namespace tolvik::exporting {
 
@@ -23,20 +21,20 @@ int Type_Cnvt(db::TypeCode code);
 // of quotes is the caller's decision.
 void appendValueText(QString& out, const db::Value& value);
 
-// The same text form as bytes in the CSV file's code page, appended to `out`; answers how many
-// characters the code page has not and were written as "?" (none in UTF-8).
-int appendValueBytes(QByteArray& out, const db::Value& value, CsvEncoding encoding);
-// Text as bytes in the CSV file's code page, the same way.
-int appendTextBytes(QByteArray& out, QStringView text, CsvEncoding encoding);
-
-// Appends bytes the way a line is built: a copy into room made at the end. QByteArray's own
-// append goes through its general insertion, which costs more than the copy of a value's
-// few bytes.
-inline void appendBytes(QByteArray& out, const char* data, qsizetype size) {
-    const qsizetype at = out.size();
-    out.resize(at + size);
-    std::memcpy(out.data() + at, data, static_cast<size_t>(size));
+// Room the bytes of a value's text form can take in the CSV file's code page: stored text two
+// bytes a unit in Shift-JIS and three in UTF-8; every other form is ASCII and short.
+inline constexpr qsizetype kFormedValueMax = 32;
+inline qsizetype textBytesMax(QStringView text, CsvEncoding encoding) {
+    return text.size() * (encoding == CsvEncoding::ShiftJis ? 2 : 3);
 }
+qsizetype valueBytesMax(const db::Value& value, CsvEncoding encoding);
+
+// The same text form as bytes in the CSV file's code page, written at `out`, which has room for
+// valueBytesMax(value); answers their end and adds to `replaced` how many characters the code
+// page has not and were written as "?" (none in UTF-8).
+char* writeValueBytes(char* out, const db::Value& value, CsvEncoding encoding, int& replaced);
+// Text as bytes in the CSV file's code page, the same way, where there is room for textBytesMax.
+char* writeTextBytes(char* out, QStringView text, CsvEncoding encoding, int& replaced);
 
 inline QString valueText(const db::Value& value) {
     QString text;

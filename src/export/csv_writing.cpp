@@ -17,79 +17,71 @@ void tell(Prompter& prompter, const QString& text) {
     prompter.show(text, PromptButtons::Ok, PromptIcon::None);
 }
 
-// Builds the lines of one run as bytes in the file's code page; remembers the answer to the
-// double-quote question.
+// Builds the lines of one run as bytes in the file's code page, straight into the file's
+// buffer; remembers the answer to the double-quote question.
 class LineBuilder {
 public:
-    LineBuilder(const QList<bool>& quoted, CsvEncoding encoding, DoubleQuoteQuestion& question)
-        : quoted_(quoted), encoding_(encoding), question_(question) {}
+    LineBuilder(CsvFile& file, const QList<bool>& quoted, CsvEncoding encoding, DoubleQuoteQuestion& question)
+        : file_(file), quoted_(quoted), encoding_(encoding), question_(question) {}
 
-    void buildHeader(ExportRows& rows) {
-        begin();
+    bool writeHeader(ExportRows& rows) {
+        int valuesReplaced = 0;
         for (int i = 0; i < rows.fieldCount(); ++i) {
-            separate(i);
-            count(appendTextBytes(line_, rows.fieldName(i), encoding_));
+            const QString name = rows.fieldName(i);
+            char* to = file_.room(textBytesMax(name, encoding_) + 1);
+            if (i > 0) *to++ = ',';
+            int replaced = 0;
+            file_.extendLine(writeTextBytes(to, name, encoding_, replaced));
+            if (replaced > 0) ++valuesReplaced;
         }
+        return file_.endLine(valuesReplaced);
     }
 
-    void buildRecord(ExportRows& rows) {
+    bool writeRecord(ExportRows& rows) {
         static const db::Value null;
-        begin();
+        int valuesReplaced = 0;
         const int fields = rows.fieldCount();
         for (int i = 0; i < quoted_.size(); ++i) {
-            separate(i);
             const db::Value& value = i < fields ? rows.value(i) : null;
-            if (!quoted_[i]) {
-                count(appendValueBytes(line_, value, encoding_));
-                continue;
+            // A separator and two double quotes around the value.
+            char* to = file_.room(valueBytesMax(value, encoding_) + 3);
+            if (i > 0) *to++ = ',';
+            const bool quoted = quoted_[i];
+            if (quoted) *to++ = '"';
+            char* const start = to;
+            int replaced = 0;
+            to = writeValueBytes(to, value, encoding_, replaced);
+            if (replaced > 0) ++valuesReplaced;
+            if (quoted) {
+                answerQuotes(value, start, to);
+                *to++ = '"';
             }
-            line_.append('"');
-            appendQuoted(value);
-            line_.append('"');
+            file_.extendLine(to);
         }
+        return file_.endLine(valuesReplaced);
     }
-
-    const QByteArray& line() const { return line_; }
-    // Values of the line with characters the code page has not.
-    int valuesReplaced() const { return valuesReplaced_; }
 
 private:
-    void begin() {
-        line_.resize(0);
-        valuesReplaced_ = 0;
-    }
-
-    void separate(int position) {
-        if (position > 0) line_.append(',');
-    }
-
-    void count(int replacedCharacters) {
-        if (replacedCharacters > 0) ++valuesReplaced_;
-    }
-
     // Asked at most once a run, before the first such value is written. No means the value
     // keeps its double quotes, not doubled: that is the file format users' macros expect.
     // Only stored text can hold one; a double quote byte is always the character itself, in
     // Shift-JIS and in UTF-8 alike.
-    void appendQuoted(const db::Value& value) {
-        const qsizetype start = line_.size();
-        count(appendValueBytes(line_, value, encoding_));
+    void answerQuotes(const db::Value& value, char* begin, char* end) {
         if (choice_ == QuoteChoice::Keep || !std::holds_alternative<QString>(value)) return;
-        const qsizetype quote = line_.indexOf('"', start);
-        if (quote < 0) return;
+        char* const quote = std::find(begin, end, '"');
+        if (quote == end) return;
         if (choice_ == QuoteChoice::NotAsked)
             choice_ = question_.replaceWithApostrophes(std::get<QString>(value)) ? QuoteChoice::Replace
                                                                                  : QuoteChoice::Keep;
         if (choice_ != QuoteChoice::Replace) return;
-        std::replace(line_.begin() + quote, line_.end(), '"', '\'');
+        std::replace(quote, end, '"', '\'');
     }
 
+    CsvFile& file_;
     const QList<bool>& quoted_;
     const CsvEncoding encoding_;
     DoubleQuoteQuestion& question_;
     QuoteChoice choice_ = QuoteChoice::NotAsked;
-    QByteArray line_;
-    int valuesReplaced_ = 0;
 };
 
 }  // namespace
@@ -126,18 +118,13 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
         return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした\n") + opened.error().message);
 
     seams.screenSaver.setActive(false);
-    LineBuilder builder(inputs.quoted, inputs.encoding, seams.quoteQuestion);
-    bool written = true;
-    if (inputs.writeHeader) {
-        builder.buildHeader(rows);
-        written = file.writeLine(builder.line(), builder.valuesReplaced());
-    }
+    LineBuilder builder(file, inputs.quoted, inputs.encoding, seams.quoteQuestion);
+    bool written = !inputs.writeHeader || builder.writeHeader(rows);
     int64_t count = 0;
     Result<void> read;
     while (written) {
         if (rows.eof() || cancel == 1) break;
-        builder.buildRecord(rows);
-        written = file.writeLine(builder.line(), builder.valuesReplaced());
+        written = builder.writeRecord(rows);
         ++count;
         seams.progress.setCount(count);
         if (inputs.maxCount != 0 && count == inputs.maxCount) break;
