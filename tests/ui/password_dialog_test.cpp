@@ -1,8 +1,10 @@
 // The password of a protected database: asked for by a small dialog when opening fails with
 // 3031, asked again after a wrong one, and given up with キャンセル.
 #include "ui/database_selection_dialog.h"
+#include "ui/message_box_prompter.h"
 #include "ui/password_dialog.h"
 
+#include "modal_driver.h"
 #include "window_fixture.h"
 
 #include "app/connection.h"
@@ -125,6 +127,34 @@ TEST_F(PasswordTest, TheDialogMasksTheEntryAndSaysWhenThePasswordWasWrong) {
     PasswordDialog again(protectedDatabase(), true);
     EXPECT_EQ(named<QLabel>(&again, QStringLiteral("lblMsg"))->text(),
               QStringLiteral("パスワードが違います。もう一度入力してください"));
+}
+
+// The program's own boxes, as the desktop shows them: a wrong password is asked for again.
+TEST_F(PasswordTest, TheRealDialogsTakeAWrongPasswordThenTheRightOne) {
+    MessageBoxPrompter boxes;
+    const auto typeAndConfirm = [](const QString& typed) {
+        return [typed](QWidget* modal) {
+            auto* entry = modal->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+            ASSERT_NE(entry, nullptr);
+            entry->insert(typed);
+            modal->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        };
+    };
+    test::finishInNextModal([typeAndConfirm](QWidget* modal) {
+        typeAndConfirm(QStringLiteral("nope"))(modal);
+        test::finishInNextModal(typeAndConfirm(kPassword));
+    });
+    AppState opening;
+    opening.DbName = protectedDatabase();
+    EXPECT_EQ(MDB_OpenAsking(opening, boxes), 0);
+    EXPECT_EQ(opening.DbPassword.text(), kPassword);
+
+    test::finishInNextModal(
+        [](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+    AppState cancelled;
+    cancelled.DbName = protectedDatabase();
+    EXPECT_EQ(MDB_OpenAsking(cancelled, boxes), 3031);
+    EXPECT_EQ(cancelled.Database, nullptr);
 }
 
 }  // namespace
