@@ -13,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,7 +20,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace {
 
@@ -452,9 +450,7 @@ TEST_F(MainWindowTest, AFailedReconnectionLeavesAWindowWhoseDatabaseActionsFailW
     chooseTable("受注");
     // The dialog closes the connection by a failed "実行", then is left by "閉じる"; the
     // database used before has gone meanwhile.
-    QTimer::singleShot(0, [this] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    test::finishInNextModal([this](QWidget* dialog) {
         named<QLineEdit>(dialog, QStringLiteral("txtDbname"))->setText(file("ない.mdb"));
         named<QLineEdit>(dialog, QStringLiteral("txtCsvname"))->setText(file("out.csv"));
         named<QPushButton>(dialog, QStringLiteral("cmdGo"))->click();
@@ -477,11 +473,7 @@ TEST_F(MainWindowTest, ChoosingTheSameDatabaseAgainKeepsTheListsAndChoices) {
     chooseTable("受注");
     list("lstSel")->item(0)->setSelected(true);
     click(QStringLiteral("cmdSel"));
-    QTimer::singleShot(0, [] {
-        auto* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        named<QPushButton>(dialog, QStringLiteral("cmdEnd"))->click();
-    });
+    test::finishInNextModal([](QWidget* dialog) { named<QPushButton>(dialog, QStringLiteral("cmdEnd"))->click(); });
     click(QStringLiteral("cmdEnv"));
     EXPECT_TRUE(prompter.shown.isEmpty());
     EXPECT_EQ(texts(list("lstSelected")), QStringList({"受注ID"}));
