@@ -76,9 +76,11 @@ char* writeRoundedText(char* out, double number, int significantDigits) {
     return done.ptr;
 }
 
-// The significant digits of a positive number and the power of ten of the first.
+// The significant digits of a positive number, in the text they were read from, and the power
+// of ten of the first.
 struct Digits {
-    std::array<char, 20> digit;
+    std::array<char, 32> text;
+    const char* digit = nullptr;
     int count = 0;
     int exponent = 0;
 };
@@ -89,42 +91,45 @@ struct Digits {
 // rounds the number itself: no rounding boundary can lie between the two, or a text of the
 // boundary's length would have been the shortest or the nearest. Only a text that ends on the
 // boundary itself (its one extra digit a 5) leaves open on which side the number lies, and a
-// number too small to be normal has neighbours too far apart: nothing then.
-std::optional<Digits> roundedDigits(double number, int significantDigits) {
-    if (number < std::numeric_limits<double>::min()) return std::nullopt;
-    std::array<char, 32> text;
-    const char* const end = std::to_chars(text.begin(), text.end(), number, std::chars_format::scientific).ptr;
-    Digits d;
-    const char* c = text.data();
-    for (; *c != 'e'; ++c)
-        if (*c != '.') d.digit[size_t(d.count++)] = *c;
-    ++c;
-    const bool negativeExponent = *c++ == '-';
-    std::from_chars(c, end, d.exponent);
-    if (negativeExponent) d.exponent = -d.exponent;
+// number too small to be normal has neighbours too far apart: false then.
+bool roundDigits(double number, int significantDigits, Digits& d) {
+    if (number < std::numeric_limits<double>::min()) return false;
+    char* const end = std::to_chars(d.text.begin(), d.text.end(), number, std::chars_format::scientific).ptr;
+    // "1.2345e+07" or "5e-05": the exponent has two or three digits.
+    const char* e = end[-4] == 'e' ? end - 4 : end - 5;
+    char* digit = d.text.data();
+    if (digit[1] == '.') {
+        digit[1] = digit[0];
+        ++digit;
+    }
+    d.digit = digit;
+    d.count = int(e - digit);
+    int exponent = 0;
+    for (const char* c = e + 2; c != end; ++c) exponent = exponent * 10 + (*c - '0');
+    d.exponent = e[1] == '-' ? -exponent : exponent;
     if (d.count > significantDigits) {
-        const char next = d.digit[size_t(significantDigits)];
-        if (d.count == significantDigits + 1 && next == '5') return std::nullopt;
+        const char next = digit[significantDigits];
+        if (d.count == significantDigits + 1 && next == '5') return false;
         d.count = significantDigits;
         if (next >= '5') {
             int i = significantDigits - 1;
-            while (i >= 0 && d.digit[size_t(i)] == '9') --i;
+            while (i >= 0 && digit[i] == '9') --i;
             if (i < 0) {
-                d.digit[0] = '1';
+                digit[0] = '1';
                 d.count = 1;
                 ++d.exponent;
             } else {
-                ++d.digit[size_t(i)];
+                ++digit[i];
                 d.count = i + 1;
             }
         }
     }
-    while (d.count > 1 && d.digit[size_t(d.count - 1)] == '0') --d.count;
-    return d;
+    while (d.count > 1 && digit[d.count - 1] == '0') --d.count;
+    return true;
 }
 
 char* writeDigits(char* out, const Digits& d, int from, int to) {
-    for (int i = from; i < to; ++i) *out++ = d.digit[size_t(i)];
+    for (int i = from; i < to; ++i) *out++ = d.digit[i];
     return out;
 }
 
@@ -152,9 +157,8 @@ char* writeNumberText(char* out, double number, int significantDigits) {
         *out++ = '0';
         return out;
     }
-    const std::optional<Digits> rounded = roundedDigits(std::fabs(number), significantDigits);
-    if (!rounded) return writeRoundedText(out, number, significantDigits);
-    const Digits& d = *rounded;
+    Digits d;
+    if (!roundDigits(std::fabs(number), significantDigits, d)) return writeRoundedText(out, number, significantDigits);
     if (number < 0) *out++ = '-';
     if (d.exponent < -4 || d.exponent >= significantDigits) {
         *out++ = d.digit[0];
