@@ -11,8 +11,10 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -24,50 +26,62 @@ void printError(const tolvik::Error& error) {
 // whenever it passes a megabyte.
 class CsvBytes {
 public:
-    CsvBytes() { bytes_.reserve(kFlushAt + 64 * 1024); }
+    CsvBytes() : bytes_(kFlushAt + 64 * 1024) {}
 
-    bool full() const { return bytes_.size() >= kFlushAt; }
-    const QByteArray& bytes() const { return bytes_; }
+    bool full() const { return used_ >= kFlushAt; }
+    QByteArrayView bytes() const { return {bytes_.data(), used_}; }
     // Empties the buffer and keeps its memory.
-    void written() { bytes_.resize(0); }
+    void written() { used_ = 0; }
 
-    void separate() { bytes_.append(','); }
-    void endLine() { bytes_.append('\n'); }
+    void separate() { *end(1) = ','; ++used_; }
+    void endLine() { *end(1) = '\n'; ++used_; }
+
+    // A value other than text, whose form holds no separator, double quote or line break.
+    void appendValue(const tolvik::db::Value& value) {
+        int replaced = 0;
+        char* const at = end(tolvik::exporting::kFormedValueMax);
+        used_ += tolvik::exporting::writeValueBytes(at, value, tolvik::CsvEncoding::Utf8, replaced) - at;
+    }
 
     // Text between double quotes, each double quote doubled; without them when `quoted` is
     // false, unless it holds a separator, a double quote or a line break.
     void appendField(QStringView text, bool quoted) {
-        const qsizetype start = bytes_.size();
-        bytes_.resize(start + utf8_.requiredSpace(text.size()));
-        char* end = utf8_.appendToBuffer(bytes_.data() + start, text);
-        bytes_.truncate(end - bytes_.data());
-        if (!quoted && !needsQuotes(start)) return;
-        // A double quote byte is always the character itself in UTF-8.
-        const qsizetype length = bytes_.size() - start;
-        const qsizetype quotes = QByteArrayView(bytes_.constData() + start, length).count('"');
-        bytes_.resize(bytes_.size() + 2 + quotes);
-        char* base = bytes_.data() + start;
-        char* to = base + length + 2 + quotes;
-        *--to = '"';
-        for (qsizetype i = length - 1; i >= 0; --i) {
-            *--to = base[i];
-            if (base[i] == '"') *--to = '"';
+        // The bytes, a double quote each side, and room for doubling: a double quote takes one
+        // byte of the three a unit may take.
+        char* const start = end(tolvik::exporting::textBytesMax(text, tolvik::CsvEncoding::Utf8) + 2);
+        char* const first = start + 1;
+        char* const last = utf8_.appendToBuffer(first, text);
+        const qsizetype length = last - first;
+        char* const quote = std::find(first, last, '"');
+        const auto breaksTheField = [](char c) { return c == ',' || c == '\n' || c == '\r'; };
+        if (!quoted && quote == last && std::none_of(first, last, breaksTheField)) {
+            std::memmove(start, first, size_t(length));
+            used_ += length;
+            return;
         }
-        *--to = '"';
+        // A double quote byte is always the character itself in UTF-8.
+        const qsizetype quotes = std::count(quote, last, '"');
+        char* to = first + length + quotes;
+        *to = '"';
+        for (const char* from = last; to != from;) {
+            *--to = *--from;
+            if (*from == '"') *--to = '"';
+        }
+        *start = '"';
+        used_ += length + quotes + 2;
     }
 
 private:
     static constexpr qsizetype kFlushAt = 1 << 20;
 
-    bool needsQuotes(qsizetype from) const {
-        for (qsizetype i = from; i < bytes_.size(); ++i) {
-            const char c = bytes_[i];
-            if (c == ',' || c == '"' || c == '\n' || c == '\r') return true;
-        }
-        return false;
+    // Room for `bytes` more at the end, where the next ones go.
+    char* end(qsizetype bytes) {
+        if (qsizetype(bytes_.size()) - used_ < bytes) bytes_.resize(size_t(used_ + bytes));
+        return bytes_.data() + used_;
     }
 
-    QByteArray bytes_;
+    std::vector<char> bytes_;
+    qsizetype used_ = 0;
     QStringEncoder utf8_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
@@ -124,7 +138,6 @@ int runSql(const QStringList& rawArgs) {
         csv.appendField(fields[i].name, false);
     }
     csv.endLine();
-    QString text;
     while (!(*rs)->eof() && cancel == 0) {
         for (int i = 0; i < fields.size(); ++i) {
             if (i > 0) csv.separate();
@@ -133,10 +146,7 @@ int runSql(const QStringList& rawArgs) {
                 csv.appendField(*string, true);
                 continue;
             }
-            if (tolvik::db::isNull(v)) continue;
-            text.clear();
-            tolvik::exporting::appendValueText(text, v);
-            csv.appendField(text, false);
+            csv.appendValue(v);
         }
         csv.endLine();
         if (csv.full()) {
