@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "cli/database_password.h"
 #include "cli/console_seams.h"
+#include "common/error_catalog.h"
 #include "engine/results/recordset.h"
 #include "export/csv_value_text.h"
 #include "export/output_file.h"
@@ -145,6 +146,10 @@ int runSql(const QStringList& rawArgs) {
             if (const auto* string = std::get_if<QString>(&v)) {
                 csv.appendField(*string, true);
                 continue;
+            }
+            if (!tolvik::exporting::hasValueText(v)) {
+                printError(tolvik::db::numberWithoutText(fields[i].name));
+                return 1;
             }
             csv.appendValue(v);
         }

@@ -243,6 +243,10 @@ Error engineNotStarted() { return {kUnexpected, QStringLiteral("SQL エンジン
 
 Error severalStatements() { return {kUnexpected, QStringLiteral("内部エラー: 文が複数あります。")}; }
 
+Error numberWithoutText(const QString& field) {
+    return {kUnexpected, QStringLiteral("内部エラー: 列 '%1' の値が無限大または非数で、書き出せません。").arg(field)};
+}
+
 Error queryFailed(const QString& reason) {
     return {kUnexpected, QStringLiteral("クエリを実行できませんでした: %1").arg(reason)};
 }

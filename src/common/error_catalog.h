@@ -123,6 +123,9 @@ Error cancelled();
 Error engineNotStarted();
 Error severalStatements();
 Error queryFailed(const QString& reason);
+// A number with no text (an infinity or NaN) met where a value is written: no table holds one
+// and the engine reports every overflow, so it can only be the program's own fault.
+Error numberWithoutText(const QString& field);
 Error sqliteFailure(const QString& message);
 Error spoolNotCreated(const QString& reason);
 Error spoolNotWritten(const QString& reason);

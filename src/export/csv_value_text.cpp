@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace tolvik::exporting {
@@ -63,6 +64,13 @@ int Type_Cnvt(db::TypeCode code) {
     default:
         return 0;
     }
+}
+
+bool hasValueText(const db::Value& value) {
+    if (const auto* d = std::get_if<double>(&value)) return std::isfinite(*d);
+    if (const auto* f = std::get_if<float>(&value)) return std::isfinite(*f);
+    if (const auto* t = std::get_if<db::DateTime>(&value)) return splitDayCount(t->days).has_value();
+    return true;
 }
 
 void appendValueText(QString& out, const db::Value& value) {

@@ -21,6 +21,11 @@ int Type_Cnvt(db::TypeCode code);
 // of quotes is the caller's decision.
 void appendValueText(QString& out, const db::Value& value);
 
+// False for an infinity or NaN, and for a date far beyond the years 100 to 9999, which have
+// no text a spreadsheet reads as what they were: the writers refuse such a value rather than
+// write it as anything.
+bool hasValueText(const db::Value& value);
+
 // Room the bytes of a value's text form can take in the CSV file's code page: stored text two
 // bytes a unit in Shift-JIS and three in UTF-8; every other form is ASCII and short.
 inline constexpr qsizetype kFormedValueMax = 32;

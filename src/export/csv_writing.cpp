@@ -2,6 +2,7 @@
 
 #include "csv_writing.h"
 
+#include "common/error_catalog.h"
 #include "export/csv_file.h"
 #include "export/csv_value_text.h"
 
@@ -37,12 +38,15 @@ public:
         return file_.endLine(valuesReplaced);
     }
 
-    bool writeRecord(ExportRows& rows) {
+    // Whether the line reached the file; fails on a value that has no text, which no line may
+    // carry (the run then ends and the file is discarded, the line unfinished).
+    Result<bool> writeRecord(ExportRows& rows) {
         static const db::Value null;
         int valuesReplaced = 0;
         const int fields = rows.fieldCount();
         for (int i = 0; i < quoted_.size(); ++i) {
             const db::Value& value = i < fields ? rows.value(i) : null;
+            if (!hasValueText(value)) return db::numberWithoutText(rows.fieldName(i));
             // A separator and two double quotes around the value.
             char* to = file_.room(valueBytesMax(value, encoding_) + 3);
             if (i > 0) *to++ = ',';
@@ -124,7 +128,12 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
     Result<void> read;
     while (written) {
         if (rows.eof() || cancel == 1) break;
-        written = builder.writeRecord(rows);
+        const Result<bool> line = builder.writeRecord(rows);
+        if (!line) {
+            read = line.error();
+            break;
+        }
+        written = *line;
         ++count;
         seams.progress.setCount(count);
         if (inputs.maxCount != 0 && count == inputs.maxCount) break;

@@ -2,6 +2,7 @@
 
 #include "table_reader.h"
 
+#include "common/day_count.h"
 #include "common/error_catalog.h"
 #include "mdb/access_file.h"
 #include "mdb/long_value.h"
@@ -102,14 +103,26 @@ Value TableReader::decode(int column) {
     const int size = field.siz;
     auto fits = [size](int needed) { return size >= needed; };
 
+    // No number of these types is an infinity or NaN, and no date lies far beyond the years
+    // 100 to 9999: such bytes, which no export could show, are read as a damaged value is.
+    auto readable = [this](auto number) -> Value {
+        if constexpr (std::is_same_v<decltype(number), DateTime>) {
+            if (splitDayCount(number.days)) return number;
+        } else if (std::isfinite(number)) {
+            return number;
+        }
+        damaged_ = true;
+        return std::monostate{};
+    };
+
     switch (type) {
     case dbByte: if (fits(1)) return static_cast<uint8_t>(b[0]); break;
     case dbInteger: if (fits(2)) return qFromLittleEndian<int16_t>(b); break;
     case dbLong: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;
     case dbCurrency: if (fits(8)) return Currency{qFromLittleEndian<int64_t>(b)}; break;
-    case dbSingle: if (fits(4)) return qFromLittleEndian<float>(b); break;
-    case dbDouble: if (fits(8)) return qFromLittleEndian<double>(b); break;
-    case dbDate: if (fits(8)) return DateTime{qFromLittleEndian<double>(b)}; break;
+    case dbSingle: if (fits(4)) return readable(qFromLittleEndian<float>(b)); break;
+    case dbDouble: if (fits(8)) return readable(qFromLittleEndian<double>(b)); break;
+    case dbDate: if (fits(8)) return readable(DateTime{qFromLittleEndian<double>(b)}); break;
     case dbText: {
         QString text = file_->decodeText(b, size);
         // Only damage makes a text longer than its field; it is read as a damaged value is.

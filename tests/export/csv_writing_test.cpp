@@ -5,6 +5,7 @@
 #include "support/scripted_prompter.h"
 
 #include "common/codepage.h"
+#include "common/error_catalog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace tolvik::exporting {
 namespace {
@@ -217,6 +220,27 @@ TEST_F(WriteCsvTest, ARowThatCannotBeReadEndsTheRunWithTheDamageMessageAndKeepsT
         EXPECT_FALSE(progress.isOpen);
         EXPECT_TRUE(rows.closed);
         EXPECT_EQ(screenSaver.switches.size() % 2, 0) << "the screen saver is back on";
+    }
+}
+
+// No table holds such a value and the engine reports every overflow, so this is only the last
+// guard: a number without text ends the run as a damaged row does, never as "0" or nothing.
+TEST_F(WriteCsvTest, ANumberWithoutTextEndsTheRunAndKeepsTheOldFile) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const db::Value values[] = {infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(), db::DateTime{infinity}, db::DateTime{1e10}};
+    for (const db::Value& value : values) {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old\r\n");
+        old.close();
+        prompter.shown.clear();
+        TableRows rows({QStringLiteral("番号"), QStringLiteral("率")}, {{int32_t{1}, 0.5}, {int32_t{2}, value}});
+        EXPECT_EQ(run(rows, {false, true}), ExportResult::NotWritten);
+        EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
+        ASSERT_FALSE(prompter.shown.isEmpty());
+        EXPECT_EQ(prompter.shown[0].text, db::numberWithoutText(QStringLiteral("率")).message);
+        EXPECT_TRUE(rows.closed);
     }
 }
 

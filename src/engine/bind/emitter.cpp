@@ -104,6 +104,16 @@ TypeCode arithmeticType(TypeCode a, TypeCode b, const QString& op) {
     return dbLong;
 }
 
+// + - * of whole numbers are SQLite's own, which go over to a double rather than overflow;
+// over doubles and dates the engine's functions report an overflow.
+QString arithmetic(const QString& op, TypeCode type, const QString& a, const QString& b) {
+    const char* name = nullptr;
+    if (type == dbDate) name = op == u"+" ? "jet_date_add" : "jet_date_sub";
+    else if (type == dbDouble || type == dbSingle) name = op == u"+" ? "jet_add" : op == u"-" ? "jet_sub" : "jet_mul";
+    if (!name) return QStringLiteral("(%1 %2 %3)").arg(a, op, b);
+    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(name), a, b);
+}
+
 // Operands of a comparison, made comparable as the engine compares them; `asCurrency` says
 // whether numbers are compared in ten-thousandths (see comparedAsCurrency).
 Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, bool asCurrency, const QString& where) {
@@ -295,7 +305,7 @@ Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) 
             const char* name = op == u"+" ? "jet_cur_add" : op == u"-" ? "jet_cur_sub" : "jet_cur_mul";
             return merged(QStringLiteral("%1(%2, %3)").arg(QLatin1String(name), currencyOf(l), currencyOf(r)), type, {&l, &r});
         }
-        return merged(QStringLiteral("(%1 %2 %3)").arg(a, op, b), type, {&l, &r});
+        return merged(arithmetic(op, type, a, b), type, {&l, &r});
     }
     if (op == u"/") return merged(QStringLiteral("jet_div(%1, %2)").arg(a, b), dbDouble, {&l, &r});
     if (op == u"\\") return merged(QStringLiteral("jet_idiv(%1, %2)").arg(a, b), dbLong, {&l, &r});
@@ -371,7 +381,7 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
             out.type = dbCurrency;
             out.call = AggregateCall{AggregateCall::SumCurrency, v};
         } else {
-            out.sql = QStringLiteral("sum(%1)").arg(numberOf(arg));
+            out.sql = QStringLiteral("jet_sum(%1)").arg(numberOf(arg));
             out.type = arg.type == dbDate ? dbDate : dbDouble;
             out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
         }
@@ -380,7 +390,7 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
         if (out.type == dbCurrency) {
             out.sql = QStringLiteral("jet_cur_div(jet_sum_currency(%1), count(%1))").arg(v);
         } else {
-            out.sql = QStringLiteral("avg(%1)").arg(numberOf(arg));
+            out.sql = QStringLiteral("jet_avg(%1)").arg(numberOf(arg));
             out.call = AggregateCall{AggregateCall::Avg, numberOf(arg)};
         }
     } else if (name == u"MAX" || name == u"MIN") {

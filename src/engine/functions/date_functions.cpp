@@ -2,9 +2,11 @@
 
 #include "date_functions.h"
 
+#include "common/error_catalog.h"
 #include "engine/values/dates.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tolvik::db::jet {
 
@@ -19,6 +21,17 @@ double fromSeconds(double s) {
     return fromParts(day, (s - day * 86400.0) / 86400.0);
 }
 
+// A part of DateSerial or TimeSerial: its whole part, which must fit an Integer.
+std::optional<int> integerPart(double value) {
+    const double whole = std::trunc(value);
+    if (!(whole >= std::numeric_limits<int16_t>::min() && whole <= std::numeric_limits<int16_t>::max())) return std::nullopt;
+    return int(whole);
+}
+
+Error beyondDates(const char* function) {
+    return invalidProcedureCall(QStringLiteral("%1 の結果が日付の範囲を超えています").arg(QLatin1String(function)));
+}
+
 }  // namespace
 
 int weekday(double days, int firstDayOfWeek) {
@@ -27,24 +40,32 @@ int weekday(double days, int firstDayOfWeek) {
     return (dow - (firstDayOfWeek - 1) + 7) % 7 + 1;
 }
 
-std::optional<double> dateAdd(const QString& rawInterval, double number, double days) {
+Result<double> dateAdd(const QString& rawInterval, double number, double days) {
     const QString interval = rawInterval.toLower();
     const double n = std::trunc(number);
     const QDate d = dateOf(days);
     const double fraction = timeFraction(days);
-    auto withTime = [&](QDate day) -> std::optional<double> {
-        if (!day.isValid()) return std::nullopt;
-        return fromParts(toDays(day), fraction);
+    // No count of an interval larger than the type's ten thousand years lands on a date; the
+    // count is checked against that before it is taken as a whole number.
+    const auto within = [&](double units) { return std::fabs(n) <= units; };
+    auto dated = [&](double result) -> Result<double> {
+        if (!isDateInRange(result)) return beyondDates("DateAdd");
+        return result;
     };
-    if (interval == u"yyyy") return withTime(d.addYears(int(n)));
-    if (interval == u"q") return withTime(d.addMonths(int(n) * 3));
-    if (interval == u"m") return withTime(d.addMonths(int(n)));
-    if (interval == u"y" || interval == u"d" || interval == u"w") return withTime(d.addDays(qint64(n)));
-    if (interval == u"ww") return withTime(d.addDays(qint64(n) * 7));
-    if (interval == u"h") return fromSeconds(seconds(days) + n * 3600);
-    if (interval == u"n") return fromSeconds(seconds(days) + n * 60);
-    if (interval == u"s") return fromSeconds(seconds(days) + n);
-    return std::nullopt;
+    auto withTime = [&](QDate day) -> Result<double> {
+        if (!day.isValid()) return beyondDates("DateAdd");
+        return dated(fromParts(toDays(day), fraction));
+    };
+    if (interval == u"yyyy") return within(1e4) ? withTime(d.addYears(int(n))) : beyondDates("DateAdd");
+    if (interval == u"q") return within(4e4) ? withTime(d.addMonths(int(n) * 3)) : beyondDates("DateAdd");
+    if (interval == u"m") return within(12e4) ? withTime(d.addMonths(int(n))) : beyondDates("DateAdd");
+    if (interval == u"y" || interval == u"d" || interval == u"w")
+        return within(4e6) ? withTime(d.addDays(qint64(n))) : beyondDates("DateAdd");
+    if (interval == u"ww") return within(6e5) ? withTime(d.addDays(qint64(n) * 7)) : beyondDates("DateAdd");
+    if (interval == u"h") return dated(fromSeconds(seconds(days) + n * 3600));
+    if (interval == u"n") return dated(fromSeconds(seconds(days) + n * 60));
+    if (interval == u"s") return dated(fromSeconds(seconds(days) + n));
+    return invalidProcedureCall(QStringLiteral("間隔 '%1'").arg(rawInterval));
 }
 
 std::optional<double> dateDiff(const QString& rawInterval, double from, double to, int firstDayOfWeek) {
@@ -88,19 +109,22 @@ std::optional<double> datePartOf(const QString& rawInterval, double days, int fi
     return std::nullopt;
 }
 
-std::optional<double> dateSerial(double year, double month, double day) {
-    int y = int(std::trunc(year));
-    if (y >= 0 && y < 30) y += 2000;
-    else if (y >= 30 && y < 100) y += 1900;
-    const QDate first(y, 1, 1);
-    if (!first.isValid()) return std::nullopt;
-    const QDate d = first.addMonths(int(std::trunc(month)) - 1).addDays(qint64(std::trunc(day)) - 1);
-    if (!d.isValid() || d.year() < 100 || d.year() > 9999) return std::nullopt;
-    return toDays(d);
+Result<double> dateSerial(double year, double month, double day) {
+    const auto y = integerPart(year), m = integerPart(month), d = integerPart(day);
+    if (!y || !m || !d) return overflow();
+    int fullYear = *y;
+    if (fullYear >= 0 && fullYear < 30) fullYear += 2000;
+    else if (fullYear >= 30 && fullYear < 100) fullYear += 1900;
+    const QDate first(fullYear, 1, 1);
+    const QDate date = first.isValid() ? first.addMonths(*m - 1).addDays(*d - 1) : QDate();
+    if (!date.isValid() || date.year() < 100 || date.year() > 9999) return beyondDates("DateSerial");
+    return toDays(date);
 }
 
-double timeSerial(double hour, double minute, double second) {
-    return (std::trunc(hour) * 3600 + std::trunc(minute) * 60 + std::trunc(second)) / 86400.0;
+Result<double> timeSerial(double hour, double minute, double second) {
+    const auto h = integerPart(hour), m = integerPart(minute), s = integerPart(second);
+    if (!h || !m || !s) return overflow();
+    return (*h * 3600.0 + *m * 60.0 + *s) / 86400.0;
 }
 
 }  // namespace tolvik::db::jet

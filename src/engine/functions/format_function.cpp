@@ -3,6 +3,7 @@
 #include "format_function.h"
 
 #include "common/day_count.h"
+#include "common/error_catalog.h"
 #include "common/number_text.h"
 #include "engine/functions/date_functions.h"
 #include "engine/values/convert.h"
@@ -29,10 +30,13 @@ QString grouped(const QString& digits) {
     return out;
 }
 
-// Format rounds half away from zero, unlike Round and CInt.
+// Format rounds half away from zero, unlike Round and CInt. A value too large for the
+// rounding to be done in a double has no fraction to round.
 double roundHalfAway(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
-    return std::round(std::round(value * scale * 1e6) / 1e6) / scale;
+    const double nearest = std::round(value * scale * 1e6) / 1e6;
+    if (!std::isfinite(nearest)) return value;
+    return std::round(nearest) / scale;
 }
 
 QString fixed(double value, int decimals, bool group) {
@@ -46,7 +50,14 @@ QString fixed(double value, int decimals, bool group) {
     return out;
 }
 
-QString dateFormat(double days, const QString& f) {
+// A number shown as a date must be one: beyond the type's years the conversion overflows.
+Result<QString> generalDate(double days) {
+    if (!isDateInRange(days)) return overflow();
+    return dayCountText(days);
+}
+
+Result<QString> dateFormat(double days, const QString& f) {
+    if (!isDateInRange(days)) return overflow();
     const QDate d = dateOf(days);
     const QTime t = timeOf(days);
     const bool twelve = f.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive) ||
@@ -148,7 +159,7 @@ QStringList sections(const QString& f) {
 }
 
 // One section of a number pattern.
-QString numberSection(double value, const QString& f) {
+Result<QString> numberSection(double value, const QString& f) {
     // Split into literal text and the placeholders, keeping literals in place.
     struct Piece {
         bool placeholder;
@@ -187,10 +198,12 @@ QString numberSection(double value, const QString& f) {
         }
     }
     if (percent) value *= 100;
+    if (!std::isfinite(value)) return overflow();
     int exponent = 0;
     if (scientific && value != 0) {
         exponent = int(std::floor(std::log10(std::fabs(value))));
-        value /= std::pow(10.0, exponent);
+        // In two steps: the power of ten of the smallest numbers lies beyond a double.
+        value = value / std::pow(10.0, exponent / 2) / std::pow(10.0, exponent - exponent / 2);
     }
     int intZeros = 0, fracZeros = 0, fracAll = 0;
     bool seenPoint = false, group = false;
@@ -280,14 +293,14 @@ bool isDateFormat(const QString& format) {
     return false;
 }
 
-QString formatNumber(double value, TypeCode type, const QString& format) {
+Result<QString> formatNumber(double value, TypeCode type, const QString& format) {
     const QString named = format.trimmed().toLower();
     if (format.isEmpty() || named == u"general number") {
-        if (type == dbDate) return dayCountText(value);
+        if (type == dbDate) return generalDate(value);
         if (type == dbBoolean) return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
         return numberText(value, significantDigits(type));
     }
-    if (named == u"general date") return dayCountText(value);
+    if (named == u"general date") return generalDate(value);
     if (named == u"long date") return dateFormat(value, QStringLiteral("dddddd"));
     if (named == u"medium date") return dateFormat(value, QStringLiteral("yy/mm/dd"));
     if (named == u"short date") return dateFormat(value, QStringLiteral("yyyy/mm/dd"));
@@ -297,7 +310,10 @@ QString formatNumber(double value, TypeCode type, const QString& format) {
     if (named == u"currency") return (value < 0 ? QStringLiteral("-¥") : QStringLiteral("¥")) + fixed(std::fabs(value), 0, true);
     if (named == u"fixed") return fixed(value, 2, false);
     if (named == u"standard") return fixed(value, 2, true);
-    if (named == u"percent") return fixed(value * 100, 2, false) + u'%';
+    if (named == u"percent") {
+        if (!std::isfinite(value * 100)) return overflow();
+        return fixed(value * 100, 2, false) + u'%';
+    }
     if (named == u"scientific") return numberSection(value, QStringLiteral("0.00E+00"));
     if (named == u"yes/no") return value != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
     if (named == u"true/false") return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
@@ -306,8 +322,9 @@ QString formatNumber(double value, TypeCode type, const QString& format) {
     const QStringList parts = sections(format);
     if (value < 0 && parts.size() > 1 && !parts[1].isEmpty()) return numberSection(-value, parts[1]);
     if (value == 0 && parts.size() > 2 && !parts[2].isEmpty()) return numberSection(0, parts[2]);
-    const QString out = numberSection(std::fabs(value), parts[0]);
-    return value < 0 && roundHalfAway(std::fabs(value), 10) != 0 ? u'-' + out : out;
+    const Result<QString> out = numberSection(std::fabs(value), parts[0]);
+    if (!out) return out;
+    return value < 0 && roundHalfAway(std::fabs(value), 10) != 0 ? u'-' + *out : *out;
 }
 
 QString formatText(const QString& text, const QString& format) {

@@ -34,14 +34,24 @@ std::optional<double> asDate(sqlite3_value* v) {
 void jetCdate(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = asDate(argv[0]);
     if (!d) return typeMismatch(ctx, QStringLiteral("'%1' は日付ではありません").arg(text(argv[0]).left(100)));
+    if (!isDateInRange(*d)) return fail(ctx, overflow());
     sqlite3_result_double(ctx, *d);
+}
+
+// A number read as a date, which it is only within the Date type's years; beyond them the
+// conversion overflows, reported here.
+std::optional<double> dateArgument(sqlite3_context* ctx, sqlite3_value* v) {
+    const double d = number(v);
+    if (isDateInRange(d)) return d;
+    fail(ctx, overflow());
+    return std::nullopt;
 }
 
 // ---- conversion functions
 
 void rangeChecked(sqlite3_context* ctx, double d, double lo, double hi, bool whole) {
     if (whole) d = roundHalfEven(d);
-    if (d < lo || d > hi) return fail(ctx, overflow());
+    if (!(d >= lo && d <= hi)) return fail(ctx, overflow());
     if (whole) sqlite3_result_int64(ctx, sqlite3_int64(d));
     else sqlite3_result_double(ctx, d);
 }
@@ -63,7 +73,11 @@ void jetCcur(sqlite3_context* ctx, int, sqlite3_value** argv) {
     giveCurrency(ctx, currencyFromDouble(roundHalfEven(number(argv[0]), 4)));
 }
 
-void jetVal(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, val(text(argv[0]))); }
+void jetVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto d = val(text(argv[0]));
+    if (!d) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, *d);
+}
 void jetStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double d = number(argv[0]);
     const QString s = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(argv[0]))
@@ -71,9 +85,11 @@ void jetStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     giveText(ctx, d >= 0 ? u' ' + s : s);
 }
 
-void jetDatevalue(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, datePart(number(argv[0]))); }
+void jetDatevalue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto d = dateArgument(ctx, argv[0])) sqlite3_result_double(ctx, datePart(*d));
+}
 void jetTimevalue(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_double(ctx, timeFraction(number(argv[0])));
+    if (const auto d = dateArgument(ctx, argv[0])) sqlite3_result_double(ctx, timeFraction(*d));
 }
 
 void jetFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -83,21 +99,23 @@ void jetFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         const QString value = text(argv[0]);
         if (!format.isEmpty() && isDateFormat(format))
-            if (auto d = parseDateText(value)) return giveText(ctx, formatNumber(*d, dbDate, format));
+            if (auto d = parseDateText(value)) return giveResult(ctx, formatNumber(*d, dbDate, format));
         if (!format.isEmpty() && !isDateFormat(format))
-            if (auto d = textToNumber(value)) return giveText(ctx, formatNumber(*d, dbDouble, format));
+            if (auto d = textToNumber(value)) return giveResult(ctx, formatNumber(*d, dbDouble, format));
         return giveText(ctx, formatText(value, format));
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_null(ctx);
-    giveText(ctx, formatNumber(number(argv[0]), type, format));
+    giveResult(ctx, formatNumber(number(argv[0]), type, format));
 }
 
 // ---- text functions
 
+// A count or position, rounded; beyond an int it stays beyond every text, on its own side.
 int count(sqlite3_value* v) {
-    const double d = number(v);
+    const double d = roundHalfEven(number(v));
     if (d > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    return int(roundHalfEven(d));
+    if (!(d > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return int(d);
 }
 
 void invalidArgument(sqlite3_context* ctx, const char* function) {
@@ -220,27 +238,32 @@ void jetAsc(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (s.isEmpty()) return invalidArgument(ctx, "Asc");
     sqlite3_result_int(ctx, s[0].unicode());
 }
-void jetHex(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    giveText(ctx, QString::number(qint64(roundHalfEven(number(argv[0]))), 16).toUpper());
-}
-void jetOct(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    giveText(ctx, QString::number(qint64(roundHalfEven(number(argv[0]))), 8));
+// Hex and Oct write a Long, a negative one as its 32 bits; beyond a Long they overflow.
+template <int Base>
+void radixText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto n = roundToInt32(number(argv[0]));
+    if (!n) return fail(ctx, overflow());
+    giveText(ctx, QString::number(uint32_t(*n), Base).toUpper());
 }
 
 // ---- numbers
 
-// Int, Fix, Abs and Round keep an integer an integer.
+// Int and Fix keep an integer as it is.
 template <double (*F)(double)>
-void keepingKind(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
-        return sqlite3_result_int64(ctx, sqlite3_int64(F(double(n))));
-    }
+void wholePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
     sqlite3_result_double(ctx, F(number(argv[0])));
 }
-double absolute(double d) { return std::fabs(d); }
 double floorOf(double d) { return std::floor(d); }
 double truncOf(double d) { return std::trunc(d); }
+
+void jetAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) return sqlite3_result_double(ctx, std::fabs(number(argv[0])));
+    const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
+    // The lowest integer has no positive of its type.
+    if (n == std::numeric_limits<sqlite3_int64>::min()) return fail(ctx, overflow());
+    sqlite3_result_int64(ctx, n < 0 ? -n : n);
+}
 
 void jetRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const int decimals = argc > 1 ? count(argv[1]) : 0;
@@ -251,10 +274,6 @@ void jetRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void jetSgn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double d = number(argv[0]);
     sqlite3_result_int(ctx, d > 0 ? 1 : d < 0 ? -1 : 0);
-}
-void giveFinite(sqlite3_context* ctx, double r) {
-    if (!std::isfinite(r)) return fail(ctx, overflow());
-    sqlite3_result_double(ctx, r);
 }
 void jetSqr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double x = number(argv[0]);
@@ -276,7 +295,7 @@ void jetAtn(sqlite3_context* ctx, int, sqlite3_value** argv) { giveFinite(ctx, s
 
 template <int (*Part)(double)>
 void datePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_int(ctx, Part(number(argv[0])));
+    if (const auto d = dateArgument(ctx, argv[0])) sqlite3_result_int(ctx, Part(*d));
 }
 int yearOf(double d) { return dateOf(d).year(); }
 int monthOf(double d) { return dateOf(d).month(); }
@@ -290,36 +309,37 @@ int firstDay(int argc, sqlite3_value** argv, int at) {
 }
 
 void jetWeekday(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    sqlite3_result_int(ctx, weekday(number(argv[0]), firstDay(argc, argv, 1)));
+    if (const auto d = dateArgument(ctx, argv[0])) sqlite3_result_int(ctx, weekday(*d, firstDay(argc, argv, 1)));
 }
 void badInterval(sqlite3_context* ctx, sqlite3_value* interval) {
     fail(ctx, invalidProcedureCall(QStringLiteral("間隔 '%1'").arg(text(interval))));
 }
 void jetDateadd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto d = dateAdd(text(argv[0]), number(argv[1]), number(argv[2]));
-    if (!d) return badInterval(ctx, argv[0]);
-    sqlite3_result_double(ctx, *d);
+    if (const auto days = dateArgument(ctx, argv[2])) giveResult(ctx, dateAdd(text(argv[0]), number(argv[1]), *days));
 }
 void jetDatediff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < 3; ++i)
         if (isNull(argv[i])) return sqlite3_result_null(ctx);
-    const auto d = dateDiff(text(argv[0]), number(argv[1]), number(argv[2]), firstDay(argc, argv, 3));
+    const auto from = dateArgument(ctx, argv[1]);
+    const auto to = from ? dateArgument(ctx, argv[2]) : std::nullopt;
+    if (!to) return;
+    const auto d = dateDiff(text(argv[0]), *from, *to, firstDay(argc, argv, 3));
     if (!d) return badInterval(ctx, argv[0]);
     giveNumber(ctx, *d);
 }
 void jetDatepart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    const auto d = datePartOf(text(argv[0]), number(argv[1]), firstDay(argc, argv, 2));
+    const auto days = dateArgument(ctx, argv[1]);
+    if (!days) return;
+    const auto d = datePartOf(text(argv[0]), *days, firstDay(argc, argv, 2));
     if (!d) return badInterval(ctx, argv[0]);
     giveNumber(ctx, *d);
 }
 void jetDateserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto d = dateSerial(number(argv[0]), number(argv[1]), number(argv[2]));
-    if (!d) return invalidArgument(ctx, "DateSerial");
-    sqlite3_result_double(ctx, *d);
+    giveResult(ctx, dateSerial(number(argv[0]), number(argv[1]), number(argv[2])));
 }
 void jetTimeserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_double(ctx, timeSerial(number(argv[0]), number(argv[1]), number(argv[2])));
+    giveResult(ctx, timeSerial(number(argv[0]), number(argv[1]), number(argv[2])));
 }
 void jetMonthname(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int m = count(argv[0]);
@@ -400,11 +420,11 @@ const JetFunction kFunctions[] = {
     {"ChrW", 1, 1, "n", dbText, Writing::Call, nullIn<jetChr>},
     {"Asc", 1, 1, "t", dbInteger, Writing::Call, nullIn<jetAsc>},
     {"AscW", 1, 1, "t", dbInteger, Writing::Call, nullIn<jetAsc>},
-    {"Hex", 1, 1, "n", dbText, Writing::Call, nullIn<jetHex>},
-    {"Oct", 1, 1, "n", dbText, Writing::Call, nullIn<jetOct>},
-    {"Int", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<keepingKind<floorOf>>},
-    {"Fix", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<keepingKind<truncOf>>},
-    {"Abs", 1, 1, "n", {}, Writing::KeepingNumberType, nullIn<keepingKind<absolute>>},
+    {"Hex", 1, 1, "n", dbText, Writing::Call, nullIn<radixText<16>>},
+    {"Oct", 1, 1, "n", dbText, Writing::Call, nullIn<radixText<8>>},
+    {"Int", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<wholePart<floorOf>>},
+    {"Fix", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<wholePart<truncOf>>},
+    {"Abs", 1, 1, "n", {}, Writing::KeepingNumberType, nullIn<jetAbs>},
     {"Round", 1, 2, "n", {}, Writing::KeepingNumberType, nullIn<jetRound>},
     {"Sgn", 1, 1, "n", dbInteger, Writing::Call, nullIn<jetSgn>},
     {"Sqr", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetSqr>},

@@ -47,10 +47,26 @@ inline void giveText(sqlite3_context* ctx, const QString& s) {
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// A double result; an infinity or NaN is the engine's overflow, never a value.
+inline void giveFinite(sqlite3_context* ctx, double d) {
+    if (!std::isfinite(d)) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, d);
+}
+
 inline void giveNumber(sqlite3_context* ctx, double d) {
     if (!std::isfinite(d)) return fail(ctx, overflow());
     if (d == std::trunc(d) && std::fabs(d) < 9e15) sqlite3_result_int64(ctx, sqlite3_int64(d));
     else sqlite3_result_double(ctx, d);
+}
+
+// A computed result, or the engine's error that took its place.
+inline void giveResult(sqlite3_context* ctx, const Result<double>& r) {
+    if (!r) return fail(ctx, r.error());
+    sqlite3_result_double(ctx, *r);
+}
+inline void giveResult(sqlite3_context* ctx, const Result<QString>& r) {
+    if (!r) return fail(ctx, r.error());
+    giveText(ctx, *r);
 }
 
 // A value that arithmetic reads: numbers as they are, text converted as the engine does.

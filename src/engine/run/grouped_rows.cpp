@@ -3,6 +3,7 @@
 #include "grouped_rows.h"
 
 #include "common/error_catalog.h"
+#include "engine/run/number_total.h"
 #include "engine/run/sqlite_functions.h"
 
 #include <algorithm>
@@ -19,14 +20,11 @@ using Kind = jet::AggregateCall::Kind;
 // SQLite, which sorts on disk in bounded memory.
 constexpr size_t kMaxGroups = 50000;
 
-// One aggregate of one group while the rows are read, computed as SQLite's own sum, avg,
-// count, max and min and the engine's jet_* aggregates compute it.
+// One aggregate of one group while the rows are read, computed as SQLite's count and the
+// engine's jet_* aggregates compute it.
 struct Accumulator {
     sqlite3_int64 count = 0;
-    sqlite3_int64 integerSum = 0;
-    double realSum = 0;
-    bool approximate = false;  // a value was not an integer: the sum is realSum
-    bool overflow = false;     // integerSum overflowed
+    NumberTotal total;
     CurrencyTotal currency;
     KeptValue kept;
     bool seen = false;
@@ -38,21 +36,7 @@ struct Accumulator {
             if (sqlite3_value_type(v) != SQLITE_NULL) ++count;
             return;
         case Kind::Sum:
-        case Kind::Avg: {
-            const int type = sqlite3_value_numeric_type(v);
-            if (type == SQLITE_NULL) return;
-            ++count;
-            if (type == SQLITE_INTEGER) {
-                const sqlite3_int64 i = sqlite3_value_int64(v);
-                realSum += double(i);
-                if (!approximate && !overflow && __builtin_add_overflow(integerSum, i, &integerSum))
-                    approximate = overflow = true;
-            } else {
-                realSum += sqlite3_value_double(v);
-                approximate = true;
-            }
-            return;
-        }
+        case Kind::Avg: total.add(v); return;
         case Kind::SumCurrency:
             if (sqlite3_value_type(v) != SQLITE_NULL) currency.add(Currency{sqlite3_value_int64(v)});
             return;
@@ -79,12 +63,13 @@ struct Accumulator {
         case Kind::CountAll:
         case Kind::Count: cell.number = CellView::ofInteger(count); break;
         case Kind::Sum:
-            if (overflow) return errorFromSqlite("integer overflow");
-            if (count > 0) cell.number = approximate ? CellView::ofReal(realSum) : CellView::ofInteger(integerSum);
+        case Kind::Avg: {
+            if (total.empty()) break;
+            const auto number = kind == Kind::Sum ? total.sum() : total.average();
+            if (!number) return db::overflow();
+            cell.number = *number;
             break;
-        case Kind::Avg:
-            if (count > 0) cell.number = CellView::ofReal(realSum / double(count));
-            break;
+        }
         case Kind::SumCurrency:
             if (currency.empty()) break;
             if (const auto total = currency.total()) cell.number = CellView::ofInteger(total->scaled);

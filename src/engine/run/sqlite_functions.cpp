@@ -9,6 +9,7 @@
 #include "engine/bind/emitter.h"
 #include "engine/functions/jet_functions.h"
 #include "engine/functions/sqlite_arguments.h"
+#include "engine/run/number_total.h"
 #include "engine/values/convert.h"
 #include "engine/values/dates.h"
 #include "engine/values/like.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tolvik::db::sqlite {
 
@@ -83,37 +85,64 @@ void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void divisionByZero(sqlite3_context* ctx) { fail(ctx, db::divisionByZero()); }
 
+// + - * over a floating or date result. SQLite's own operators would let an overflow through
+// as an infinity (and an infinity less itself as Null); the engine reports it.
+double plus(double a, double b) { return a + b; }
+double minus(double a, double b) { return a - b; }
+double times(double a, double b) { return a * b; }
+
+template <double (*Op)(double, double)>
+void floating(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    giveFinite(ctx, Op(number(argv[0]), number(argv[1])));
+}
+
+// A date moved beyond the type's years overflows as the conversion to a date does.
+template <double (*Op)(double, double)>
+void dated(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double days = Op(number(argv[0]), number(argv[1]));
+    if (!isDateInRange(days)) return fail(ctx, overflow());
+    sqlite3_result_double(ctx, days);
+}
+
 void jetDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double b = number(argv[1]);
     if (b == 0) return divisionByZero(ctx);
-    sqlite3_result_double(ctx, number(argv[0]) / b);
+    giveFinite(ctx, number(argv[0]) / b);
 }
 
-bool wholeOperands(sqlite3_context* ctx, sqlite3_value** argv, double& a, double& b) {
-    a = roundHalfEven(number(argv[0]));
-    b = roundHalfEven(number(argv[1]));
-    if (b == 0) {
+// \ and Mod work on Longs: each operand is rounded to one, and one beyond the type overflows.
+bool longOperands(sqlite3_context* ctx, sqlite3_value** argv, int64_t& a, int64_t& b) {
+    const auto left = roundToInt32(number(argv[0])), right = roundToInt32(number(argv[1]));
+    if (!left || !right) {
+        fail(ctx, overflow());
+        return false;
+    }
+    if (*right == 0) {
         divisionByZero(ctx);
         return false;
     }
+    a = *left;
+    b = *right;
     return true;
 }
 
 void jetIdiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    double a, b;
-    if (wholeOperands(ctx, argv, a, b)) giveNumber(ctx, std::trunc(a / b));
+    int64_t a, b;
+    if (!longOperands(ctx, argv, a, b)) return;
+    // The lowest Long divided by -1 is the one quotient beyond the type.
+    if (a / b > std::numeric_limits<int32_t>::max()) return fail(ctx, overflow());
+    sqlite3_result_int64(ctx, a / b);
 }
 
 void jetMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    double a, b;
-    if (wholeOperands(ctx, argv, a, b)) giveNumber(ctx, std::fmod(a, b));
+    int64_t a, b;
+    if (longOperands(ctx, argv, a, b)) sqlite3_result_int64(ctx, a % b);
 }
 
 void jetPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double r = std::pow(number(argv[0]), number(argv[1]));
     if (std::isnan(r)) return fail(ctx, invalidProcedureCall(QStringLiteral("べき乗")));
-    if (!std::isfinite(r)) return fail(ctx, overflow());
-    sqlite3_result_double(ctx, r);
+    giveFinite(ctx, r);
 }
 
 // ---- Currency arithmetic
@@ -185,6 +214,22 @@ void keepFinal(sqlite3_context* ctx) {
     k->value = nullptr;
 }
 
+void totalStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* total = static_cast<NumberTotal*>(sqlite3_aggregate_context(ctx, sizeof(NumberTotal)));
+    if (total) total->add(argv[0]);
+}
+void giveTotal(sqlite3_context* ctx, const std::optional<CellView>& total) {
+    if (!total) return fail(ctx, overflow());
+    if (total->type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, total->integer);
+    sqlite3_result_double(ctx, total->real);
+}
+template <bool Average>
+void totalFinal(sqlite3_context* ctx) {
+    const auto* total = static_cast<NumberTotal*>(sqlite3_aggregate_context(ctx, 0));
+    if (!total || total->empty()) return sqlite3_result_null(ctx);
+    giveTotal(ctx, Average ? total->average() : total->sum());
+}
+
 struct Moments {
     // Welford's running mean and sum of squared deviations: stable for large counts.
     double n, mean, m2;
@@ -204,7 +249,8 @@ void momentsFinal(sqlite3_context* ctx) {
     const double n = m ? m->n : 0;
     if (n < (Sample ? 2 : 1)) return sqlite3_result_null(ctx);
     const double variance = m->m2 / (Sample ? n - 1 : n);
-    sqlite3_result_double(ctx, Root ? std::sqrt(variance) : variance);
+    // Values whose spread lies beyond a double leave an infinity or NaN in the moments.
+    giveFinite(ctx, Root ? std::sqrt(variance) : variance);
 }
 
 int collate(void*, int an, const void* a, int bn, const void* b) {
@@ -229,6 +275,11 @@ void registerFunctions(sqlite3* db) {
         {"jet_div", 2, nullIn<jetDiv>},
         {"jet_idiv", 2, nullIn<jetIdiv>},
         {"jet_mod", 2, nullIn<jetMod>},
+        {"jet_add", 2, nullIn<floating<plus>>},
+        {"jet_sub", 2, nullIn<floating<minus>>},
+        {"jet_mul", 2, nullIn<floating<times>>},
+        {"jet_date_add", 2, nullIn<dated<plus>>},
+        {"jet_date_sub", 2, nullIn<dated<minus>>},
         {"jet_pow", 2, nullIn<jetPow>},
         {"jet_cur_add", 2, nullIn<jetCurAdd>},
         {"jet_cur_sub", 2, nullIn<jetCurSub>},
@@ -245,6 +296,8 @@ void registerFunctions(sqlite3* db) {
                                    nullptr, nullptr, nullptr);
     }
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "jet_sum", 1, flags, nullptr, nullptr, totalStep, totalFinal<false>, nullptr);
+    sqlite3_create_function_v2(db, "jet_avg", 1, flags, nullptr, nullptr, totalStep, totalFinal<true>, nullptr);
     sqlite3_create_function_v2(db, "jet_sum_currency", 1, flags, nullptr, nullptr, currencySumStep, currencySumFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_first", 1, flags, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, flags, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);

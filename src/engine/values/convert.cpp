@@ -27,7 +27,7 @@ std::optional<double> textToNumber(const QString& raw) {
     return d;
 }
 
-double val(const QString& raw) {
+std::optional<double> val(const QString& raw) {
     QString text;
     for (QChar c : raw)
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') text += c;
@@ -36,7 +36,12 @@ double val(const QString& raw) {
         qsizetype end = 2;
         for (bool digit = true; digit && end < text.size(); end += digit ? 1 : 0)
             QString(text[end]).toInt(&digit, base);
-        return double(text.mid(2, end - 2).toLongLong(nullptr, base));
+        const QString digits = text.mid(2, end - 2);
+        if (digits.isEmpty()) return 0.0;
+        bool ok = false;
+        const qlonglong n = digits.toLongLong(&ok, base);
+        if (!ok) return std::nullopt;
+        return double(n);
     }
     qsizetype i = 0;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
@@ -56,7 +61,8 @@ double val(const QString& raw) {
     }
     bool ok = false;
     const double d = text.left(i).toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
+    if (!std::isfinite(d)) return std::nullopt;
+    return ok ? d : 0.0;
 }
 
 double roundHalfEven(double value) {
@@ -70,10 +76,10 @@ double roundHalfEven(double value) {
 double roundHalfEven(double value, int decimals) {
     if (decimals <= 0) return roundHalfEven(value);
     const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    if (!std::isfinite(scaled)) return value;
     // A product such as 2.675 * 100 that lands a hair off .5 is taken as the .5 it stands for.
-    const double nearest = std::round(scaled * 1e6) / 1e6;
+    // A value too large for that to be done in a double has no fraction to round anyway.
+    const double nearest = std::round(value * scale * 1e6) / 1e6;
+    if (!std::isfinite(nearest)) return value;
     return roundHalfEven(nearest) / scale;
 }
 

@@ -20,8 +20,10 @@ int significantDigits(TypeCode type);
 // blanks around, a sign, digit grouping commas, a fraction, an exponent, &H and &O prefixes.
 std::optional<double> textToNumber(const QString& text);
 
-// Val: the longest number at the start, blanks anywhere ignored; 0 when there is none.
-double val(const QString& text);
+// Val: the longest number at the start, blanks anywhere ignored; 0 when there is none, and
+// nothing when the number lies beyond a Double (or its &H or &O digits beyond a 64-bit
+// integer).
+std::optional<double> val(const QString& text);
 
 // Round half to even, as CInt, CLng and Round do.
 double roundHalfEven(double value);

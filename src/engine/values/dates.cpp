@@ -15,6 +15,8 @@ namespace {
 
 constexpr qint64 kJulianDayOfZero = 2415019;  // 1899-12-30
 constexpr double kMillisecondsPerDay = 86400000.0;
+constexpr double kFirstDay = -657434;  // 0100-01-01
+constexpr double kLastDay = 2958465;   // 9999-12-31
 
 int monthFromName(const QString& name) {
     static const char* const kNames[] = {"jan", "feb", "mar", "apr", "may", "jun",
@@ -122,6 +124,8 @@ double timeFraction(double days) { return std::fabs(days - std::trunc(days)); }
 double fromParts(double wholeDays, double fraction) {
     return wholeDays < 0 ? wholeDays - fraction : wholeDays + fraction;
 }
+
+bool isDateInRange(double days) { return days > kFirstDay - 1 && days < kLastDay + 1; }
 
 QDate dateOf(double days) {
     const auto split = splitDayCount(days);

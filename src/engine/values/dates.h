@@ -23,6 +23,9 @@ QTime timeOf(double days);
 double datePart(double days);
 double timeFraction(double days);
 double fromParts(double wholeDays, double fraction);
+// Whether a count is a day of the Date type, 100-01-01 to 9999-12-31 with its time of day:
+// beyond them a number converted to a date overflows.
+bool isDateInRange(double days);
 
 // The text inside #...#: y/m/d, m/d/y (a month above 12 swaps day and month), y-m-d, d-Mon-y,
 // Mon d, y, each with an optional time (h:mm[:ss] [AM|PM]), or a time alone.
