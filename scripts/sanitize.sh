@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer in its own
 # folder (build-sanitize/) and runs every test there: a memory error or undefined behaviour
-# ends the test that met it, which then fails.
+# ends the test that met it, which then fails. A double converted to an integer it does not
+# fit is checked too, which GCC's "undefined" leaves out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,7 +13,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # sanitizers' reports name files relative to it, which is the same in every clone).
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
 export CCACHE_NOHASHDIR=1
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
+flags="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
