@@ -1,10 +1,12 @@
 #include "export/csv_value_text.h"
 
+#include "common/codepage.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace tolvik::exporting {
 namespace {
@@ -19,6 +21,22 @@ class ValueTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ValueTextTest, GivesTheGeneralTextForm) {
     EXPECT_EQ(valueText(GetParam().value), QString::fromUtf8(GetParam().text)) << GetParam().what;
+}
+
+// The bytes a line is built of are that text in the file's code page, within the room asked for.
+TEST_P(ValueTextTest, WritesTheSameTextAsBytesInEitherCodePage) {
+    const QString text = QString::fromUtf8(GetParam().text);
+    for (const CsvEncoding encoding : {CsvEncoding::ShiftJis, CsvEncoding::Utf8}) {
+        const qsizetype room = valueBytesMax(GetParam().value, encoding);
+        std::vector<char> bytes(size_t(room) + 1, '\x7F');
+        int replaced = 0;
+        const char* end = writeValueBytes(bytes.data(), GetParam().value, encoding, replaced);
+        ASSERT_LE(end - bytes.data(), room) << GetParam().what;
+        EXPECT_EQ(QByteArray(bytes.data(), end - bytes.data()),
+                  encoding == CsvEncoding::Utf8 ? text.toUtf8() : CodePage::cp932().encode(text).bytes)
+            << GetParam().what;
+        EXPECT_EQ(replaced, 0) << GetParam().what;
+    }
 }
 
 const TextCase kCases[] = {
