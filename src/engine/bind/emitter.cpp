@@ -7,8 +7,11 @@
 #include "engine/values/dates.h"
 #include "engine/values/sqlite_value.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tolvik::db::jet {
 
@@ -319,15 +322,34 @@ Typed like(Typed value, Typed pattern, bool negated) {
     return merged(negated ? QStringLiteral("(NOT %1)").arg(sql) : sql, dbBoolean, {&value, &pattern}, true);
 }
 
+namespace {
+
+// A bound written as a plain decimal number whose whole part a double holds exactly, so that
+// two of them order here as SQLite orders them.
+std::optional<double> literalNumber(const QString& sql) {
+    static const QRegularExpression number(QStringLiteral(R"(^-?\d{1,15}(\.\d+)?$)"));
+    if (!number.match(sql).hasMatch()) return std::nullopt;
+    return sql.toDouble();
+}
+
+}  // namespace
+
 Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QString& where) {
     const bool asCurrency = comparedAsCurrency({&value, &low, &high});
     auto lo = comparable(value, low, asCurrency, where);
     if (!lo.ok()) return lo.error();
     auto hi = comparable(value, high, asCurrency, where);
     if (!hi.ok()) return hi.error();
-    // The engine accepts the bounds in either order.
-    const QString sql = QStringLiteral("(%1 %2BETWEEN min(%3, %4) AND max(%3, %4))")
-                            .arg(lo->first, negated ? QStringLiteral("NOT ") : QString(), lo->second, hi->second);
+    // The engine accepts the bounds in either order. Numbers are put in order here, which
+    // leaves SQLite constants it can hand to the table being read.
+    const QString no = negated ? QStringLiteral("NOT ") : QString();
+    const std::optional<double> lowNumber = literalNumber(lo->second), highNumber = literalNumber(hi->second);
+    const QString sql =
+        lowNumber && highNumber
+            ? QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+                  .arg(lo->first, no, *lowNumber <= *highNumber ? lo->second : hi->second,
+                       *lowNumber <= *highNumber ? hi->second : lo->second)
+            : QStringLiteral("(%1 %2BETWEEN min(%3, %4) AND max(%3, %4))").arg(lo->first, no, lo->second, hi->second);
     return merged(sql, dbBoolean, {&value, &low, &high}, true);
 }
 

@@ -35,6 +35,7 @@ Result<std::unique_ptr<Connection>> Connection::open(jet::Catalog& catalog, cons
     std::unique_ptr<Connection> c(new Connection);
     c->tables_.catalog = &catalog;
     c->tables_.tables = tables;
+    c->tables_.cancel = cancel;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     if (sqlite3_open_v2(":memory:", &c->db_, flags, nullptr) != SQLITE_OK)
         return engineNotStarted();

@@ -7,6 +7,11 @@
 #include "engine/run/sqlite_functions.h"
 #include "engine/values/sqlite_value.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 namespace tolvik::db::sqlite {
 
 namespace {
@@ -17,12 +22,89 @@ struct Table {
     int index = 0;
 };
 
+// A comparison of a number column with a constant number, which the table applies before SQLite
+// sees a row: a row that fails it is passed over. SQLite still checks every row it is given,
+// so this only spares it the rows that cannot match.
+struct NumberBound {
+    int column = 0;
+    unsigned char op = 0;
+    long double value = 0;  // holds every integer and double exactly, as SQLite compares them
+};
+
 struct Cursor {
     sqlite3_vtab_cursor base{};
     std::unique_ptr<jet::RowCursor> rows;
+    std::vector<NumberBound> bounds;
     bool eof = true;
     sqlite3_int64 rowid = 0;
 };
+
+// Rows passed over between looks at the cancel flag: a few milliseconds of reading.
+constexpr int kRowsBetweenCancelChecks = 4096;
+
+bool isNumberColumn(TypeCode type) {
+    switch (type) {
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbDate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isComparison(unsigned char op) {
+    return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_LE ||
+           op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_GE;
+}
+
+// A number as SQLite holds it, or nothing for anything else (Null, text, a NaN).
+std::optional<long double> numberOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return static_cast<long double>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return static_cast<long double>(sqlite3_value_double(v));
+    default: return std::nullopt;
+    }
+}
+
+// A number column's value as the number SQLite is given for it (see setResult), or nothing for
+// Null.
+std::optional<long double> numberOf(const Value& value) {
+    return std::visit(
+        [](const auto& x) -> std::optional<long double> {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, bool>) return x ? -1.0L : 0.0L;
+            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
+                return static_cast<long double>(x);
+            else if constexpr (std::is_same_v<T, Currency>) return static_cast<long double>(x.scaled);
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+                if (std::isnan(x)) return std::nullopt;
+                return static_cast<long double>(x);
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                if (std::isnan(x.days)) return std::nullopt;
+                return static_cast<long double>(x.days);
+            } else return std::nullopt;
+        },
+        value);
+}
+
+bool meets(const Value& value, const NumberBound& bound) {
+    // Null, and a NaN, which SQLite holds as Null, meet no comparison.
+    const std::optional<long double> number = numberOf(value);
+    if (!number) return false;
+    switch (bound.op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ: return *number == bound.value;
+    case SQLITE_INDEX_CONSTRAINT_GT: return *number > bound.value;
+    case SQLITE_INDEX_CONSTRAINT_LE: return *number <= bound.value;
+    case SQLITE_INDEX_CONSTRAINT_LT: return *number < bound.value;
+    default: return *number >= bound.value;
+    }
+}
 
 void setError(sqlite3_vtab* vtab, const Error& e) {
     sqlite3_free(vtab->zErrMsg);
@@ -57,10 +139,29 @@ int disconnect(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
-int bestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
-    // A full scan every time: the file has no index SQLite could use through this table.
+int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+    // A full scan every time: the file has no index SQLite could use through this table. The
+    // cost is the same whatever the table applies, so the plan is the one it would be anyway.
     info->estimatedCost = 1e6;
     info->estimatedRows = 1000000;
+    // Comparisons of a number column with a constant number known now (not one from another
+    // table of a join) are applied by the table; their columns and operators go as idxStr.
+    const jet::TableDef& def = reinterpret_cast<Table*>(vtab)->set->tables[reinterpret_cast<Table*>(vtab)->index];
+    QByteArray plan;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& constraint = info->aConstraint[i];
+        if (!constraint.usable || !isComparison(constraint.op) || constraint.iColumn < 0 ||
+            constraint.iColumn >= def.columns.size() || !isNumberColumn(def.columns[constraint.iColumn].type))
+            continue;
+        sqlite3_value* known = nullptr;
+        if (sqlite3_vtab_rhs_value(info, i, &known) != SQLITE_OK || !numberOf(known)) continue;
+        info->aConstraintUsage[i].argvIndex = int(plan.size() / 2) + 1;
+        plan.append(char(constraint.iColumn + 1)).append(char(constraint.op));
+        if (plan.size() >= 2 * 60) break;
+    }
+    if (plan.isEmpty()) return SQLITE_OK;
+    info->idxStr = sqlite3_mprintf("%s", plan.constData());
+    info->needToFreeIdxStr = 1;
     return SQLITE_OK;
 }
 
@@ -76,18 +177,30 @@ int close(sqlite3_vtab_cursor* c) {
 }
 
 int advance(Cursor* cursor) {
-    auto moved = cursor->rows->next();
-    if (!moved.ok()) {
-        setError(cursor->base.pVtab, moved.error());
-        cursor->eof = true;
-        return SQLITE_ERROR;
+    const CancelFlag* cancel = reinterpret_cast<Table*>(cursor->base.pVtab)->set->cancel;
+    for (int passedOver = 0;; ++passedOver) {
+        if (cancel && passedOver % kRowsBetweenCancelChecks == kRowsBetweenCancelChecks - 1 && *cancel == 1) {
+            setError(cursor->base.pVtab, cancelled());
+            cursor->eof = true;
+            return SQLITE_ERROR;
+        }
+        auto moved = cursor->rows->next();
+        if (!moved.ok()) {
+            setError(cursor->base.pVtab, moved.error());
+            cursor->eof = true;
+            return SQLITE_ERROR;
+        }
+        cursor->eof = !moved.value();
+        ++cursor->rowid;
+        if (cursor->eof) return SQLITE_OK;
+        const bool meetsAll = std::all_of(cursor->bounds.begin(), cursor->bounds.end(), [&](const NumberBound& bound) {
+            return meets(cursor->rows->value(bound.column), bound);
+        });
+        if (meetsAll) return SQLITE_OK;
     }
-    cursor->eof = !moved.value();
-    ++cursor->rowid;
-    return SQLITE_OK;
 }
 
-int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**) {
+int filter(sqlite3_vtab_cursor* c, int, const char* plan, int argc, sqlite3_value** argv) {
     auto* cursor = reinterpret_cast<Cursor*>(c);
     auto* table = reinterpret_cast<Table*>(c->pVtab);
     auto rows = table->set->catalog->rows(table->set->tables[table->index].name);
@@ -97,6 +210,13 @@ int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**) {
     }
     cursor->rows = std::move(rows.value());
     cursor->rowid = 0;
+    cursor->bounds.clear();
+    for (int i = 0; plan && i < argc && plan[2 * i]; ++i) {
+        // A constant that is no number after all (a Null) is left to SQLite.
+        const std::optional<long double> value = numberOf(argv[i]);
+        if (!value) continue;
+        cursor->bounds.push_back(NumberBound{plan[2 * i] - 1, static_cast<unsigned char>(plan[2 * i + 1]), *value});
+    }
     return advance(cursor);
 }
 

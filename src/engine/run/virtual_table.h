@@ -2,6 +2,7 @@
 
 // The Access tables a statement reads, offered to SQLite as virtual tables.
 
+#include "common/cancel_flag.h"
 #include "engine/bind/catalog.h"
 
 #include <sqlite3.h>
@@ -15,6 +16,7 @@ namespace tolvik::db::sqlite {
 struct TableSet {
     jet::Catalog* catalog = nullptr;
     QList<jet::TableDef> tables;
+    const CancelFlag* cancel = nullptr;  // polled while rows are passed over unseen by SQLite
 };
 
 // Registers the module and creates t0, t1, ... in the temp schema. The set must outlive db.
