@@ -267,9 +267,11 @@ bool writesIn(qint64 pid, const QString& folder) {
 }
 
 // SIGTERM and SIGHUP while the rows are written end the run as cancelled, with the old CSV
-// file as it was (or none, where there was none) and nothing else left beside it.
+// file as it was (or none, where there was none) and nothing else left beside it. The rows
+// take the run a few tenths of a second to write: on a busy machine the signal still comes
+// before the end.
 TEST_F(CliRunTest, TerminationSignalsLeaveTheOldFileAndNothingElse) {
-    const QString db = makeDatabase(orderDatabase(100000));
+    const QString db = makeDatabase(orderDatabase(600000));
     const QString conditions = writeConditions(db, QStringLiteral("受注"),
                                                {QStringLiteral("番号"), QStringLiteral("得意先"), QStringLiteral("受注日"), QStringLiteral("比率")});
     for (const int signal : {SIGTERM, SIGHUP}) {
