@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Overflowing{"Val('1e400')", 6}, Overflowing{"Val('-1e400')", 6}, Overflowing{"Val('&H7FFFFFFFFFFFFFFFF')", 6},
                       Overflowing{"CInt(1E+300)", 6}, Overflowing{"CLng(-1E+300)", 6}, Overflowing{"CByte(-1)", 6},
                       Overflowing{"CCur(1E+300)", 6}, Overflowing{"CSng(-1E+300)", 6}, Overflowing{"Round(1E+300) \\ 1", 6},
-                      Overflowing{"Format(1E+308, 'Percent')", 6}, Overflowing{"Format(1E+308, '0%')", 6},
+                      Overflowing{"'1e400' + 1", 6}, Overflowing{"CDbl('-1e400')", 6}, Overflowing{"CDbl('inf')", 13},
+                      Overflowing{"Format('1e400', '0.00')", 6}, Overflowing{"Format(1E+308, 'Percent')", 6}, Overflowing{"Format(1E+308, '0%')", 6},
                       Overflowing{"Left('abc', -1E+300)", 5}, Overflowing{"Space(1E+300)", 5}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Edge{"DateAdd('yyyy', -1924, 受注日)", "0100/03/01"}, Edge{"DateSerial(2000, 32767, 1)", "4730/07/01"},
                       Edge{"DateSerial(9999, 12, 31)", "9999/12/31"}, Edge{"Hex(-1)", "FFFFFFFF"}, Edge{"Oct(-1)", "37777777777"},
                       Edge{"Hex(2147483647)", "7FFFFFFF"}, Edge{"Hex(-2147483648)", "80000000"}, Edge{"Val('1e-400')", "0"},
-                      Edge{"Val('1.7e308')", "1.7E+308"}, Edge{"Val('&HFFFF')", "65535"}, Edge{"Round(1E+303, 2)", "1E+303"},
+                      Edge{"Val('1.7e308')", "1.7E+308"}, Edge{"IsNumeric('1e400')", "False"}, Edge{"CDbl('1.7e308')", "1.7E+308"}, Edge{"Val('&HFFFF')", "65535"}, Edge{"Round(1E+303, 2)", "1E+303"},
                       Edge{"Round(1, 400)", "1"}, Edge{"Int(-1E+300)", "-1E+300"}, Edge{"Fix(2147483647)", "2147483647"},
                       Edge{"Abs(-2147483648)", "2147483648"}, Edge{"Format(5E-324, '0.00E+00')", "4.94E-324"},
                       Edge{"Format(1E+300, 'Scientific')", "1.00E+300"}, Edge{"Mid('abc', 1E+300)", ""},

@@ -294,6 +294,7 @@ bool isDateFormat(const QString& format) {
 }
 
 Result<QString> formatNumber(double value, TypeCode type, const QString& format) {
+    if (!std::isfinite(value)) return overflow();
     const QString named = format.trimmed().toLower();
     if (format.isEmpty() || named == u"general number") {
         if (type == dbDate) return generalDate(value);

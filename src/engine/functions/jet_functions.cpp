@@ -361,7 +361,9 @@ void jetIsdate(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 void jetIsnumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int t = sqlite3_value_type(argv[0]);
-    const bool yes = t == SQLITE_INTEGER || t == SQLITE_FLOAT || (t == SQLITE_TEXT && textToNumber(text(argv[0])));
+    // A text whose number lies beyond a Double does not convert to one.
+    const auto converted = t == SQLITE_TEXT ? textToNumber(text(argv[0])) : std::nullopt;
+    const bool yes = t == SQLITE_INTEGER || t == SQLITE_FLOAT || (converted && std::isfinite(*converted));
     sqlite3_result_int(ctx, yes ? -1 : 0);
 }
 

@@ -23,6 +23,9 @@ std::optional<double> textToNumber(const QString& raw) {
     text.remove(u',');
     bool ok = false;
     const double d = text.toDouble(&ok);
+    // A number beyond a Double reads as its infinity, which every reader reports as an
+    // overflow; the words inf and nan are no numbers.
+    if (!ok && std::isinf(d)) return d;
     if (!ok || !std::isfinite(d)) return std::nullopt;
     return d;
 }

@@ -18,6 +18,7 @@ int significantDigits(TypeCode type);
 
 // Text read as a number where the engine converts implicitly or with CDbl and friends:
 // blanks around, a sign, digit grouping commas, a fraction, an exponent, &H and &O prefixes.
+// A number beyond a Double gives its infinity, for the caller to report as an overflow.
 std::optional<double> textToNumber(const QString& text);
 
 // Val: the longest number at the start, blanks anywhere ignored; 0 when there is none, and
