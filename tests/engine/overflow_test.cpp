@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Overflowing{"SELECT Avg(率 * 5E+307) FROM 受注", 6},
                       Overflowing{"SELECT 区分, Avg(率 * 5E+307) FROM 受注 GROUP BY 区分", 6},
                       Overflowing{"SELECT StDev(率 * 5E+307) FROM 受注", 6}, Overflowing{"SELECT StDevP(率 * 5E+307) FROM 受注", 6},
-                      Overflowing{"SELECT Var(率 * 5E+307) FROM 受注", 6}, Overflowing{"SELECT VarP(率 * 5E+307) FROM 受注", 6}));
+                      Overflowing{"SELECT Var(率 * 5E+307) FROM 受注", 6},
+                      Overflowing{"SELECT Sum(受注日 + 2900000) FROM 受注", 6},
+                      Overflowing{"SELECT 区分, Sum(受注日 + 2900000) FROM 受注 GROUP BY 区分", 6},
+                      Overflowing{"SELECT VarP(率 * 5E+307) FROM 受注", 6}));
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, Overflow,
@@ -103,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Edge{"2147483647 \\ 1", "2147483647"}, Edge{"-2147483648 \\ 1", "-2147483648"}, Edge{"-7 Mod 3", "-1"},
                       Edge{"CDate(2958465.5)", "9999/12/31 12:00:00"}, Edge{"CDate(-657434)", "0100/01/01"},
                       Edge{"#9999/12/31# + 0.5", "9999/12/31 12:00:00"}, Edge{"#0100/01/02# - 1", "0100/01/01"},
-                      Edge{"Year(#9999/12/31#)", "9999"}, Edge{"DateAdd('yyyy', 7975, 受注日)", "9999/03/01"},
+                      Edge{"Year(#9999/12/31#)", "9999"}, Edge{"Sum(受注日)", "2024/03/01"}, Edge{"DateAdd('yyyy', 7975, 受注日)", "9999/03/01"},
                       Edge{"DateAdd('yyyy', -1924, 受注日)", "0100/03/01"}, Edge{"DateSerial(2000, 32767, 1)", "4730/07/01"},
                       Edge{"DateSerial(9999, 12, 31)", "9999/12/31"}, Edge{"Hex(-1)", "FFFFFFFF"}, Edge{"Oct(-1)", "37777777777"},
                       Edge{"Hex(2147483647)", "7FFFFFFF"}, Edge{"Hex(-2147483648)", "80000000"}, Edge{"Val('1e-400')", "0"},

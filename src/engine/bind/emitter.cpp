@@ -402,9 +402,13 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
             out.sql = QStringLiteral("jet_sum_currency(%1)").arg(v);
             out.type = dbCurrency;
             out.call = AggregateCall{AggregateCall::SumCurrency, v};
+        } else if (arg.type == dbDate) {
+            out.sql = QStringLiteral("jet_sum_date(%1)").arg(v);
+            out.type = dbDate;
+            out.call = AggregateCall{AggregateCall::SumDate, v};
         } else {
             out.sql = QStringLiteral("jet_sum(%1)").arg(numberOf(arg));
-            out.type = arg.type == dbDate ? dbDate : dbDouble;
+            out.type = dbDouble;
             out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
         }
     } else if (name == u"AVG") {

@@ -28,7 +28,7 @@ QString sqlTypeName(TypeCode type);
 // A bare aggregate over one argument in a form the engine can also compute outside SQLite
 // (see HashGrouping).
 struct AggregateCall {
-    enum Kind { CountAll, Count, Sum, SumCurrency, Avg, Max, Min, First, Last };
+    enum Kind { CountAll, Count, Sum, SumCurrency, SumDate, Avg, Max, Min, First, Last };
     Kind kind = CountAll;
     QString argument;        // SQLite text of the value aggregated; empty for Count(*)
     bool collated = false;   // text compared in the engine's text order

@@ -36,6 +36,7 @@ struct Accumulator {
             if (sqlite3_value_type(v) != SQLITE_NULL) ++count;
             return;
         case Kind::Sum:
+        case Kind::SumDate:
         case Kind::Avg: total.add(v); return;
         case Kind::SumCurrency:
             if (sqlite3_value_type(v) != SQLITE_NULL) currency.add(Currency{sqlite3_value_int64(v)});
@@ -63,9 +64,10 @@ struct Accumulator {
         case Kind::CountAll:
         case Kind::Count: cell.number = CellView::ofInteger(count); break;
         case Kind::Sum:
+        case Kind::SumDate:
         case Kind::Avg: {
             if (total.empty()) break;
-            const auto number = kind == Kind::Sum ? total.sum() : total.average();
+            const auto number = kind == Kind::Sum ? total.sum() : kind == Kind::SumDate ? total.dateSum() : total.average();
             if (!number) return db::overflow();
             cell.number = *number;
             break;

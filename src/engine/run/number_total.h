@@ -3,6 +3,7 @@
 // The running total of Sum and Avg, the same in SQLite's aggregates and in the engine's own
 // grouping.
 
+#include "engine/values/dates.h"
 #include "engine/values/sqlite_value.h"
 
 #include <sqlite3.h>
@@ -37,6 +38,14 @@ public:
     std::optional<CellView> sum() const {
         if (overflow_ || !std::isfinite(real_)) return std::nullopt;
         return approximate_ ? CellView::ofReal(real_) : CellView::ofInteger(integer_);
+    }
+
+    // A sum of dates is a date, which it is only within the type's days.
+    std::optional<CellView> dateSum() const {
+        const auto total = sum();
+        if (!total || !jet::isDateInRange(total->type == SQLITE_INTEGER ? double(total->integer) : total->real))
+            return std::nullopt;
+        return total;
     }
 
     std::optional<CellView> average() const {

@@ -223,11 +223,11 @@ void giveTotal(sqlite3_context* ctx, const std::optional<CellView>& total) {
     if (total->type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, total->integer);
     sqlite3_result_double(ctx, total->real);
 }
-template <bool Average>
+template <std::optional<CellView> (NumberTotal::*Figure)() const>
 void totalFinal(sqlite3_context* ctx) {
     const auto* total = static_cast<NumberTotal*>(sqlite3_aggregate_context(ctx, 0));
     if (!total || total->empty()) return sqlite3_result_null(ctx);
-    giveTotal(ctx, Average ? total->average() : total->sum());
+    giveTotal(ctx, (total->*Figure)());
 }
 
 struct Moments {
@@ -296,8 +296,11 @@ void registerFunctions(sqlite3* db) {
                                    nullptr, nullptr, nullptr);
     }
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
-    sqlite3_create_function_v2(db, "jet_sum", 1, flags, nullptr, nullptr, totalStep, totalFinal<false>, nullptr);
-    sqlite3_create_function_v2(db, "jet_avg", 1, flags, nullptr, nullptr, totalStep, totalFinal<true>, nullptr);
+    sqlite3_create_function_v2(db, "jet_sum", 1, flags, nullptr, nullptr, totalStep, totalFinal<&NumberTotal::sum>, nullptr);
+    sqlite3_create_function_v2(db, "jet_sum_date", 1, flags, nullptr, nullptr, totalStep, totalFinal<&NumberTotal::dateSum>,
+                               nullptr);
+    sqlite3_create_function_v2(db, "jet_avg", 1, flags, nullptr, nullptr, totalStep, totalFinal<&NumberTotal::average>,
+                               nullptr);
     sqlite3_create_function_v2(db, "jet_sum_currency", 1, flags, nullptr, nullptr, currencySumStep, currencySumFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_first", 1, flags, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, flags, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);
