@@ -19,8 +19,7 @@ void appendTwoDigits(char*& c, int value) {
 }  // namespace
 
 std::optional<DayAndTime> splitDayCount(double days) {
-    // Far beyond the type's days nothing is a date, and nothing below overflows.
-    if (!std::isfinite(days) || std::fabs(days) > 3e6) return std::nullopt;
+    if (!isDayCount(days)) return std::nullopt;
     const auto day = int64_t(std::trunc(days));
     const auto seconds = int(std::llround(std::fabs(days - double(day)) * 86400.0));
     if (seconds < 86400) return DayAndTime{day, seconds};

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -22,6 +23,9 @@ struct DayAndTime {
 // -1.9999999 is 1899-12-30), except on the type's last day, which ends at 23:59:59. Nothing
 // for a count that is not a number or lies far beyond the years 100 to 9999.
 std::optional<DayAndTime> splitDayCount(double days);
+// Whether splitDayCount takes the count apart, without taking it apart. Far beyond the type's
+// days nothing is a date, and nothing in taking it apart overflows.
+inline bool isDayCount(double days) { return std::isfinite(days) && std::fabs(days) <= 3e6; }
 
 // The text of a day count, as every place that shows a date writes it: yyyy/MM/dd, followed by
 // " H:mm:ss" when the time is not midnight. Day 0 carries no date, so it shows its time alone

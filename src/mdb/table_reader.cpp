@@ -107,7 +107,7 @@ Value TableReader::decode(int column) {
     // 100 to 9999: such bytes, which no export could show, are read as a damaged value is.
     auto readable = [this](auto number) -> Value {
         if constexpr (std::is_same_v<decltype(number), DateTime>) {
-            if (splitDayCount(number.days)) return number;
+            if (isDayCount(number.days)) return number;
         } else if (std::isfinite(number)) {
             return number;
         }

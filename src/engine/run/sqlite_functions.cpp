@@ -265,13 +265,15 @@ struct Scalar {
 
 }  // namespace
 
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { nullIn<jetLike>(ctx, argc, argv); }
+
 void registerFunctions(sqlite3* db) {
     sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collate);
     const Scalar operators[] = {
         {"jet_num", 1, nullIn<jetNum>},
         {"jet_text", 2, nullIn<jetText>},
         {"jet_cat", -1, jetCat},
-        {"jet_like", 2, nullIn<jetLike>},
+        {"jet_like", 2, likeFunction},
         {"jet_div", 2, nullIn<jetDiv>},
         {"jet_idiv", 2, nullIn<jetIdiv>},
         {"jet_mod", 2, nullIn<jetMod>},

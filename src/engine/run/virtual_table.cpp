@@ -4,11 +4,15 @@
 
 #include "common/error_catalog.h"
 #include "engine/bind/emitter.h"
+#include "engine/functions/sqlite_arguments.h"
 #include "engine/run/sqlite_functions.h"
+#include "engine/values/like.h"
 #include "engine/values/sqlite_value.h"
+#include "engine/values/text_fold.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -31,10 +35,21 @@ struct NumberBound {
     long double value = 0;  // holds every integer and double exactly, as SQLite compares them
 };
 
+// A Like of a text column with a constant pattern, applied by the table as the bounds are.
+struct TextPattern {
+    int column = 0;
+    LikePattern pattern;
+};
+
+// The operator under which SQLite hands the table jet_like(column, pattern) of a WHERE.
+constexpr unsigned char kLikeConstraint = SQLITE_INDEX_CONSTRAINT_FUNCTION;
+
 struct Cursor {
     sqlite3_vtab_cursor base{};
     std::unique_ptr<jet::RowCursor> rows;
     std::vector<NumberBound> bounds;
+    std::vector<TextPattern> patterns;
+    std::u32string folded;  // of the value last matched
     bool eof = true;
     sqlite3_int64 rowid = 0;
 };
@@ -57,6 +72,8 @@ bool isNumberColumn(TypeCode type) {
         return false;
     }
 }
+
+bool isTextColumn(TypeCode type) { return type == dbText || type == dbMemo; }
 
 bool isComparison(unsigned char op) {
     return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_LE ||
@@ -106,6 +123,15 @@ bool meets(const Value& value, const NumberBound& bound) {
     }
 }
 
+// As jet_like has it: Null, which matches no pattern, and any text through its UTF-8 form.
+bool meets(const Value& value, const LikePattern& pattern, std::u32string& folded) {
+    const auto* text = std::get_if<QString>(&value);
+    if (!text) return false;
+    const QByteArray utf8 = text->toUtf8();
+    foldUtf8(reinterpret_cast<const unsigned char*>(utf8.constData()), size_t(utf8.size()), folded);
+    return pattern.matches(folded);
+}
+
 void setError(sqlite3_vtab* vtab, const Error& e) {
     sqlite3_free(vtab->zErrMsg);
     vtab->zErrMsg = sqlite3_mprintf("jet:%d:%s", e.number, e.message.toUtf8().constData());
@@ -145,16 +171,19 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     info->estimatedCost = 1e6;
     info->estimatedRows = 1000000;
     // Comparisons of a number column with a constant number known now (not one from another
-    // table of a join) are applied by the table; their columns and operators go as idxStr.
+    // table of a join), and Likes of a text column with a constant pattern, are applied by the
+    // table; their columns and operators go as idxStr.
     const jet::TableDef& def = reinterpret_cast<Table*>(vtab)->set->tables[reinterpret_cast<Table*>(vtab)->index];
     QByteArray plan;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
-        if (!constraint.usable || !isComparison(constraint.op) || constraint.iColumn < 0 ||
-            constraint.iColumn >= def.columns.size() || !isNumberColumn(def.columns[constraint.iColumn].type))
-            continue;
+        if (!constraint.usable || constraint.iColumn < 0 || constraint.iColumn >= def.columns.size()) continue;
+        const TypeCode type = def.columns[constraint.iColumn].type;
+        const bool isLike = constraint.op == kLikeConstraint && isTextColumn(type);
+        if (!isLike && !(isComparison(constraint.op) && isNumberColumn(type))) continue;
         sqlite3_value* known = nullptr;
-        if (sqlite3_vtab_rhs_value(info, i, &known) != SQLITE_OK || !numberOf(known)) continue;
+        if (sqlite3_vtab_rhs_value(info, i, &known) != SQLITE_OK) continue;
+        if (isLike ? sqlite3_value_type(known) != SQLITE_TEXT : !numberOf(known)) continue;
         info->aConstraintUsage[i].argvIndex = int(plan.size() / 2) + 1;
         plan.append(char(constraint.iColumn + 1)).append(char(constraint.op));
         if (plan.size() >= 2 * 60) break;
@@ -193,9 +222,12 @@ int advance(Cursor* cursor) {
         cursor->eof = !moved.value();
         ++cursor->rowid;
         if (cursor->eof) return SQLITE_OK;
-        const bool meetsAll = std::all_of(cursor->bounds.begin(), cursor->bounds.end(), [&](const NumberBound& bound) {
-            return meets(cursor->rows->value(bound.column), bound);
-        });
+        const bool meetsAll =
+            std::all_of(cursor->bounds.begin(), cursor->bounds.end(),
+                        [&](const NumberBound& bound) { return meets(cursor->rows->value(bound.column), bound); }) &&
+            std::all_of(cursor->patterns.begin(), cursor->patterns.end(), [&](const TextPattern& like) {
+                return meets(cursor->rows->value(like.column), like.pattern, cursor->folded);
+            });
         if (meetsAll) return SQLITE_OK;
     }
 }
@@ -211,11 +243,20 @@ int filter(sqlite3_vtab_cursor* c, int, const char* plan, int argc, sqlite3_valu
     cursor->rows = std::move(rows.value());
     cursor->rowid = 0;
     cursor->bounds.clear();
+    cursor->patterns.clear();
     for (int i = 0; plan && i < argc && plan[2 * i]; ++i) {
+        const int column = plan[2 * i] - 1;
+        const auto op = static_cast<unsigned char>(plan[2 * i + 1]);
+        if (op == kLikeConstraint) {
+            // A pattern that is no text after all (a Null) is left to SQLite.
+            if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
+            cursor->patterns.push_back(TextPattern{column, LikePattern(text(argv[i]))});
+            continue;
+        }
         // A constant that is no number after all (a Null) is left to SQLite.
         const std::optional<long double> value = numberOf(argv[i]);
         if (!value) continue;
-        cursor->bounds.push_back(NumberBound{plan[2 * i] - 1, static_cast<unsigned char>(plan[2 * i + 1]), *value});
+        cursor->bounds.push_back(NumberBound{column, op, *value});
     }
     return advance(cursor);
 }
@@ -227,6 +268,16 @@ int eof(sqlite3_vtab_cursor* c) { return reinterpret_cast<Cursor*>(c)->eof ? 1 :
 int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i) {
     setResult(ctx, reinterpret_cast<Cursor*>(c)->rows->value(i));
     return SQLITE_OK;
+}
+
+// Makes SQLite hand the table a WHERE's jet_like whose value is one of its columns, so that
+// bestIndex can take it up; wherever SQLite evaluates it, it is the engine's Like unchanged.
+int findFunction(sqlite3_vtab*, int argc, const char* name, void (**function)(sqlite3_context*, int, sqlite3_value**),
+                 void** data) {
+    if (argc != 2 || std::strcmp(name, "jet_like") != 0) return 0;
+    *function = likeFunction;
+    *data = nullptr;
+    return kLikeConstraint;
 }
 
 int rowid(sqlite3_vtab_cursor* c, sqlite3_int64* out) {
@@ -248,6 +299,7 @@ sqlite3_module makeModule() {
     m.xEof = eof;
     m.xColumn = column;
     m.xRowid = rowid;
+    m.xFindFunction = findFunction;
     return m;
 }
 
