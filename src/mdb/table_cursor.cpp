@@ -21,7 +21,9 @@ constexpr uint32_t kRunPages = 32;
 }  // namespace
 
 TableCursor::TableCursor(MdbHandlePtr handle, MdbTableDefPtr table)
-    : handle_(std::move(handle)), table_(std::move(table)), cracked_(table_->num_cols) {}
+    : handle_(std::move(handle)), table_(std::move(table)), cracked_(table_->num_cols) {
+    if (!IS_JET3(handle_.get())) layout_.emplace(*table_);
+}
 
 TableCursor::Step TableCursor::advance(const PageFile& pages) {
     MdbHandle* mdb = handle_.get();
@@ -45,8 +47,11 @@ TableCursor::Step TableCursor::advance(const PageFile& pages) {
         const bool found = mdb_find_row(mdb, row, &start, &length) == 0 && length > 0;
         if (start & kDeletedRow) continue;
         // A row that lies outside its page or cannot be cracked is lost data, not a row to skip.
-        if (!found || mdb_crack_row(table_.get(), start & kOffsetMask, length, cracked_.data()) < 0)
-            return damaged();
+        if (!found) return damaged();
+        const bool cracked = layout_ ? layout_->crack(mdb->pg_buf, mdb->fmt->pg_size, start & kOffsetMask, length,
+                                                      cracked_.data())
+                                     : mdb_crack_row(table_.get(), start & kOffsetMask, length, cracked_.data()) >= 0;
+        if (!cracked) return damaged();
         return Step::Row;
     }
 }

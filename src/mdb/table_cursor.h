@@ -4,9 +4,11 @@
 
 #include "mdb/libmdb_handles.h"
 #include "mdb/page_file.h"
+#include "mdb/row_layout.h"
 
 #include <mdbtools.h>
 
+#include <optional>
 #include <vector>
 
 namespace tolvik::db {
@@ -41,6 +43,7 @@ private:
 
     MdbHandlePtr handle_;
     MdbTableDefPtr table_;
+    std::optional<RowLayout> layout_;  // of a Jet 4 table; libmdb takes Jet 3 rows apart
     std::vector<MdbField> cracked_;
     bool started_ = false;
     bool damaged_ = false;
