@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <memory>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 class Database;
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb
 
-namespace tolvik {
+namespace tolvik::app {
 
 class Workspace;
 
@@ -54,12 +54,12 @@ struct AppState {
     QString SettingsFile;
     QString RunConditionFile;
     // Owned by the connection module; null until it takes them.
-    std::shared_ptr<tolvik::Workspace> Workspace;
-    std::shared_ptr<db::Database> Database;
+    std::shared_ptr<tolvik::app::Workspace> Workspace;
+    std::shared_ptr<mdb::Database> Database;
     // The password `Database` was opened with, so that the same database opens again without
     // asking; empty when it has none. Only ever in memory: MDB_Close and the opening of
     // another database let go of it.
     Password DbPassword;
 };
 
-}  // namespace tolvik
+}  // namespace tolvik::app

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace tolvik {
+namespace tolvik::app {
 
 namespace {
 
@@ -25,7 +25,7 @@ int16_t fail(const Error& error, Error* failure) {
 // Ends the pending transaction with `end` and begins the next one.
 int16_t endAndBegin(AppState& state, Prompter& prompter, Result<void> (Workspace::*end)()) {
     Workspace* workspace = state.Workspace.get();
-    Result<void> done = workspace ? (workspace->*end)() : Result<void>(db::objectNotSet());
+    Result<void> done = workspace ? (workspace->*end)() : Result<void>(objectNotSet());
     if (done) done = workspace->beginTrans();
     if (!done) {
         MDB_ErrMsg(prompter, done.error());
@@ -45,7 +45,7 @@ int16_t openWith(AppState& state, const Password& password, Error* failure, cons
         state.Workspace = std::move(*workspace);
         if (auto begun = state.Workspace->beginTrans(); !begun) return fail(begun.error(), failure);
     }
-    if (!state.Workspace) return fail(db::objectNotSet(), failure);
+    if (!state.Workspace) return fail(objectNotSet(), failure);
     auto database = state.Workspace->openDatabase(state.DbName, password);
     if (!database) return fail(database.error(), failure);
     state.Database = std::move(*database);
@@ -63,13 +63,13 @@ int16_t MDB_Open(AppState& state, Error* failure, const WorkspaceSource& takeWor
 int16_t MDB_OpenAsking(AppState& state, Prompter& prompter, Error* failure, const WorkspaceSource& takeWorkspace) {
     Error refusal;
     const int16_t code = MDB_Open(state, &refusal, takeWorkspace);
-    if (code == db::kBadPassword && db::Database::opensWithPassword(state.DbName)) {
+    if (code == kBadPassword && mdb::Database::opensWithPassword(state.DbName)) {
         for (bool again = false;; again = true) {
             const std::optional<Password> typed = prompter.askPassword(state.DbName, again);
             if (!typed) break;
             Error wrong;
             const int16_t retried = openWith(state, *typed, &wrong, takeWorkspace);
-            if (retried != db::kBadPassword) return retried == 0 ? 0 : fail(wrong, failure);
+            if (retried != kBadPassword) return retried == 0 ? 0 : fail(wrong, failure);
         }
     }
     return code == 0 ? 0 : fail(refusal, failure);
@@ -96,4 +96,4 @@ void MDB_ErrMsg(Prompter& prompter, const Error& error) {
     prompter.show(error.message, PromptButtons::Ok, PromptIcon::Exclamation, QStringLiteral("エラー"));
 }
 
-}  // namespace tolvik
+}  // namespace tolvik::app

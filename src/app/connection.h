@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace tolvik {
+namespace tolvik::app {
 
 // The program's one connection to a database, held in AppState (Connected, Workspace,
 // Database). While connected a transaction of the workspace is pending; it is committed only
@@ -42,4 +42,4 @@ int16_t MDB_Rollback(AppState& state, Prompter& prompter);
 // Shows an error's message with an OK button and the exclamation icon, titled "エラー".
 void MDB_ErrMsg(Prompter& prompter, const Error& error);
 
-}  // namespace tolvik
+}  // namespace tolvik::app

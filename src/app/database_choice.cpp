@@ -8,15 +8,15 @@
 
 #include <algorithm>
 
-namespace tolvik {
+namespace tolvik::app {
 
 namespace {
 
 // A database with a stored query is accepted whatever its tables are.
-bool hasSomethingToRead(const db::Database& database) {
+bool hasSomethingToRead(const mdb::Database& database) {
     if (!database.queryNames().isEmpty()) return true;
     const QStringList& tables = database.tableNames();
-    return std::any_of(tables.begin(), tables.end(), [](const QString& name) { return !db::isSystemObjectName(name); });
+    return std::any_of(tables.begin(), tables.end(), [](const QString& name) { return !mdb::isSystemObjectName(name); });
 }
 
 // The dialog stays, showing `status` and, when a control is named, with the focus on it.
@@ -47,4 +47,4 @@ DatabaseChoice connectChosenDatabase(AppState& state, const QString& databaseTex
     return {true, {}, {}, {}};
 }
 
-}  // namespace tolvik
+}  // namespace tolvik::app

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace tolvik {
+namespace tolvik::app {
 
 struct DatabaseChoice {
     bool connected = false;  // the dialog closes
@@ -23,4 +23,4 @@ struct DatabaseChoice {
 DatabaseChoice connectChosenDatabase(AppState& state, const QString& databaseText, const QString& csvText,
                                      Prompter& prompter);
 
-}  // namespace tolvik
+}  // namespace tolvik::app

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace tolvik {
+namespace tolvik::app {
 
 namespace {
 
@@ -46,4 +46,4 @@ ProgramPlaces programPlaces(const QString& programFolder) {
                          QDir::homePath());
 }
 
-}  // namespace tolvik
+}  // namespace tolvik::app

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace tolvik {
+namespace tolvik::app {
 
 struct ProgramPlaces {
     QString settingsFile;    // tolvik.ini
@@ -25,4 +25,4 @@ ProgramPlaces programPlaces(const QString& programFolder, const QString& configH
 // The same for the user running the program ($XDG_CONFIG_HOME or ~/.config, and $HOME).
 ProgramPlaces programPlaces(const QString& programFolder);
 
-}  // namespace tolvik
+}  // namespace tolvik::app

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace tolvik {
+namespace tolvik::app {
 
 // One output item in its text form: a plain field name, or "alias:function<field>".
 struct ItemInfo {
@@ -40,4 +40,4 @@ struct QueryPtn {
     QList<SearchInfo> Searches;
 };
 
-}  // namespace tolvik
+}  // namespace tolvik::app

@@ -15,7 +15,7 @@
 #include <optional>
 #include <variant>
 
-namespace tolvik {
+namespace tolvik::app {
 
 namespace {
 
@@ -193,4 +193,4 @@ Result<void> saveSettings(const AppState& state, const QString& programFolder) {
     return {};
 }
 
-}  // namespace tolvik
+}  // namespace tolvik::app

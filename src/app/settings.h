@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace tolvik {
+namespace tolvik::app {
 
 // The folder that holds the running program, from which its settings file, converter and
 // sample database are found. Needs the application object.
@@ -29,4 +29,4 @@ void loadSettings(AppState& state, const QString& programFolder);
 // old file untouched. The user's own settings file is created, with its folder, by the first save.
 Result<void> saveSettings(const AppState& state, const QString& programFolder);
 
-}  // namespace tolvik
+}  // namespace tolvik::app

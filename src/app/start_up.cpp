@@ -8,7 +8,7 @@
 
 #include <QDir>
 
-namespace tolvik {
+namespace tolvik::app {
 
 void offerSampleDatabase(AppState& state, const QString& programFolder, const QString& homeFolder) {
     if (!state.DbName.isEmpty()) return;
@@ -64,4 +64,4 @@ bool confirmExit(AppState& state, Prompter& prompter, const QString& programFold
     return true;
 }
 
-}  // namespace tolvik
+}  // namespace tolvik::app

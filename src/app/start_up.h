@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace tolvik {
+namespace tolvik::app {
 
 // How the database selection dialog was left.
 enum class SelectionOutcome {
@@ -56,4 +56,4 @@ ChosenAgain chooseDatabaseAgain(AppState& state, const ShowDatabaseSelection& sh
 bool confirmExit(AppState& state, Prompter& prompter, const QString& programFolder, bool showSql,
                  bool writeHeader);
 
-}  // namespace tolvik
+}  // namespace tolvik::app

@@ -4,9 +4,9 @@
 
 #include "common/error_catalog.h"
 
-namespace tolvik {
+namespace tolvik::app {
 
-Workspace::Workspace(db::OpenOptions options) : options_(std::move(options)) {}
+Workspace::Workspace(mdb::OpenOptions options) : options_(std::move(options)) {}
 
 Workspace::~Workspace() = default;
 
@@ -17,23 +17,23 @@ Result<void> Workspace::beginTrans() {
 }
 
 Result<void> Workspace::commitTrans() {
-    if (!inTransaction_) return db::commitWithoutBegin();
+    if (!inTransaction_) return commitWithoutBegin();
     inTransaction_ = false;
     events_.push_back(Event::Commit);
     return {};
 }
 
 Result<void> Workspace::rollback() {
-    if (!inTransaction_) return db::commitWithoutBegin();
+    if (!inTransaction_) return commitWithoutBegin();
     inTransaction_ = false;
     events_.push_back(Event::Rollback);
     return {};
 }
 
-Result<std::shared_ptr<db::Database>> Workspace::openDatabase(const QString& path, const Password& password) {
-    db::OpenOptions options = options_;
+Result<std::shared_ptr<mdb::Database>> Workspace::openDatabase(const QString& path, const Password& password) {
+    mdb::OpenOptions options = options_;
     options.password = password;
-    return db::Database::open(path, options);
+    return mdb::Database::open(path, options);
 }
 
 void Workspace::close() {
@@ -43,4 +43,4 @@ void Workspace::close() {
 
 Result<std::shared_ptr<Workspace>> defaultWorkspace() { return std::make_shared<Workspace>(); }
 
-}  // namespace tolvik
+}  // namespace tolvik::app

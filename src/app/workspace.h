@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace tolvik {
+namespace tolvik::app {
 
 // The engine's workspace: opens databases and holds the transaction the connection keeps
 // pending. Databases are only read, so a transaction has nothing to write; its begin, commit
@@ -19,7 +19,7 @@ class Workspace {
 public:
     enum class Event { Begin, Commit, Rollback, Close };
 
-    explicit Workspace(db::OpenOptions options = {});
+    explicit Workspace(mdb::OpenOptions options = {});
     virtual ~Workspace();
 
     virtual Result<void> beginTrans();
@@ -27,7 +27,7 @@ public:
     virtual Result<void> commitTrans();
     virtual Result<void> rollback();
     // `password` opens a database protected by one; it is not kept.
-    virtual Result<std::shared_ptr<db::Database>> openDatabase(const QString& path, const Password& password = {});
+    virtual Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path, const Password& password = {});
     // Ends a pending transaction without committing it.
     virtual void close();
 
@@ -35,7 +35,7 @@ public:
     const std::vector<Event>& events() const { return events_; }
 
 private:
-    db::OpenOptions options_;
+    mdb::OpenOptions options_;
     bool inTransaction_ = false;
     std::vector<Event> events_;
 };
@@ -45,4 +45,4 @@ private:
 using WorkspaceSource = std::function<Result<std::shared_ptr<Workspace>>()>;
 Result<std::shared_ptr<Workspace>> defaultWorkspace();
 
-}  // namespace tolvik
+}  // namespace tolvik::app

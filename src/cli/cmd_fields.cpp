@@ -10,9 +10,9 @@
 namespace {
 
 // A table's fields, or a stored query's when no table has the name.
-tolvik::Result<QList<tolvik::db::FieldDef>> fieldsOf(const tolvik::db::Database& database, const QString& name) {
+tolvik::Result<QList<tolvik::mdb::FieldDef>> fieldsOf(const tolvik::mdb::Database& database, const QString& name) {
     if (database.tableIndex(name) < 0 && database.queryIndex(name) >= 0)
-        return tolvik::db::storedQueryFields(database, name);
+        return tolvik::engine::storedQueryFields(database, name);
     return database.fields(name);
 }
 

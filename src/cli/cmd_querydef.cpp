@@ -16,7 +16,7 @@ int printQueryDef(const QStringList& args) {
         return 2;
     }
     const auto database = tolvik::cli::openDatabase(args[0]);
-    const auto query = database ? tolvik::db::storedQuery(**database, args[1]) : database.error();
+    const auto query = database ? tolvik::engine::storedQuery(**database, args[1]) : database.error();
     if (!query) {
         std::fprintf(stderr, "%d: %s\n", query.error().number,
                      query.error().message.toUtf8().constData());

@@ -72,7 +72,7 @@ void noteSkipped(const query::RestoredSetup& restored) {
 
 // The set-up as the main window shows it after loading the file: an unknown table or query
 // leaves the window empty, which the checks then refuse.
-std::optional<query::QuerySetup> layOut(const AppState& state) {
+std::optional<query::QuerySetup> layOut(const app::AppState& state) {
     const Result<std::optional<query::RestoredSetup>> loaded =
         query::loadSavedSetup(*state.Database, query::savedSetupOf(state));
     if (!loaded) {
@@ -104,8 +104,8 @@ int run(const QStringList& args) {
         return 2;
     }
 
-    AppState state;
-    loadSettings(state, programFolder());
+    app::AppState state;
+    app::loadSettings(state, app::programFolder());
     if (const auto read = condfile::readConditionFile(options->conditionFile, state); !read.ok()) {
         cli::printError(read.error().message);
         return 1;

@@ -38,10 +38,10 @@ public:
     void endLine() { *end(1) = '\n'; ++used_; }
 
     // A value other than text, whose form holds no separator, double quote or line break.
-    void appendValue(const tolvik::db::Value& value) {
+    void appendValue(const tolvik::mdb::Value& value) {
         int replaced = 0;
         char* const at = end(tolvik::exporting::kFormedValueMax);
-        used_ += tolvik::exporting::writeValueBytes(at, value, tolvik::CsvEncoding::Utf8, replaced) - at;
+        used_ += tolvik::exporting::writeValueBytes(at, value, tolvik::app::CsvEncoding::Utf8, replaced) - at;
     }
 
     // Text between double quotes, each double quote doubled; without them when `quoted` is
@@ -49,7 +49,7 @@ public:
     void appendField(QStringView text, bool quoted) {
         // The bytes, a double quote each side, and room for doubling: a double quote takes one
         // byte of the three a unit may take.
-        char* const start = end(tolvik::exporting::textBytesMax(text, tolvik::CsvEncoding::Utf8) + 2);
+        char* const start = end(tolvik::exporting::textBytesMax(text, tolvik::app::CsvEncoding::Utf8) + 2);
         char* const first = start + 1;
         char* const last = utf8_.appendToBuffer(first, text);
         const qsizetype length = last - first;
@@ -114,10 +114,10 @@ int runSql(const QStringList& rawArgs) {
     }
     tolvik::CancelFlag cancel;
     const tolvik::cli::InterruptCatcher interrupts(cancel);
-    tolvik::db::SnapshotOptions options;
+    tolvik::engine::SnapshotOptions options;
     options.cancel = &cancel;
     options.forwardOnly = true;
-    auto rs = tolvik::db::Recordset::open(**database, args[1], options);
+    auto rs = tolvik::engine::Recordset::open(**database, args[1], options);
     if (!rs && cancel == 1) return kExitCancelled;
     if (!rs) {
         printError(rs.error());
@@ -127,7 +127,7 @@ int runSql(const QStringList& rawArgs) {
     if (outPath.isEmpty()) {
         file.openStandardOutput();
     } else if (const auto opened = file.open(outPath, {{QStringLiteral("データベース"), args[0]},
-                                                       {QStringLiteral("設定ファイル"), tolvik::settingsFilePath(tolvik::programFolder())}});
+                                                       {QStringLiteral("設定ファイル"), tolvik::app::settingsFilePath(tolvik::app::programFolder())}});
                !opened) {
         printError(opened.error());
         return 1;
@@ -142,13 +142,13 @@ int runSql(const QStringList& rawArgs) {
     while (!(*rs)->eof() && cancel == 0) {
         for (int i = 0; i < fields.size(); ++i) {
             if (i > 0) csv.separate();
-            const tolvik::db::Value& v = (*rs)->value(i);
+            const tolvik::mdb::Value& v = (*rs)->value(i);
             if (const auto* string = std::get_if<QString>(&v)) {
                 csv.appendField(*string, true);
                 continue;
             }
             if (!tolvik::exporting::hasValueText(v)) {
-                printError(tolvik::db::numberWithoutText(fields[i].name));
+                printError(tolvik::numberWithoutText(fields[i].name));
                 return 1;
             }
             csv.appendValue(v);

@@ -49,7 +49,7 @@ int sqlOf(const QStringList& args) {
     }
     if (path.isEmpty()) return usage();
 
-    tolvik::AppState state;
+    tolvik::app::AppState state;
     if (const auto read = tolvik::condfile::readConditionFile(path, state); !read.ok()) {
         printLine(stderr, read.error().message);
         return 1;

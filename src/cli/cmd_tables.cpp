@@ -27,8 +27,8 @@ int listTables(const QStringList& args) {
     auto print = [](const QString& line, bool system) {
         std::printf("%s%s\n", line.toUtf8().constData(), system ? "\tsystem" : "");
     };
-    for (const QString& table : (*database)->tableNames()) print(table, tolvik::db::isSystemObjectName(table));
-    for (const QString& query : (*database)->queryNames()) print(query + QStringLiteral(" *"), tolvik::db::isSystemObjectName(query));
+    for (const QString& table : (*database)->tableNames()) print(table, tolvik::mdb::isSystemObjectName(table));
+    for (const QString& query : (*database)->queryNames()) print(query + QStringLiteral(" *"), tolvik::mdb::isSystemObjectName(query));
     return 0;
 }
 

@@ -90,13 +90,13 @@ bool takePasswordSources(QStringList& args) {
     return true;
 }
 
-Result<std::shared_ptr<db::Database>> openDatabase(const QString& path) {
-    db::OpenOptions options;
-    if (db::Database::opensWithPassword(path)) {
+Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path) {
+    mdb::OpenOptions options;
+    if (mdb::Database::opensWithPassword(path)) {
         std::optional<Password> password = databasePassword(path);
         if (password) options.password = std::move(*password);
     }
-    return db::Database::open(path, options);
+    return mdb::Database::open(path, options);
 }
 
 }  // namespace tolvik::cli

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace tolvik::db {
+namespace tolvik {
 
 namespace {
 
@@ -313,4 +313,4 @@ Error fileTooLarge(const QString& path, qint64 limit) {
             QStringLiteral("ファイルが大きすぎます（%1 MB まで）: %2").arg(limit / (1024 * 1024)).arg(path)};
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvik::db {
+namespace tolvik {
 
 // The numbers are the database engine's and the runtime's own, so that a user who looks one
 // up finds what it means; each is used by the message functions below and nowhere inline.
@@ -147,4 +147,4 @@ Error notARegularFile(const QString& path);
 // A text file far larger than any the program writes.
 Error fileTooLarge(const QString& path, qint64 limit);
 
-}  // namespace tolvik::db
+}  // namespace tolvik

@@ -46,8 +46,8 @@ Result<QByteArray> readRegularFile(const QString& path, qint64 maxBytes) {
     struct stat st {};
     Result<QByteArray> read = QByteArray();
     if (::fstat(fd, &st) != 0) read = systemError();
-    else if (!S_ISREG(st.st_mode)) read = db::notARegularFile(path);
-    else if (st.st_size > maxBytes) read = db::fileTooLarge(path, maxBytes);
+    else if (!S_ISREG(st.st_mode)) read = notARegularFile(path);
+    else if (st.st_size > maxBytes) read = fileTooLarge(path, maxBytes);
     QByteArray bytes(read ? st.st_size : 0, Qt::Uninitialized);
     qsizetype got = 0;
     while (read && got < bytes.size()) {

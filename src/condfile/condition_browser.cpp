@@ -59,7 +59,7 @@ QString composedPath(const QString& folder, const QString& name) { return withFi
 
 bool hasConditionExtension(const QString& path) { return path.right(4).toUpper() == QStringLiteral(".TKD"); }
 
-ConditionFileBrowser::ConditionFileBrowser(BrowserMode mode, AppState& state, Prompter& prompter,
+ConditionFileBrowser::ConditionFileBrowser(BrowserMode mode, app::AppState& state, Prompter& prompter,
                                            FileDialogs& fileDialogs, QString homeFolder)
     : state_(state),
       prompter_(prompter),
@@ -200,7 +200,7 @@ void ConditionFileBrowser::copy() {
     if (!copied.ok()) message_ = QStringLiteral("ファイルを複写できません: ") + copied.error().message;
 }
 
-std::optional<QString> makeFolder(const QString& parentFolder, const QString& name, AppState& state,
+std::optional<QString> makeFolder(const QString& parentFolder, const QString& name, app::AppState& state,
                                   Prompter& prompter) {
     if (name.trimmed().isEmpty()) return QStringLiteral("フォルダ名を指定してください");
     state.WorkFolder = withFinalSlash(parentFolder);

@@ -40,7 +40,7 @@ enum class BrowserMode { Load, Save };
 // Every action leaves its text for the status line in message() ("" for none).
 class ConditionFileBrowser {
 public:
-    ConditionFileBrowser(BrowserMode mode, AppState& state, Prompter& prompter, FileDialogs& fileDialogs,
+    ConditionFileBrowser(BrowserMode mode, app::AppState& state, Prompter& prompter, FileDialogs& fileDialogs,
                          QString homeFolder);
 
     bool saving() const { return saving_; }
@@ -81,7 +81,7 @@ private:
     // Whether a file with content is chosen; if not, says so as the message.
     bool requireChosenFile();
 
-    AppState& state_;
+    app::AppState& state_;
     Prompter& prompter_;
     FileDialogs& fileDialogs_;
     QString homeFolder_;
@@ -96,7 +96,7 @@ private:
 // question. WorkFolder becomes the parent (with a final "/") once the name is given, and the
 // new folder once it is made. Answers the status line's text, or nothing when the folder was
 // made and the dialog closes; a declined question answers "" and the dialog stays.
-std::optional<QString> makeFolder(const QString& parentFolder, const QString& name, AppState& state,
+std::optional<QString> makeFolder(const QString& parentFolder, const QString& name, app::AppState& state,
                                   Prompter& prompter);
 
 }  // namespace tolvik::condfile

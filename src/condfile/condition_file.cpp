@@ -132,15 +132,15 @@ private:
         else if (marker == kMaxRows) readInteger(content_.excelMaxRows);
         else if (marker == kClear) readCode(marker, 1, content_.clearToMax);
         else if (marker == kItems)
-            content_.items = readList<ItemInfo>(marker, std::numeric_limits<int16_t>::max(),
-                                                [this](ItemInfo& item) { readText(item.ItemText); });
+            content_.items = readList<app::ItemInfo>(marker, std::numeric_limits<int16_t>::max(),
+                                                     [this](app::ItemInfo& item) { readText(item.ItemText); });
         else if (marker == kKeys)
-            content_.keys = readList<KeyInfo>(marker, kMaxKeys, [this](KeyInfo& key) {
+            content_.keys = readList<app::KeyInfo>(marker, kMaxKeys, [this](app::KeyInfo& key) {
                 readText(key.FieldName);
                 readCode(QStringLiteral("並べ替えの順序"), 1, key.SortOrder);
             });
         else if (marker == kSearches)
-            content_.searches = readList<SearchInfo>(marker, kMaxSearches, [this](SearchInfo& search) {
+            content_.searches = readList<app::SearchInfo>(marker, kMaxSearches, [this](app::SearchInfo& search) {
                 readText(search.FieldName);
                 readCode(QStringLiteral("検索のパターン"), 7, search.Pattern);
                 readText(search.Key1);
@@ -217,17 +217,17 @@ private:
 
 }  // namespace
 
-QStringList conditionFileLines(const AppState& state) {
-    const QueryPtn& query = state.Query;
+QStringList conditionFileLines(const app::AppState& state) {
+    const app::QueryPtn& query = state.Query;
     QStringList lines;
     lines << kStart << kComment << state.CondComment << kDbName << state.DbName << kCsvFile
           << state.CsvFile << kExcelFile << state.ExcelFile << kTable << query.TableName;
     lines << kItems << countLine(query.Items.size());
-    for (const ItemInfo& item : query.Items) lines << item.ItemText;
+    for (const app::ItemInfo& item : query.Items) lines << item.ItemText;
     lines << kKeys << countLine(query.Keys.size());
-    for (const KeyInfo& key : query.Keys) lines << key.FieldName << integerLine(key.SortOrder);
+    for (const app::KeyInfo& key : query.Keys) lines << key.FieldName << integerLine(key.SortOrder);
     lines << kSearches << countLine(query.Searches.size());
-    for (const SearchInfo& search : query.Searches)
+    for (const app::SearchInfo& search : query.Searches)
         lines << search.FieldName << integerLine(search.Pattern) << search.Key1 << search.Key2
               << integerLine(search.Connector);
     lines << kSqlDisp << integerLine(state.SqlDisp) << kHeaderOn << integerLine(state.HeaderOn)
@@ -237,7 +237,7 @@ QStringList conditionFileLines(const AppState& state) {
     return lines;
 }
 
-Result<int> writeConditionFile(const QString& path, const AppState& state) {
+Result<int> writeConditionFile(const QString& path, const app::AppState& state) {
     const QStringList lines = conditionFileLines(state);
     // A CR inside a value would end its line early and shift every later value onto the
     // wrong field when the file is read back, so such a set-up is refused instead.
@@ -254,7 +254,7 @@ Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes) {
     return ContentReader(bytes).read();
 }
 
-void applyConditionFile(const ConditionFileContent& content, AppState& state) {
+void applyConditionFile(const ConditionFileContent& content, app::AppState& state) {
     const auto apply = [](const auto& from, auto& to) {
         if (from) to = *from;
     };
@@ -275,7 +275,7 @@ void applyConditionFile(const ConditionFileContent& content, AppState& state) {
     apply(content.clearToMax, state.ClearToMax);
 }
 
-Result<void> readConditionFile(const QString& path, AppState& state) {
+Result<void> readConditionFile(const QString& path, app::AppState& state) {
     const Result<QByteArray> bytes = readRegularFile(path);
     if (!bytes)
         return Error{kCannotOpen, QStringLiteral("条件ファイルを開けません: %1 (%2)").arg(path, bytes.error().message)};

@@ -28,9 +28,9 @@ struct ConditionFileContent {
     std::optional<QString> csvFile;    // CsvFile
     std::optional<QString> excelFile;  // ExcelFile
     std::optional<QString> tableName;  // Query.TableName
-    std::optional<QList<ItemInfo>> items;
-    std::optional<QList<KeyInfo>> keys;          // at most five
-    std::optional<QList<SearchInfo>> searches;   // at most three
+    std::optional<QList<app::ItemInfo>> items;
+    std::optional<QList<app::KeyInfo>> keys;          // at most five
+    std::optional<QList<app::SearchInfo>> searches;   // at most three
     std::optional<int16_t> sqlDisp;
     std::optional<int16_t> headerOn;
     std::optional<QString> sheetName;
@@ -42,13 +42,13 @@ struct ConditionFileContent {
 
 // The lines of a condition file for the set-up in `state`: markers and value lines in their
 // fixed order, numbers with their blanks (" 3" for a count, " 3 " and "-3 " for a value).
-QStringList conditionFileLines(const AppState& state);
+QStringList conditionFileLines(const app::AppState& state);
 
 // Writes conditionFileLines() in CP932 with CR LF line ends, replacing an existing file only once the new one is
 // complete, so that a failed save never destroys the previous file. Answers how many
 // characters CP932 could not hold and were written as "?", or the error of a failed write.
 // A value holding a CR, which would end its line early, is refused and nothing is written.
-Result<int> writeConditionFile(const QString& path, const AppState& state);
+Result<int> writeConditionFile(const QString& path, const app::AppState& state);
 
 // Reads a condition file's bytes, whole or not at all. Fails with kNotConditionFile, the
 // message saying why, when the first line is not the start marker (also for empty bytes), a
@@ -60,11 +60,11 @@ Result<int> writeConditionFile(const QString& path, const AppState& state);
 Result<ConditionFileContent> parseConditionFile(QByteArrayView bytes);
 
 // Stores what the file held into `state`; fields the file lacked keep their values.
-void applyConditionFile(const ConditionFileContent& content, AppState& state);
+void applyConditionFile(const ConditionFileContent& content, app::AppState& state);
 
 // Reads the condition file at `path` into `state`. On failure (kCannotOpen, also for a pipe,
 // a device or a file of more than a few megabytes; kNotConditionFile) nothing in `state`
 // changes.
-Result<void> readConditionFile(const QString& path, AppState& state);
+Result<void> readConditionFile(const QString& path, app::AppState& state);
 
 }  // namespace tolvik::condfile

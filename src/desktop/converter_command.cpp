@@ -12,7 +12,7 @@ QString quotedWhenBlank(const QString& path) {
 
 }  // namespace
 
-ConverterCommand converterCommand(const AppState& state, const QString& csvFile) {
+ConverterCommand converterCommand(const app::AppState& state, const QString& csvFile) {
     ConverterCommand command{state.ConverterPath,
                              {csvFile, state.ExcelFile,
                               QStringLiteral("-Sheet:") + state.SheetName.trimmed(),

@@ -24,6 +24,6 @@ struct ConverterCommand {
 // The converter on `csvFile`, from AppState's ConverterPath, ExcelFile, SheetName (trimmed),
 // StartRow, StartCol, ExcelMaxRows and ClearToMax. An empty workbook stays an empty argument,
 // keeping its place.
-ConverterCommand converterCommand(const AppState& state, const QString& csvFile);
+ConverterCommand converterCommand(const app::AppState& state, const QString& csvFile);
 
 }  // namespace tolvik::desktop

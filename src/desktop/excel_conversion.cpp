@@ -32,7 +32,7 @@ bool clearAllowed(const QString& maximumText) {
     return !maximumText.isEmpty() && leadingNumber(maximumText) != 0;
 }
 
-std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries& entries, AppState& state) {
+std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries& entries, app::AppState& state) {
     state.ExcelFile = entries.excelFile;
     const int column = boxValue(entries.startCol);
     const int row = boxValue(entries.startRow);
@@ -51,7 +51,7 @@ std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries&
     return std::nullopt;
 }
 
-Result<void> runConverter(Launcher& launcher, const AppState& state, const QString& csvFile, Worker& worker) {
+Result<void> runConverter(Launcher& launcher, const app::AppState& state, const QString& csvFile, Worker& worker) {
     const ConverterCommand command = converterCommand(state, csvFile);
     const auto end = RunAndWait(launcher, command.program, command.arguments, worker);
     if (!end)

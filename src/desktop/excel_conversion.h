@@ -38,10 +38,10 @@ bool clearAllowed(const QString& maximumText);
 // the column, row and maximum are checked against 255, 9999 and 16383; the sheet, row,
 // column, maximum and clear option are stored; column and row must be 1 or more. What was
 // stored before a refusal stays stored. Boxes are read by their leading digits, "" as 0.
-std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries& entries, AppState& state);
+std::optional<ConversionRefusal> storeConversionEntries(const ConversionEntries& entries, app::AppState& state);
 
 // Starts the converter on a CSV file and the state's workbook and waits for it on the worker. A converter that cannot start, is killed or ends with
 // an exit code other than 0 fails with a message that carries what it wrote on standard error.
-Result<void> runConverter(Launcher& launcher, const AppState& state, const QString& csvFile, Worker& worker);
+Result<void> runConverter(Launcher& launcher, const app::AppState& state, const QString& csvFile, Worker& worker);
 
 }  // namespace tolvik::desktop

@@ -12,14 +12,14 @@ constexpr qsizetype kFlushAt = 256 * 1024;
 
 }  // namespace
 
-Result<void> CsvFile::open(const QString& path, CsvEncoding encoding, const QList<InputFile>& inputs) {
+Result<void> CsvFile::open(const QString& path, app::CsvEncoding encoding, const QList<InputFile>& inputs) {
     encoding_ = encoding;
     valuesReplaced_ = 0;
     failed_ = false;
     used_ = 0;
     buffer_.resize(kFlushAt + 64 * 1024);
     if (Result<void> opened = file_.open(path, inputs); !opened) return opened;
-    if (encoding_ == CsvEncoding::Utf8) extendLine(std::copy_n("\xEF\xBB\xBF", 3, room(3)));
+    if (encoding_ == app::CsvEncoding::Utf8) extendLine(std::copy_n("\xEF\xBB\xBF", 3, room(3)));
     return {};
 }
 

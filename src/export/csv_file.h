@@ -21,7 +21,7 @@ public:
     // The reason when the file cannot be opened, also while another run writes it, and when
     // it is one of `inputs`, the files the run reads. A UTF-8 file starts with a byte order
     // mark so that spreadsheets recognise the code page.
-    Result<void> open(const QString& path, CsvEncoding encoding, const QList<InputFile>& inputs);
+    Result<void> open(const QString& path, app::CsvEncoding encoding, const QList<InputFile>& inputs);
 
     // The line being built is written straight into the buffer: room for `bytes` more of it,
     // valid until the next call; then the line's end within that room.
@@ -48,7 +48,7 @@ private:
     bool flush();
 
     OutputFile file_;
-    CsvEncoding encoding_ = CsvEncoding::ShiftJis;
+    app::CsvEncoding encoding_ = app::CsvEncoding::ShiftJis;
     std::vector<char> buffer_;  // its size is the room; used_ bytes of it are the file's
     qsizetype used_ = 0;
     int valuesReplaced_ = 0;

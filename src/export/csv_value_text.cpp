@@ -33,10 +33,10 @@ struct FormedText {
     char* operator()(uint8_t value) const { return integer(value); }
     char* operator()(int16_t value) const { return integer(value); }
     char* operator()(int32_t value) const { return integer(value); }
-    char* operator()(db::Currency value) const { return writeCurrencyText(out, value); }
+    char* operator()(Currency value) const { return writeCurrencyText(out, value); }
     char* operator()(float value) const { return writeNumberText(out, value, kSingleDigits); }
     char* operator()(double value) const { return writeNumberText(out, value, kDoubleDigits); }
-    char* operator()(db::DateTime value) const { return writeDayCountText(out, value.days); }
+    char* operator()(mdb::DateTime value) const { return writeDayCountText(out, value.days); }
     char* operator()(const QString&) const { return out; }
     // OLE objects and binary values (pictures, documents) have no text a spreadsheet could
     // use; they are written as nothing rather than as unreadable bytes.
@@ -53,27 +53,27 @@ static_assert(kFormedValueMax >= kNumberTextMax && kFormedValueMax >= kCurrencyT
 
 }  // namespace
 
-int Type_Cnvt(db::TypeCode code) {
+int Type_Cnvt(mdb::TypeCode code) {
     switch (code) {
-    case db::dbBoolean:
-    case db::dbInteger:
-    case db::dbDate:
-    case db::dbText:
-    case db::dbMemo:
+    case mdb::dbBoolean:
+    case mdb::dbInteger:
+    case mdb::dbDate:
+    case mdb::dbText:
+    case mdb::dbMemo:
         return 1;
     default:
         return 0;
     }
 }
 
-bool hasValueText(const db::Value& value) {
+bool hasValueText(const mdb::Value& value) {
     if (const auto* d = std::get_if<double>(&value)) return std::isfinite(*d);
     if (const auto* f = std::get_if<float>(&value)) return std::isfinite(*f);
-    if (const auto* t = std::get_if<db::DateTime>(&value)) return splitDayCount(t->days).has_value();
+    if (const auto* t = std::get_if<mdb::DateTime>(&value)) return splitDayCount(t->days).has_value();
     return true;
 }
 
-void appendValueText(QString& out, const db::Value& value) {
+void appendValueText(QString& out, const mdb::Value& value) {
     if (const auto* text = std::get_if<QString>(&value)) {
         out.append(*text);
         return;
@@ -83,18 +83,18 @@ void appendValueText(QString& out, const db::Value& value) {
     out.append(QLatin1StringView(formed.data(), end - formed.data()));
 }
 
-qsizetype valueBytesMax(const db::Value& value, CsvEncoding encoding) {
+qsizetype valueBytesMax(const mdb::Value& value, app::CsvEncoding encoding) {
     if (const auto* text = std::get_if<QString>(&value)) return textBytesMax(*text, encoding);
     return kFormedValueMax;
 }
 
-char* writeValueBytes(char* out, const db::Value& value, CsvEncoding encoding, int& replaced) {
+char* writeValueBytes(char* out, const mdb::Value& value, app::CsvEncoding encoding, int& replaced) {
     if (const auto* text = std::get_if<QString>(&value)) return writeTextBytes(out, *text, encoding, replaced);
     return std::visit(FormedText{out}, value);
 }
 
-char* writeTextBytes(char* out, QStringView text, CsvEncoding encoding, int& replaced) {
-    if (encoding == CsvEncoding::ShiftJis) return Cp932Table::instance().write(text, out, replaced);
+char* writeTextBytes(char* out, QStringView text, app::CsvEncoding encoding, int& replaced) {
+    if (encoding == app::CsvEncoding::ShiftJis) return Cp932Table::instance().write(text, out, replaced);
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     return utf8.appendToBuffer(out, text);
 }

@@ -22,7 +22,7 @@ void tell(Prompter& prompter, const QString& text) {
 // buffer; remembers the answer to the double-quote question.
 class LineBuilder {
 public:
-    LineBuilder(CsvFile& file, const QList<bool>& quoted, CsvEncoding encoding, DoubleQuoteQuestion& question)
+    LineBuilder(CsvFile& file, const QList<bool>& quoted, app::CsvEncoding encoding, DoubleQuoteQuestion& question)
         : file_(file), quoted_(quoted), encoding_(encoding), question_(question) {}
 
     bool writeHeader(ExportRows& rows) {
@@ -41,12 +41,12 @@ public:
     // Whether the line reached the file; fails on a value that has no text, which no line may
     // carry (the run then ends and the file is discarded, the line unfinished).
     Result<bool> writeRecord(ExportRows& rows) {
-        static const db::Value null;
+        static const mdb::Value null;
         int valuesReplaced = 0;
         const int fields = rows.fieldCount();
         for (int i = 0; i < quoted_.size(); ++i) {
-            const db::Value& value = i < fields ? rows.value(i) : null;
-            if (!hasValueText(value)) return db::numberWithoutText(rows.fieldName(i));
+            const mdb::Value& value = i < fields ? rows.value(i) : null;
+            if (!hasValueText(value)) return numberWithoutText(rows.fieldName(i));
             // A separator and two double quotes around the value.
             char* to = file_.room(valueBytesMax(value, encoding_) + 3);
             if (i > 0) *to++ = ',';
@@ -70,7 +70,7 @@ private:
     // keeps its double quotes, not doubled: that is the file format users' macros expect.
     // Only stored text can hold one; a double quote byte is always the character itself, in
     // Shift-JIS and in UTF-8 alike.
-    void answerQuotes(const db::Value& value, char* begin, char* end) {
+    void answerQuotes(const mdb::Value& value, char* begin, char* end) {
         if (choice_ == QuoteChoice::Keep || !std::holds_alternative<QString>(value)) return;
         char* const quote = std::find(begin, end, '"');
         if (quote == end) return;
@@ -83,7 +83,7 @@ private:
 
     CsvFile& file_;
     const QList<bool>& quoted_;
-    const CsvEncoding encoding_;
+    const app::CsvEncoding encoding_;
     DoubleQuoteQuestion& question_;
     QuoteChoice choice_ = QuoteChoice::NotAsked;
 };

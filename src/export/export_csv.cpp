@@ -26,7 +26,7 @@ QList<bool> quotedColumns(const QList<query::OutputLine>& outputs) {
 
 namespace {
 
-QList<InputFile> inputFilesOf(const AppState& state) {
+QList<InputFile> inputFilesOf(const app::AppState& state) {
     QList<InputFile> inputs;
     if (state.Database) inputs.append({QStringLiteral("データベース"), state.Database->path()});
     inputs.append({QStringLiteral("条件ファイル"), state.RunConditionFile});
@@ -36,7 +36,7 @@ QList<InputFile> inputFilesOf(const AppState& state) {
 
 }  // namespace
 
-ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, AppState& state,
+ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, app::AppState& state,
                        const Clock& clock, const ExportSeams& seams) {
     const query::ConditionCheck check = query::checkConditions(setup);
     if (!check.passed()) {

@@ -27,7 +27,7 @@ namespace tolvik::exporting {
 // clears it when it starts and stops within a tenth of a second wherever it is. While the
 // statement is read and its rows counted it answers Cancelled with no file touched; while
 // rows are written, Cancelled with the file replaced by the lines written so far.
-ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, AppState& state,
+ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, app::AppState& state,
                        const Clock& clock, const ExportSeams& seams);
 
 // The run proper, reading and writing on the seams' worker: the progress window shown for

@@ -26,7 +26,7 @@ public:
     virtual int fieldCount() const = 0;
     virtual QString fieldName(int position) const = 0;
     // The current record's value; valid until the next move.
-    virtual const db::Value& value(int position) = 0;
+    virtual const mdb::Value& value(int position) = 0;
     virtual void close() = 0;
 };
 

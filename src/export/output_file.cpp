@@ -82,7 +82,7 @@ Result<void> OutputFile::open(const QString& path, const QList<InputFile>& input
             struct stat read {};
             if (!input.path.isEmpty() && ::stat(QFile::encodeName(input.path).constData(), &read) == 0 &&
                 sameFile(st, read))
-                return fail(db::outputIsInput(input.what, path));
+                return fail(outputIsInput(input.what, path));
         }
     }
     const std::optional<QString> target = followLinks(path);
@@ -95,13 +95,13 @@ Result<void> OutputFile::open(const QString& path, const QList<InputFile>& input
 Result<void> OutputFile::openStream(const QByteArray& path) {
     // Appended to, so that a shell's ">>" keeps what the file held.
     outFd_ = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (outFd_ < 0 && (errno == ENXIO || errno == EISDIR)) return fail(db::notARegularFile(path_));
+    if (outFd_ < 0 && (errno == ENXIO || errno == EISDIR)) return fail(notARegularFile(path_));
     if (outFd_ < 0) return fail(errno);
     ownsOutFd_ = true;
     struct stat opened {}, output {};
     if (::fstat(outFd_, &opened) != 0) return fail(errno);
     const bool standardOutput = ::fstat(STDOUT_FILENO, &output) == 0 && sameFile(opened, output);
-    if (!S_ISREG(opened.st_mode) && !standardOutput && ::isatty(outFd_) != 1) return fail(db::notARegularFile(path_));
+    if (!S_ISREG(opened.st_mode) && !standardOutput && ::isatty(outFd_) != 1) return fail(notARegularFile(path_));
     if (::fcntl(outFd_, F_SETFL, O_WRONLY | O_APPEND) != 0) return fail(errno);
     return {};
 }
@@ -128,7 +128,7 @@ Result<void> OutputFile::openTarget(const QByteArray& target) {
         if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) return fail(errno);
         struct stat locked {}, named {};
         if (::fstat(targetFd_, &locked) != 0) return fail(errno);
-        if (!S_ISREG(locked.st_mode)) return fail(db::notARegularFile(path_));
+        if (!S_ISREG(locked.st_mode)) return fail(notARegularFile(path_));
         if (::stat(target.constData(), &named) == 0 && sameFile(locked, named)) return openTemporary(&locked);
         ::close(targetFd_);
         targetFd_ = -1;
@@ -248,7 +248,7 @@ void OutputFile::discard() {
     closeAll();
 }
 
-Result<void> OutputFile::fail(int error) { return fail(db::fileWriteError(error, path_)); }
+Result<void> OutputFile::fail(int error) { return fail(fileWriteError(error, path_)); }
 
 Result<void> OutputFile::fail(Error error) {
     failure_ = std::move(error);

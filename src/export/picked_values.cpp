@@ -7,13 +7,13 @@
 
 namespace tolvik::exporting {
 
-QStringList pickedValues(const AppState& state, const QString& statement, const Clock& clock) {
+QStringList pickedValues(const app::AppState& state, const QString& statement, const Clock& clock) {
     Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state.Database, statement, nowOn(clock), state.CancelReq);
     if (!rows || (*rows)->fieldCount() == 0) return {};
     QStringList values;
     for ((*rows)->moveFirst(); !(*rows)->eof(); (*rows)->moveNext()) {
-        const db::Value& value = (*rows)->value(0);
-        if (!db::isNull(value)) values.append(valueText(value));
+        const mdb::Value& value = (*rows)->value(0);
+        if (!mdb::isNull(value)) values.append(valueText(value));
     }
     (*rows)->close();
     return values;

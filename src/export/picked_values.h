@@ -12,6 +12,6 @@ namespace tolvik::exporting {
 // column's values that are not Null, in the engine's order, in the text form the CSV file
 // carries them. A statement the engine refuses gives an empty list: the picker's date option
 // still works.
-QStringList pickedValues(const AppState& state, const QString& statement, const Clock& clock);
+QStringList pickedValues(const app::AppState& state, const QString& statement, const Clock& clock);
 
 }  // namespace tolvik::exporting

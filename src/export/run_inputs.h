@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 class Database;
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb
 
 namespace tolvik::exporting {
 
@@ -22,7 +22,7 @@ namespace tolvik::exporting {
 // of the run reads AppState afterwards, so what the user changes meanwhile cannot change the
 // file, and the run keeps its database open even when the connection lets it go.
 struct RunInputs {
-    std::shared_ptr<db::Database> database;
+    std::shared_ptr<mdb::Database> database;
     QString sql;
     // Date() and Now() in the statement.
     QDateTime now;
@@ -31,7 +31,7 @@ struct RunInputs {
     QList<bool> quoted;
     bool writeHeader = false;
     int32_t maxCount = 0;  // 0: no limit
-    CsvEncoding encoding = CsvEncoding::ShiftJis;
+    app::CsvEncoding encoding = app::CsvEncoding::ShiftJis;
     // The files the run reads (the database, the settings file, the condition file being
     // run), which the CSV file may be none of.
     QList<InputFile> inputFiles;

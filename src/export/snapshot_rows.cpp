@@ -13,7 +13,7 @@ namespace {
 // The engine's recordset as the export reads it.
 class SnapshotRows final : public ExportRows {
 public:
-    SnapshotRows(std::shared_ptr<db::Database> database, std::unique_ptr<db::Recordset> recordset)
+    SnapshotRows(std::shared_ptr<mdb::Database> database, std::unique_ptr<engine::Recordset> recordset)
         : database_(std::move(database)), recordset_(std::move(recordset)) {}
 
     // Only the count is needed before the rows are written from the first one.
@@ -29,29 +29,29 @@ public:
         Result<void> moved = recordset_->moveNext();
         // A cancel that the read sees first ends the rows like the end of the table: the run
         // sees the same cancel and keeps the lines written so far.
-        if (!moved && moved.error().number == db::cancelled().number) return {};
+        if (!moved && moved.error().number == cancelled().number) return {};
         return moved;
     }
     int fieldCount() const override { return static_cast<int>(recordset_->fields().size()); }
     QString fieldName(int position) const override { return recordset_->fields()[position].name; }
-    const db::Value& value(int position) override { return recordset_->value(position); }
+    const mdb::Value& value(int position) override { return recordset_->value(position); }
     void close() override { recordset_->close(); }
 
 private:
-    std::shared_ptr<db::Database> database_;
-    std::unique_ptr<db::Recordset> recordset_;
+    std::shared_ptr<mdb::Database> database_;
+    std::unique_ptr<engine::Recordset> recordset_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<ExportRows>> openSnapshot(const std::shared_ptr<db::Database>& database,
+Result<std::unique_ptr<ExportRows>> openSnapshot(const std::shared_ptr<mdb::Database>& database,
                                                  const QString& sql, const QDateTime& now,
                                                  const CancelFlag& cancel) {
-    if (!database) return db::databaseNotOpen();
-    db::SnapshotOptions options;
+    if (!database) return databaseNotOpen();
+    engine::SnapshotOptions options;
     options.now = now;
     options.cancel = &cancel;
-    auto recordset = db::Recordset::open(*database, sql, options);
+    auto recordset = engine::Recordset::open(*database, sql, options);
     if (!recordset) return recordset.error();
     return std::unique_ptr<ExportRows>(std::make_unique<SnapshotRows>(database, std::move(*recordset)));
 }

@@ -12,9 +12,9 @@
 
 #include <memory>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 class Database;
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb
 
 namespace tolvik::exporting {
 
@@ -22,7 +22,7 @@ namespace tolvik::exporting {
 // `now`; the engine's error (number and message) when it refuses the statement or no
 // database is given. The rows hold the database open until they are let go. Reading the
 // statement stops (3059) once `cancel` holds 1; `cancel` must outlive the rows.
-Result<std::unique_ptr<ExportRows>> openSnapshot(const std::shared_ptr<db::Database>& database,
+Result<std::unique_ptr<ExportRows>> openSnapshot(const std::shared_ptr<mdb::Database>& database,
                                                  const QString& sql, const QDateTime& now,
                                                  const CancelFlag& cancel);
 

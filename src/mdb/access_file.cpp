@@ -23,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -316,4 +316,4 @@ QString AccessFile::decodeText(const unsigned char* bytes, int length) const {
     return codePage_->decode(QByteArrayView(reinterpret_cast<const char*>(bytes), length));
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // An open database file: the libmdb handle, its catalog and what the layer checks before it
 // lets libmdb read a page. Shared by the Database and every reader opened from it.
@@ -73,4 +73,4 @@ private:
     QHash<QString, qsizetype> queriesByKey_;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -78,4 +78,4 @@ Result<int> clearCopy(int encryptedFd, int64_t size, const FileHeader& header, P
     return memory;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

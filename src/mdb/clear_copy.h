@@ -6,7 +6,7 @@
 #include "mdb/file_header.h"
 #include "mdb/office_encryption.h"
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // Decrypts every page of the file open at `encryptedFd` (`size` bytes) into an anonymous
 // in-memory file and answers its descriptor. libmdb opens a database by its path and reads
@@ -17,4 +17,4 @@ namespace tolvik::db {
 Result<int> clearCopy(int encryptedFd, int64_t size, const FileHeader& header, PageDecrypter& decrypter,
                       const QString& path);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -5,7 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-namespace tolvik::db::crypto {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool Decryptor::run(const EVP_CIPHER* cipher, QByteArrayView key, QByteArrayView
            EVP_DecryptUpdate(context_, out, &written, in, size) == 1 && written == size;
 }
 
-}  // namespace tolvik::db::crypto
+}  // namespace tolvik::mdb

@@ -12,7 +12,7 @@ using EVP_MD = struct evp_md_st;
 using EVP_CIPHER = struct evp_cipher_st;
 using EVP_CIPHER_CTX = struct evp_cipher_ctx_st;
 
-namespace tolvik::db::crypto {
+namespace tolvik::mdb {
 
 // A hash by the name the Office encryption gives it (SHA1, SHA256, SHA384, SHA512); null for
 // any other.
@@ -48,4 +48,4 @@ private:
     qsizetype keyLength_ = 0;
 };
 
-}  // namespace tolvik::db::crypto
+}  // namespace tolvik::mdb

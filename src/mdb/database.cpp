@@ -7,7 +7,7 @@
 #include "mdb/table_cursor.h"
 #include "mdb/table_reader.h"
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 Database::Database(std::shared_ptr<AccessFile> file) : file_(std::move(file)) {}
 
@@ -53,4 +53,4 @@ Result<std::unique_ptr<TableReader>> Database::openTable(const QString& table) c
         new TableReader(file_, file_->tableNames()[index], std::move(cursor), std::move(fields)));
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

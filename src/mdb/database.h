@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 class AccessFile;
 class TableReader;
@@ -71,4 +71,4 @@ private:
     std::shared_ptr<AccessFile> file_;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

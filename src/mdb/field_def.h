@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 struct FieldDef {
     QString name;
@@ -15,4 +15,4 @@ struct FieldDef {
     int size = 0;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

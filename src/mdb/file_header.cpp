@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::optional<FileHeader> parseFileHeader(QByteArrayView firstPage) {
     return header;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // How a file keeps out those who do not know its password.
 enum class Protection {
@@ -45,4 +45,4 @@ struct FileHeader {
 // header of a database this program can read.
 std::optional<FileHeader> parseFileHeader(QByteArrayView firstPage);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

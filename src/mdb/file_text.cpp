@@ -2,7 +2,7 @@
 
 #include "file_text.h"
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 QString decodeUnicodeText(const unsigned char* bytes, int length) {
     if (length >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe) {
@@ -34,4 +34,4 @@ QString decodeUnicodeText(const unsigned char* bytes, int length) {
     return text;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -4,7 +4,7 @@
 
 #include <QtEndian>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -37,4 +37,4 @@ bool jetPasswordMatches(const FileHeader& header, const Password& typed, CodePag
     return same;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -8,7 +8,7 @@
 
 #include <mdbtools.h>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 struct MdbHandleCloser {
     void operator()(MdbHandle* handle) const { mdb_close(handle); }
@@ -20,4 +20,4 @@ struct MdbTableDefFreer {
 };
 using MdbTableDefPtr = std::unique_ptr<MdbTableDef, MdbTableDefFreer>;
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

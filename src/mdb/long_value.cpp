@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<QByteArray> readLongValue(const PageFile& pages, const unsigned ch
     return rows;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

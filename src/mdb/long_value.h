@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // A Memo or OLE field holds a 12-byte reference: its length and flags, then either the bytes
 // themselves (inline) or the row on a long value page that holds them, or the first of a chain
@@ -23,4 +23,4 @@ std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned ch
 // fewer bytes than the reference claims.
 std::optional<QByteArray> readLongValue(const PageFile& pages, const unsigned char* field, int size);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

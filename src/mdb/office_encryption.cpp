@@ -14,7 +14,7 @@
 #include <optional>
 #include <variant>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -67,7 +67,7 @@ class Rc4CryptoApiDecrypter final : public PageDecrypter {
 public:
     Rc4CryptoApiDecrypter(const Rc4CryptoApi& scheme, uint32_t databaseKey, const Password& password)
         : keyBits_(scheme.keyBits), databaseKey_(databaseKey),
-          baseHash_{crypto::hash(EVP_sha1(), {scheme.salt, Wiped{passwordBytes(password)}.bytes})} {}
+          baseHash_{hash(EVP_sha1(), {scheme.salt, Wiped{passwordBytes(password)}.bytes})} {}
 
     bool verifies(const Rc4CryptoApi& scheme) {
         const QByteArray encrypted = scheme.encryptedVerifier + scheme.encryptedVerifierHash;
@@ -76,7 +76,7 @@ public:
         if (!cipher_.rc4(key.bytes, reinterpret_cast<const unsigned char*>(encrypted.constData()),
                          static_cast<int>(encrypted.size()), reinterpret_cast<unsigned char*>(clear.data())))
             return false;
-        return crypto::hash(EVP_sha1(), {clear.left(kRc4VerifierSize)}) == clear.mid(kRc4VerifierSize, kSha1Size);
+        return hash(EVP_sha1(), {clear.left(kRc4VerifierSize)}) == clear.mid(kRc4VerifierSize, kSha1Size);
     }
 
     bool decrypt(uint32_t number, unsigned char* page, int size) override {
@@ -86,15 +86,15 @@ public:
 
 private:
     QByteArray blockKey(const QByteArray& block) const {
-        QByteArray key = crypto::hash(EVP_sha1(), {baseHash_.bytes, block}).left(keyBits_ / 8);
-        if (keyBits_ == 40) key = crypto::sized(key, 16, '\0');
+        QByteArray key = hash(EVP_sha1(), {baseHash_.bytes, block}).left(keyBits_ / 8);
+        if (keyBits_ == 40) key = sized(key, 16, '\0');
         return key;
     }
 
     int keyBits_;
     uint32_t databaseKey_;
     Wiped baseHash_;
-    crypto::Decryptor cipher_;
+    Decryptor cipher_;
 };
 
 // Agile: the password, hashed spinCount times, gives keys that unlock the verifier and the
@@ -121,11 +121,11 @@ public:
     AgileDecrypter(const Agile& scheme, uint32_t databaseKey, const Password& password)
         : scheme_(scheme), databaseKey_(databaseKey) {
         const AgileKey& key = scheme.passwordKey;
-        QByteArray hashed = crypto::hash(key.digest, {key.salt, Wiped{passwordBytes(password)}.bytes});
+        QByteArray hashed = hash(key.digest, {key.salt, Wiped{passwordBytes(password)}.bytes});
         QByteArray counter(4, '\0');
         for (int i = 0; i < scheme.spinCount && !hashed.isEmpty(); ++i) {
             qToLittleEndian<uint32_t>(static_cast<uint32_t>(i), counter.data());
-            hashed = crypto::hash(key.digest, {counter, hashed});
+            hashed = hash(key.digest, {counter, hashed});
         }
         spun_.bytes = hashed;
     }
@@ -133,7 +133,7 @@ public:
     bool verifies() {
         const Wiped input{unlock(kVerifierInputBlock, scheme_.encryptedVerifierHashInput)};
         const Wiped value{unlock(kVerifierValueBlock, scheme_.encryptedVerifierHashValue)};
-        const QByteArray expected = crypto::hash(scheme_.passwordKey.digest, {input.bytes.left(scheme_.passwordKey.salt.size())});
+        const QByteArray expected = hash(scheme_.passwordKey.digest, {input.bytes.left(scheme_.passwordKey.salt.size())});
         if (expected.isEmpty() || value.bytes.left(expected.size()) != expected) return false;
         secretKey_.bytes = unlock(kKeyValueBlock, scheme_.encryptedKeyValue).left(scheme_.keyData.keyBits / 8);
         return secretKey_.bytes.size() == scheme_.keyData.keyBits / 8;
@@ -142,7 +142,7 @@ public:
     bool decrypt(uint32_t number, unsigned char* page, int size) override {
         const AgileKey& data = scheme_.keyData;
         const QByteArray iv =
-            crypto::sized(crypto::hash(data.digest, {data.salt, pageKey(databaseKey_, number)}), data.blockSize, '\x36');
+            sized(hash(data.digest, {data.salt, pageKey(databaseKey_, number)}), data.blockSize, '\x36');
         return cipher_.aesCbc(secretKey_.bytes, iv, page, size, page);
     }
 
@@ -150,10 +150,10 @@ private:
     // Decrypts one of the password key encryptor's secrets with the key for its block.
     QByteArray unlock(const std::array<char, 8>& block, const QByteArray& encrypted) {
         const AgileKey& key = scheme_.passwordKey;
-        const Wiped derived{crypto::sized(crypto::hash(key.digest, {spun_.bytes, view(block)}), key.keyBits / 8, '\x36')};
+        const Wiped derived{sized(hash(key.digest, {spun_.bytes, view(block)}), key.keyBits / 8, '\x36')};
         QByteArray clear(encrypted.size(), '\0');
         if (encrypted.size() % 16 != 0 ||
-            !cipher_.aesCbc(derived.bytes, crypto::sized(key.salt, key.blockSize, '\x36'),
+            !cipher_.aesCbc(derived.bytes, sized(key.salt, key.blockSize, '\x36'),
                             reinterpret_cast<const unsigned char*>(encrypted.constData()), static_cast<int>(encrypted.size()),
                             reinterpret_cast<unsigned char*>(clear.data())))
             return {};
@@ -164,7 +164,7 @@ private:
     uint32_t databaseKey_;
     Wiped spun_;
     Wiped secretKey_;
-    crypto::Decryptor cipher_;
+    Decryptor cipher_;
 };
 
 // What the header's description says, or why no password opens the file.
@@ -206,7 +206,7 @@ Scheme rc4CryptoApi(const QByteArray& info) {
 
 std::optional<AgileKey> agileKey(const QXmlStreamAttributes& attributes) {
     AgileKey key;
-    key.digest = crypto::digestNamed(attributes.value(QLatin1String("hashAlgorithm")).toLatin1());
+    key.digest = digestNamed(attributes.value(QLatin1String("hashAlgorithm")).toLatin1());
     key.keyBits = attributes.value(QLatin1String("keyBits")).toInt();
     key.blockSize = attributes.value(QLatin1String("blockSize")).toInt();
     key.salt = QByteArray::fromBase64(attributes.value(QLatin1String("saltValue")).toLatin1());
@@ -289,4 +289,4 @@ Result<std::unique_ptr<PageDecrypter>> officePageDecrypter(const FileHeader& hea
     return std::unique_ptr<PageDecrypter>(std::move(decrypter));
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // Decrypts the pages of one encrypted file. Every page but the first is encrypted, each under
 // a key of its own.
@@ -30,4 +30,4 @@ bool officeOpensWithPassword(const FileHeader& header);
 // which.
 Result<std::unique_ptr<PageDecrypter>> officePageDecrypter(const FileHeader& header, const Password& password);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 struct OpenOptions {
     // Jet 3 files store text in a code page rather than in Unicode. The header names it in
@@ -16,4 +16,4 @@ struct OpenOptions {
     Password password;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 PageFile::~PageFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -52,4 +52,4 @@ bool PageFile::findRow(uint32_t pageRow, std::vector<unsigned char>& page, int& 
     return start <= end && end <= pageSize_;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

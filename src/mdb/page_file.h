@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // Whole pages of a database file, read with bounds checked: a page past the end of the file
 // is an error, never a short or stale buffer.
@@ -42,4 +42,4 @@ private:
     uint32_t pageCount_ = 0;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

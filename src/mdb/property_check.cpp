@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool propertiesSound(QByteArrayView block) {
     return true;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

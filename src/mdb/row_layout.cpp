@@ -2,7 +2,7 @@
 
 #include "row_layout.h"
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool RowLayout::crack(const unsigned char* page, int pageSize, int start, size_t
     return true;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

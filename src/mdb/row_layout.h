@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // Takes a row of the Jet 4 format apart into its fields exactly as libmdb's mdb_crack_row does,
 // refusing the same rows, without its allocation and option look-ups for every row: each
@@ -34,4 +34,4 @@ private:
     std::vector<unsigned> varOffsets_;  // of the row last taken apart
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

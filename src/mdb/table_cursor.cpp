@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -95,4 +95,4 @@ const unsigned char* TableCursor::bytes(int column) const {
     return handle_->pg_buf + f.start;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

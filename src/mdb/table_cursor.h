@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // One pass over a table: the pages its usage map marks, read a run at a time, and libmdb's
 // handle (its page buffer is where rows are cracked), the table definition and the fields of
@@ -56,4 +56,4 @@ private:
     unsigned row_ = 0;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -153,4 +153,4 @@ Value TableReader::decode(int column) {
     return std::monostate{};
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

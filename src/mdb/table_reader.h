@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 class AccessFile;
 class TableCursor;
@@ -57,4 +57,4 @@ private:
     uint64_t rowsRead_ = 0;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

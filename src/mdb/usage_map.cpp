@@ -4,7 +4,7 @@
 
 #include <QtEndian>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<std::vector<uint32_t>> usageMapPages(const PageFile& pages, const 
     return std::nullopt;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

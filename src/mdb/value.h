@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <variant>
 
-namespace tolvik::db {
+namespace tolvik::mdb {
 
 // Field type codes as the database engine numbers them. Codes of newer types (15 replication
 // id, 16 decimal, 18 attachment or complex, ...) are passed on as the file gives them.
@@ -43,4 +43,4 @@ using Value = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, Curr
 
 inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::mdb

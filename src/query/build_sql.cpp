@@ -19,7 +19,7 @@ QString nameInSql(QStringView name) {
     const QStringView core = trimBlanks(name);
     if (core.isEmpty()) return name.toString();
     const qsizetype begin = core.data() - name.data();
-    return name.first(begin).toString() + db::sqlName(core.toString()) + name.sliced(begin + core.size()).toString();
+    return name.first(begin).toString() + engine::sqlName(core.toString()) + name.sliced(begin + core.size()).toString();
 }
 
 void appendSelectItem(QString& sql, const OutputItem& item) {

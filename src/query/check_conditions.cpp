@@ -36,10 +36,10 @@ bool acceptsNumber(QStringView key) { return isNumberLiteral(key); }
 bool acceptsDate(QStringView key) { return isEnclosedIn(key, u'#'); }
 bool acceptsText(QStringView key) { return isEnclosedIn(key, u'\''); }
 
-std::optional<KeyRule> ruleFor(db::TypeCode fieldType) {
-    if (fieldType >= db::dbByte && fieldType <= db::dbDouble) return KeyRule{acceptsNumber, &kNotNumber};
-    if (fieldType == db::dbDate) return KeyRule{acceptsDate, &kDateNotEnclosed};
-    if (fieldType == db::dbText) return KeyRule{acceptsText, &kTextNotEnclosed};
+std::optional<KeyRule> ruleFor(mdb::TypeCode fieldType) {
+    if (fieldType >= mdb::dbByte && fieldType <= mdb::dbDouble) return KeyRule{acceptsNumber, &kNotNumber};
+    if (fieldType == mdb::dbDate) return KeyRule{acceptsDate, &kDateNotEnclosed};
+    if (fieldType == mdb::dbText) return KeyRule{acceptsText, &kTextNotEnclosed};
     return std::nullopt;
 }
 
@@ -55,7 +55,7 @@ std::optional<CheckFailure> checkRow(const ConditionRow& row, int index) {
     if (key1.isEmpty()) return failAt(kNoKey, "txtKey1", index);
     if (row.key2Enabled && key2.isEmpty()) return failAt(kNoKey, "txtKey2", index);
     if (!row.fieldType) return std::nullopt;
-    if (row.pattern == Pattern::Like && *row.fieldType != db::dbText)
+    if (row.pattern == Pattern::Like && *row.fieldType != mdb::dbText)
         return failAt(kLikeNotText, "cmbPtn", index);
 
     const std::optional<KeyRule> rule = ruleFor(*row.fieldType);

@@ -14,12 +14,12 @@ namespace {
 constexpr int kNoFunction = 0;
 
 // The message refusing arithmetic on a field of this type, if it is refused.
-std::optional<QString> noArithmetic(db::TypeCode type) {
+std::optional<QString> noArithmetic(mdb::TypeCode type) {
     switch (type) {
-        case db::dbText: return QStringLiteral("テキスト型の為、算術計算は行えません");
-        case db::dbMemo: return QStringLiteral("メモ型の為、算術計算は行えません");
-        case db::dbBoolean: return QStringLiteral("Yes/No型の為、算術計算は行えません");
-        case db::dbLongBinary: return QStringLiteral("ＯＬＥ型の為、算術計算は行えません");
+        case mdb::dbText: return QStringLiteral("テキスト型の為、算術計算は行えません");
+        case mdb::dbMemo: return QStringLiteral("メモ型の為、算術計算は行えません");
+        case mdb::dbBoolean: return QStringLiteral("Yes/No型の為、算術計算は行えません");
+        case mdb::dbLongBinary: return QStringLiteral("ＯＬＥ型の為、算術計算は行えません");
         default: return std::nullopt;
     }
 }

@@ -19,7 +19,7 @@ QStringList functionChoices();
 // The editing area as the dialog shows it.
 struct EditArea {
     std::optional<qsizetype> index;  // the output line loaded; empty when none (EditIndex -1)
-    db::TypeCode type = 0;           // its field's type code (EditType)
+    mdb::TypeCode type = 0;           // its field's type code (EditType)
     QString field;                   // lblItem
     QString typeLabel;               // lblType: kept when a type has no label
     std::optional<int> function;     // position in functionChoices(); empty before any load

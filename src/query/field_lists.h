@@ -14,7 +14,7 @@ namespace tolvik::query {
 // the type code of its field, and whether it is selected.
 struct ListLine {
     QString text;
-    db::TypeCode type = 0;
+    mdb::TypeCode type = 0;
     bool selected = false;
     friend bool operator==(const ListLine&, const ListLine&) = default;
 };

@@ -33,14 +33,14 @@ enum class Connector : int16_t { And = 0, Or = 1 };
 // set-up was made without the database (tolvik-cli); nothing type-dependent is done then.
 struct OutputLine {
     QString text;
-    std::optional<db::TypeCode> fieldType;
+    std::optional<mdb::TypeCode> fieldType;
 };
 
 // One search condition row of the main window.
 struct ConditionRow {
     bool set = false;  // a field other than "（なし）" is chosen
     QString field;     // the chosen entry's text, untrimmed
-    std::optional<db::TypeCode> fieldType;  // empty: not known (no database)
+    std::optional<mdb::TypeCode> fieldType;  // empty: not known (no database)
     Pattern pattern = Pattern::Equal;
     QString key1;  // exactly as typed
     QString key2;  // exactly as typed

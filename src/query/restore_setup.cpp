@@ -16,7 +16,7 @@ const QString kNoField = QStringLiteral("（なし）");
 // with no type.
 struct FieldMatch {
     bool found = false;
-    std::optional<db::TypeCode> type;
+    std::optional<mdb::TypeCode> type;
 };
 
 FieldMatch findField(const std::optional<QList<FieldEntry>>& fields, const QString& name) {
@@ -41,7 +41,7 @@ SortOrder sortOrderOf(int16_t stored) {
 
 std::optional<RestoredSetup> restoreSetup(const SavedSetup& saved,
                                           const std::optional<QList<FieldEntry>>& tableFields) {
-    const QueryPtn& query = saved.query;
+    const app::QueryPtn& query = saved.query;
     if (query.TableName.isEmpty()) return std::nullopt;
 
     RestoredSetup restored;
@@ -51,7 +51,7 @@ std::optional<RestoredSetup> restoreSetup(const SavedSetup& saved,
     // Each item takes its field out of the field list, searched from the end; an item whose
     // field is already taken (or gone) is dropped, so no field is output twice by accident.
     if (tableFields) restored.unusedFields = *tableFields;
-    for (const ItemInfo& info : query.Items) {
+    for (const app::ItemInfo& info : query.Items) {
         if (!tableFields) {
             setup.outputs.append(OutputLine{info.ItemText, std::nullopt});
             continue;
@@ -70,7 +70,7 @@ std::optional<RestoredSetup> restoreSetup(const SavedSetup& saved,
     // The window has five sort rows and three condition rows; a hand-edited file's surplus
     // entries have no row and are left out here as well as by the reader.
     for (qsizetype k = 0; k < query.Keys.size() && k < kSortRows; ++k) {
-        const KeyInfo& key = query.Keys[k];
+        const app::KeyInfo& key = query.Keys[k];
         if (!findField(tableFields, key.FieldName).found) {
             restored.skippedSortFields.append(key.FieldName);
             continue;
@@ -82,7 +82,7 @@ std::optional<RestoredSetup> restoreSetup(const SavedSetup& saved,
     }
 
     for (qsizetype k = 0; k < query.Searches.size() && k < kConditionRows; ++k) {
-        const SearchInfo& search = query.Searches[k];
+        const app::SearchInfo& search = query.Searches[k];
         const FieldMatch match = findField(tableFields, search.FieldName);
         if (!match.found) {
             restored.skippedConditionFields.append(search.FieldName);

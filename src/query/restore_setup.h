@@ -17,7 +17,7 @@ namespace tolvik::query {
 // One field of a table or stored query, as the open database lists it.
 struct FieldEntry {
     QString name;
-    db::TypeCode type = 0;
+    mdb::TypeCode type = 0;
 };
 
 // A stored set-up laid out on the window, and the field list "lstSel" that remains beside it.

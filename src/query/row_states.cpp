@@ -7,7 +7,7 @@
 
 namespace tolvik::query {
 
-void RowStates::conditionFieldChosen(int row, std::optional<db::TypeCode> chosenType, Pattern pattern) {
+void RowStates::conditionFieldChosen(int row, std::optional<mdb::TypeCode> chosenType, Pattern pattern) {
     ConditionRowControls& controls = conditions_[row];
     if (chosenType) {
         controls.patternEnabled = true;

@@ -33,7 +33,7 @@ class RowStates {
 public:
     // A condition field was chosen in row i: `chosenType` is the type code of the chosen entry,
     // empty when the row is inactive ("（なし）" or nothing chosen).
-    void conditionFieldChosen(int row, std::optional<db::TypeCode> chosenType, Pattern pattern);
+    void conditionFieldChosen(int row, std::optional<mdb::TypeCode> chosenType, Pattern pattern);
     // A pattern was chosen in row i: key 2 and its "内容" button are for a range only.
     void patternChosen(int row, Pattern pattern);
     // A sort field was chosen in row i: the order is enabled for an active row.

@@ -6,7 +6,7 @@
 
 namespace tolvik::query {
 
-SavedSetup savedSetupOf(const AppState& state) {
+SavedSetup savedSetupOf(const app::AppState& state) {
     return {state.Query, state.SqlDisp, state.HeaderOn, state.ExcelMaxRows};
 }
 

@@ -8,33 +8,33 @@
 
 namespace tolvik::query {
 
-QStringList tableEntries(const db::Database& database) {
+QStringList tableEntries(const mdb::Database& database) {
     QStringList entries;
     for (const QString& name : database.tableNames())
-        if (!db::isSystemObjectName(name)) entries << name;
+        if (!mdb::isSystemObjectName(name)) entries << name;
     for (const QString& name : database.queryNames())
-        if (!db::isSystemObjectName(name)) entries << tableEntryText({name, true});
+        if (!mdb::isSystemObjectName(name)) entries << tableEntryText({name, true});
     return entries;
 }
 
-Result<QList<FieldEntry>> fieldsOfEntry(const db::Database& database, const QString& entry) {
-    Result<QList<db::FieldDef>> fields = [&]() -> Result<QList<db::FieldDef>> {
+Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QString& entry) {
+    Result<QList<mdb::FieldDef>> fields = [&]() -> Result<QList<mdb::FieldDef>> {
         const TableEntry chosen = parseTableEntry(entry);
         if (!chosen.isQuery) return database.fields(chosen.name);
-        Result<db::StoredQuery> stored = db::storedQuery(database, chosen.name);
+        Result<engine::StoredQuery> stored = engine::storedQuery(database, chosen.name);
         if (!stored) return stored.error();
         if (stored->sql.contains(QLatin1String("[forms]")))
             return Error{0, QStringLiteral("このクエリーには画面との連結が含まれている為、処理できません")};
-        return db::storedQueryFields(database, chosen.name);
+        return engine::storedQueryFields(database, chosen.name);
     }();
     if (!fields) return fields.error();
     QList<FieldEntry> entries;
-    for (const db::FieldDef& field : *fields)
+    for (const mdb::FieldDef& field : *fields)
         entries.append({field.name, field.type});
     return entries;
 }
 
-Result<std::optional<RestoredSetup>> loadSavedSetup(const db::Database& database, const SavedSetup& saved) {
+Result<std::optional<RestoredSetup>> loadSavedSetup(const mdb::Database& database, const SavedSetup& saved) {
     const QString& entry = saved.query.TableName;
     if (entry.isEmpty() || !tableEntries(database).contains(entry)) return std::optional<RestoredSetup>();
     const Result<QList<FieldEntry>> fields = fieldsOfEntry(database, entry);

@@ -17,16 +17,16 @@ namespace tolvik::query {
 
 // The entries of the main window's table list: the tables, then the stored queries marked
 // " *", leaving out names that begin with "MSYS" in any case (the engine's own objects).
-QStringList tableEntries(const db::Database& database);
+QStringList tableEntries(const mdb::Database& database);
 
 // The fields of a table-list entry with their type codes, as choosing the entry lists them.
 // A stored query that refers to the windows of a form is refused as the window refuses it.
-Result<QList<FieldEntry>> fieldsOfEntry(const db::Database& database, const QString& entry);
+Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QString& entry);
 
 // A saved set-up laid out on the fields of the entry it names, as the main window shows it
 // after a load and tolvik-cli run runs it. Nothing when it names no entry, or one the database
 // lacks (the window then stays as it was); the refusal of fieldsOfEntry() when the entry's
 // fields cannot be listed.
-Result<std::optional<RestoredSetup>> loadSavedSetup(const db::Database& database, const SavedSetup& saved);
+Result<std::optional<RestoredSetup>> loadSavedSetup(const mdb::Database& database, const SavedSetup& saved);
 
 }  // namespace tolvik::query

@@ -4,19 +4,19 @@
 
 namespace tolvik::query {
 
-std::optional<QString> typeLabel(db::TypeCode type) {
+std::optional<QString> typeLabel(mdb::TypeCode type) {
     switch (type) {
-        case db::dbBoolean: return QStringLiteral("(Yes/No型)");
-        case db::dbByte: return QStringLiteral("数値(バイト)型");
-        case db::dbInteger: return QStringLiteral("数値(整数)型");
-        case db::dbLong: return QStringLiteral("数値(長整数)型");
-        case db::dbCurrency: return QStringLiteral("数値(通貨)型");
-        case db::dbSingle: return QStringLiteral("数値(単精度)型");
-        case db::dbDouble: return QStringLiteral("数値(倍精度)型");
-        case db::dbDate: return QStringLiteral("(日付型)");
-        case db::dbText: return QStringLiteral("(テキスト型)");
-        case db::dbLongBinary: return QStringLiteral("ＯＬＥ型");
-        case db::dbMemo: return QStringLiteral("(メモ型)");
+        case mdb::dbBoolean: return QStringLiteral("(Yes/No型)");
+        case mdb::dbByte: return QStringLiteral("数値(バイト)型");
+        case mdb::dbInteger: return QStringLiteral("数値(整数)型");
+        case mdb::dbLong: return QStringLiteral("数値(長整数)型");
+        case mdb::dbCurrency: return QStringLiteral("数値(通貨)型");
+        case mdb::dbSingle: return QStringLiteral("数値(単精度)型");
+        case mdb::dbDouble: return QStringLiteral("数値(倍精度)型");
+        case mdb::dbDate: return QStringLiteral("(日付型)");
+        case mdb::dbText: return QStringLiteral("(テキスト型)");
+        case mdb::dbLongBinary: return QStringLiteral("ＯＬＥ型");
+        case mdb::dbMemo: return QStringLiteral("(メモ型)");
         default: return std::nullopt;
     }
 }

@@ -11,6 +11,6 @@ namespace tolvik::query {
 
 // "(テキスト型)" for Text, "数値(長整数)型" for Long and so on; empty for a code without a
 // label (a replication identifier, a decimal field).
-std::optional<QString> typeLabel(db::TypeCode type);
+std::optional<QString> typeLabel(mdb::TypeCode type);
 
 }  // namespace tolvik::query

@@ -59,10 +59,10 @@ QString dateParameterText(const QString& number, std::optional<DateUnit> unit) {
 
 QString pickedTableName(const QString& entry) { return parseTableEntry(entry).name; }
 
-std::optional<QString> keyTextOfPick(const QString& picked, std::optional<db::TypeCode> fieldType) {
+std::optional<QString> keyTextOfPick(const QString& picked, std::optional<mdb::TypeCode> fieldType) {
     if (picked.isEmpty()) return std::nullopt;
-    if (fieldType == db::dbDate) return QLatin1Char('#') + picked + QLatin1Char('#');
-    if (fieldType == db::dbText) return QLatin1Char('\'') + picked + QLatin1Char('\'');
+    if (fieldType == mdb::dbDate) return QLatin1Char('#') + picked + QLatin1Char('#');
+    if (fieldType == mdb::dbText) return QLatin1Char('\'') + picked + QLatin1Char('\'');
     return picked;
 }
 

@@ -28,6 +28,6 @@ QString pickedTableName(const QString& entry);
 // The text the key box receives for a picked value: between "#" for a Date/time field,
 // between apostrophes for a Text field, unchanged otherwise, nothing inside escaped. Empty
 // when nothing was picked: the key box then keeps its text.
-std::optional<QString> keyTextOfPick(const QString& picked, std::optional<db::TypeCode> fieldType);
+std::optional<QString> keyTextOfPick(const QString& picked, std::optional<mdb::TypeCode> fieldType);
 
 }  // namespace tolvik::query

@@ -13,7 +13,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui_->imgIcon->setPixmap(programIcon().pixmap(64, 64));
-    ui_->lblVersion->setText(QStringLiteral("Version ") + fullVersionText());
+    ui_->lblVersion->setText(QStringLiteral("Version ") + app::fullVersionText());
     connect(ui_->cmdOk, &QPushButton::clicked, this, &QDialog::accept);
     prepareForm(this);
     setFixedSize(sizeHint());

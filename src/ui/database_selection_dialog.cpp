@@ -14,7 +14,7 @@
 
 namespace tolvik::ui {
 
-SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner) {
+app::SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner) {
     DatabaseSelectionDialog dialog(context, owner);
     dialog.exec();
     return dialog.outcome();
@@ -37,7 +37,7 @@ DatabaseSelectionDialog::DatabaseSelectionDialog(WindowContext& context, QWidget
     connect(ui_->cmdCsvName, &QPushButton::clicked, this, &DatabaseSelectionDialog::chooseCsvFile);
     connect(ui_->cmdGo, &QPushButton::clicked, this, &DatabaseSelectionDialog::connectDatabase);
     connect(ui_->cmdRead, &QPushButton::clicked, this, &DatabaseSelectionDialog::loadConditionFile);
-    connect(ui_->cmdEnd, &QPushButton::clicked, this, [this] { leave(SelectionOutcome::Closed); });
+    connect(ui_->cmdEnd, &QPushButton::clicked, this, [this] { leave(app::SelectionOutcome::Closed); });
 
     ui_->txtDbname->setText(context_.state.DbName);
     ui_->txtCsvname->setText(context_.state.CsvFile);
@@ -75,13 +75,13 @@ void DatabaseSelectionDialog::chooseCsvFile() {
 
 void DatabaseSelectionDialog::connectDatabase() {
     ui_->lblMsg->clear();
-    const DatabaseChoice choice = [&] {
+    const app::DatabaseChoice choice = [&] {
         Hourglass busy;
-        return connectChosenDatabase(context_.state, ui_->txtDbname->text(), ui_->txtCsvname->text(),
-                                     context_.prompter);
+        return app::connectChosenDatabase(context_.state, ui_->txtDbname->text(), ui_->txtCsvname->text(),
+                                          context_.prompter);
     }();
     if (choice.connected) {
-        leave(SelectionOutcome::Connected);
+        leave(app::SelectionOutcome::Connected);
         return;
     }
     ui_->lblMsg->setText(choice.status);
@@ -93,12 +93,12 @@ void DatabaseSelectionDialog::connectDatabase() {
 
 void DatabaseSelectionDialog::loadConditionFile() {
     if (showConditionFileBrowser(context_, condfile::BrowserMode::Load, this) == BrowserOutcome::Loaded)
-        leave(SelectionOutcome::SetupLoaded);
+        leave(app::SelectionOutcome::SetupLoaded);
 }
 
-void DatabaseSelectionDialog::leave(SelectionOutcome outcome) {
+void DatabaseSelectionDialog::leave(app::SelectionOutcome outcome) {
     outcome_ = outcome;
-    done(outcome == SelectionOutcome::Closed ? QDialog::Rejected : QDialog::Accepted);
+    done(outcome == app::SelectionOutcome::Closed ? QDialog::Rejected : QDialog::Accepted);
 }
 
 }  // namespace tolvik::ui

@@ -15,7 +15,7 @@ class frmDBsel;
 namespace tolvik::ui {
 
 // Shows the database selection dialog modally over the owner (none at start-up).
-SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner);
+app::SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner);
 
 // Closes only through its buttons: "実行" once connected, "読　込" once a condition file was
 // loaded, "閉じる" (what it means is the caller's: at start-up the program ends). Escape and
@@ -27,7 +27,7 @@ public:
     ~DatabaseSelectionDialog() override;
 
     // How the dialog was left, once it has closed.
-    SelectionOutcome outcome() const { return outcome_; }
+    app::SelectionOutcome outcome() const { return outcome_; }
 
     void reject() override;
 
@@ -39,11 +39,11 @@ private:
     void chooseCsvFile();
     void connectDatabase();
     void loadConditionFile();
-    void leave(SelectionOutcome outcome);
+    void leave(app::SelectionOutcome outcome);
 
     WindowContext& context_;
     std::unique_ptr<Ui::frmDBsel> ui_;
-    SelectionOutcome outcome_ = SelectionOutcome::Closed;
+    app::SelectionOutcome outcome_ = app::SelectionOutcome::Closed;
 };
 
 }  // namespace tolvik::ui

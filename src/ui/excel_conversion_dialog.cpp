@@ -49,7 +49,7 @@ ExcelConversionDialog::ExcelConversionDialog(WindowContext& context, desktop::La
     connect(ui_->cmdGo, &QPushButton::clicked, this, &ExcelConversionDialog::convert);
     connect(ui_->cmdCan, &QPushButton::clicked, this, &ExcelConversionDialog::reject);
 
-    const AppState& state = context_.state;
+    const app::AppState& state = context_.state;
     ui_->txtCsvFile->setText(csvFile_);
     ui_->txtExcelFile->setText(state.ExcelFile);
     ui_->txtSheet->setText(state.SheetName);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     ui::applyLook(application);
 
-    const QString folder = programFolder();
+    const QString folder = app::programFolder();
     ui::MessageBoxPrompter prompter;
     ui::QtFileDialogs fileDialogs(folder);
     desktop::DesktopLauncher launcher;

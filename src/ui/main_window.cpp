@@ -50,7 +50,7 @@ void gather(std::array<T*, N>& array, QWidget* window, const char* name) {
         array[i] = window->findChild<T*>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
 }
 
-db::TypeCode typeOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
+mdb::TypeCode typeOf(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ MainWindow::MainWindow(WindowContext& context, const DesktopSeams& desktop, QWid
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowIcon(programIcon());
     gatherRows();
-    ui_->lblVer->setText(Ver_Text());
+    ui_->lblVer->setText(app::Ver_Text());
     ui_->lblVer->setAccessibleName(QStringLiteral("バージョン情報"));
     nameRowsAccessibly();
     prepareForm(this);
@@ -371,7 +371,7 @@ query::Pattern MainWindow::chosenPattern(int row) const {
 
 void MainWindow::conditionRowUpdate(int row) {
     const int index = cmbSitem_[row]->currentIndex();
-    std::optional<db::TypeCode> chosenType;
+    std::optional<mdb::TypeCode> chosenType;
     if (index >= 1) chosenType = cmbSitem_[row]->itemData(index).toInt();
     rows_.conditionFieldChosen(row, chosenType, chosenPattern(row));
     showRowStates();
@@ -473,7 +473,7 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::chooseDatabaseAgain() {
-    const ChosenAgain again = tolvik::chooseDatabaseAgain(
+    const app::ChosenAgain again = tolvik::app::chooseDatabaseAgain(
         context_.state,
         [this] { return showDatabaseSelection(context_, this); },
         context_.prompter);
@@ -482,17 +482,17 @@ void MainWindow::chooseDatabaseAgain() {
 }
 
 void MainWindow::end() {
-    if (!confirmExit(context_.state, context_.prompter, context_.programFolder, ui_->chkSql->isChecked(),
-                     ui_->chkHeader->isChecked()))
+    if (!app::confirmExit(context_.state, context_.prompter, context_.programFolder, ui_->chkSql->isChecked(),
+                          ui_->chkHeader->isChecked()))
         return;
     close();
-    MDB_Close(context_.state, context_.prompter);
+    app::MDB_Close(context_.state, context_.prompter);
 }
 
 void MainWindow::Ptn_Save() {
     const QString tableEntry = ui_->cmbTable->currentIndex() < 0 ? QString() : ui_->cmbTable->currentText();
     const query::SavedSetup saved = query::saveSetup(querySetup(), tableEntry);
-    AppState& state = context_.state;
+    app::AppState& state = context_.state;
     state.Query = saved.query;
     state.SqlDisp = saved.sqlDisp;
     state.HeaderOn = saved.headerOn;
@@ -506,10 +506,10 @@ void MainWindow::saveConditionFile() {
 
 void MainWindow::loadConditionFile() {
     if (showConditionFileBrowser(context_, condfile::BrowserMode::Load, this) != BrowserOutcome::Loaded) return;
-    AppState& state = context_.state;
+    app::AppState& state = context_.state;
     // The loaded file names its own database; without it the set-up cannot be shown, and
     // the program ends before anything is written, as it does when the connection fails.
-    if (MDB_OpenAsking(state, context_.prompter) != 0) {
+    if (app::MDB_OpenAsking(state, context_.prompter) != 0) {
         context_.prompter.show(QStringLiteral("ＤＢの接続に失敗しました。\r処理を終了します"), PromptButtons::Ok,
                                PromptIcon::Exclamation);
         close();
@@ -563,7 +563,7 @@ void MainWindow::pickKey(int index) {
         ui_->cmbTable->currentIndex() < 0 ? std::nullopt : std::optional<QString>(ui_->cmbTable->currentText());
     QComboBox* fieldCombo = cmbSitem_[row];
     std::optional<QString> field;
-    std::optional<db::TypeCode> fieldType;
+    std::optional<mdb::TypeCode> fieldType;
     if (fieldCombo->currentIndex() > 0) {
         field = fieldCombo->currentText();
         fieldType = fieldCombo->currentData().toInt();

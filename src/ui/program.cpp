@@ -13,13 +13,13 @@ Program::Program(const QString& programFolder, Prompter& prompter, FileDialogs& 
     : context_{state_, prompter, fileDialogs, programFolder}, desktop_(desktop) {}
 
 bool Program::start(const QString& homeFolder) {
-    loadSettings(state_, context_.programFolder);
-    offerSampleDatabase(state_, context_.programFolder, homeFolder);
-    const StartUpOutcome started = chooseDatabaseAtStartUp(
+    app::loadSettings(state_, context_.programFolder);
+    app::offerSampleDatabase(state_, context_.programFolder, homeFolder);
+    const app::StartUpOutcome started = app::chooseDatabaseAtStartUp(
         state_, [this] { return showDatabaseSelection(context_, nullptr); }, context_.prompter);
-    if (started == StartUpOutcome::Ended) return false;
+    if (started == app::StartUpOutcome::Ended) return false;
     mainWindow_ = std::make_unique<MainWindow>(context_, desktop_);
-    if (started == StartUpOutcome::OpenedWithSetup) mainWindow_->PTN_SET();
+    if (started == app::StartUpOutcome::OpenedWithSetup) mainWindow_->PTN_SET();
     mainWindow_->show();
     return true;
 }

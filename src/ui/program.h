@@ -26,12 +26,12 @@ public:
     // False when the user ends the program at the selection instead.
     bool start(const QString& homeFolder);
 
-    AppState& state() { return state_; }
+    app::AppState& state() { return state_; }
     // After a start that answered true.
     MainWindow& mainWindow() { return *mainWindow_; }
 
 private:
-    AppState state_;
+    app::AppState state_;
     WindowContext context_;
     DesktopSeams desktop_;
     std::unique_ptr<MainWindow> mainWindow_;

@@ -17,7 +17,7 @@ constexpr int kRedrawMs = 50;
 
 }  // namespace
 
-StatusWindow::StatusWindow(AppState& state, QWidget* parent)
+StatusWindow::StatusWindow(app::AppState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       state_(state),
       ui_(std::make_unique<Ui::frmStatus>()) {

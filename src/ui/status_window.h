@@ -26,7 +26,7 @@ class PointerLift;
 class StatusWindow final : public QWidget, public exporting::ExportProgress {
     Q_OBJECT
 public:
-    explicit StatusWindow(AppState& state, QWidget* parent = nullptr);
+    explicit StatusWindow(app::AppState& state, QWidget* parent = nullptr);
     ~StatusWindow() override;
 
     // The total stays empty until the statement is read.
@@ -52,7 +52,7 @@ private:
     void showWithOwnPointers();
     void showCount();
 
-    AppState& state_;
+    app::AppState& state_;
     std::unique_ptr<Ui::frmStatus> ui_;
     std::atomic<int64_t> count_{0};
     QTimer redraw_;

@@ -23,7 +23,7 @@ void tell(Prompter& prompter, const QString& text) {
 
 }  // namespace
 
-ValuePickerDialog::ValuePickerDialog(const AppState& state, const Clock& clock, const QString& tableName,
+ValuePickerDialog::ValuePickerDialog(const app::AppState& state, const Clock& clock, const QString& tableName,
                                      const QString& field, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::frmDetail>()) {
     ui_->setupUi(this);
@@ -86,7 +86,7 @@ void ValuePickerDialog::confirm() {
 
 std::optional<QString> pickKeyText(WindowContext& context, const Clock& clock, QWidget* owner,
                                    const std::optional<QString>& tableEntry, const std::optional<QString>& field,
-                                   std::optional<db::TypeCode> fieldType) {
+                                   std::optional<mdb::TypeCode> fieldType) {
     if (!tableEntry) {
         tell(context.prompter, QStringLiteral("テーブル名を指定してください"));
         return std::nullopt;

@@ -26,7 +26,7 @@ namespace tolvik::ui {
 class ValuePickerDialog final : public QDialog {
     Q_OBJECT
 public:
-    ValuePickerDialog(const AppState& state, const Clock& clock, const QString& tableName, const QString& field,
+    ValuePickerDialog(const app::AppState& state, const Clock& clock, const QString& tableName, const QString& field,
                       QWidget* parent = nullptr);
     ~ValuePickerDialog() override;
 
@@ -55,6 +55,6 @@ private:
 // when the picker was left without a choice and the key box keeps its text.
 std::optional<QString> pickKeyText(WindowContext& context, const Clock& clock, QWidget* owner,
                                    const std::optional<QString>& tableEntry, const std::optional<QString>& field,
-                                   std::optional<db::TypeCode> fieldType);
+                                   std::optional<mdb::TypeCode> fieldType);
 
 }  // namespace tolvik::ui

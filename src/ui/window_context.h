@@ -11,7 +11,7 @@ namespace tolvik::ui {
 
 // Owned by the start-up (or by a test); windows keep a reference for their whole life.
 struct WindowContext {
-    AppState& state;
+    app::AppState& state;
     Prompter& prompter;
     FileDialogs& fileDialogs;
     QString programFolder;  // where the settings file and the sample database are

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 using namespace tolvik;
-using namespace tolvik::db;
-using Event = Workspace::Event;
+using namespace tolvik::mdb;
+using Event = app::Workspace::Event;
 
 namespace {
 
-class FailingCommitWorkspace : public Workspace {
+class FailingCommitWorkspace : public app::Workspace {
 public:
     Result<void> commitTrans() override { return Error{3000, QStringLiteral("予約されたエラーです。")}; }
 };
@@ -33,27 +33,27 @@ protected:
     }
 
     // Hands out the given workspaces in turn and remembers how often it was asked.
-    WorkspaceSource source(std::vector<std::shared_ptr<Workspace>> workspaces) {
-        return [this, workspaces]() -> Result<std::shared_ptr<Workspace>> {
+    app::WorkspaceSource source(std::vector<std::shared_ptr<app::Workspace>> workspaces) {
+        return [this, workspaces]() -> Result<std::shared_ptr<app::Workspace>> {
             return workspaces.at(static_cast<size_t>(taken++));
         };
     }
 
     QTemporaryDir dir;
     QString first, second;
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
     int taken = 0;
 };
 
 TEST_F(ConnectionTest, TwoOpensInARowBeginOneTransaction) {
-    auto workspace = std::make_shared<Workspace>();
+    auto workspace = std::make_shared<app::Workspace>();
     const auto take = source({workspace});
     state.DbName = first;
-    ASSERT_EQ(MDB_Open(state, nullptr, take), 0);
+    ASSERT_EQ(app::MDB_Open(state, nullptr, take), 0);
     const auto firstDatabase = state.Database;
     state.DbName = second;
-    ASSERT_EQ(MDB_Open(state, nullptr, take), 0);
+    ASSERT_EQ(app::MDB_Open(state, nullptr, take), 0);
 
     EXPECT_EQ(taken, 1);
     EXPECT_EQ(state.Connected, 1);
@@ -65,12 +65,12 @@ TEST_F(ConnectionTest, TwoOpensInARowBeginOneTransaction) {
 
 TEST_F(ConnectionTest, AFailingOpenKeepsThePreviousDatabaseAndStaysConnected) {
     state.DbName = first;
-    ASSERT_EQ(MDB_Open(state), 0);
+    ASSERT_EQ(app::MDB_Open(state), 0);
     const auto opened = state.Database;
 
     state.DbName = dir.filePath(QStringLiteral("missing.mdb"));
     Error failure;
-    EXPECT_EQ(MDB_Open(state, &failure), kFileNotFound);
+    EXPECT_EQ(app::MDB_Open(state, &failure), kFileNotFound);
     EXPECT_EQ(failure.number, kFileNotFound);
     EXPECT_TRUE(failure.message.contains(QStringLiteral("missing.mdb")));
     EXPECT_EQ(state.Connected, 1);
@@ -78,21 +78,21 @@ TEST_F(ConnectionTest, AFailingOpenKeepsThePreviousDatabaseAndStaysConnected) {
 }
 
 TEST_F(ConnectionTest, AFailingFirstOpenStillBeginsTheTransaction) {
-    auto workspace = std::make_shared<Workspace>();
+    auto workspace = std::make_shared<app::Workspace>();
     state.DbName = dir.path();
-    EXPECT_EQ(MDB_Open(state, nullptr, source({workspace})), kInvalidPath);
+    EXPECT_EQ(app::MDB_Open(state, nullptr, source({workspace})), kInvalidPath);
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(state.Database, nullptr);
     EXPECT_TRUE(workspace->inTransaction());
 }
 
 TEST_F(ConnectionTest, CloseCommitsAndAnOpenAfterItTakesANewWorkspace) {
-    auto before = std::make_shared<Workspace>();
-    auto after = std::make_shared<Workspace>();
+    auto before = std::make_shared<app::Workspace>();
+    auto after = std::make_shared<app::Workspace>();
     const auto take = source({before, after});
     state.DbName = first;
-    ASSERT_EQ(MDB_Open(state, nullptr, take), 0);
-    MDB_Close(state, prompter);
+    ASSERT_EQ(app::MDB_Open(state, nullptr, take), 0);
+    app::MDB_Close(state, prompter);
 
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(state.Database, nullptr);
@@ -101,7 +101,7 @@ TEST_F(ConnectionTest, CloseCommitsAndAnOpenAfterItTakesANewWorkspace) {
     // The commit begins a new transaction at once; closing the workspace ends it uncommitted.
     EXPECT_EQ(before->events(), std::vector<Event>({Event::Begin, Event::Commit, Event::Begin, Event::Close}));
 
-    ASSERT_EQ(MDB_Open(state, nullptr, take), 0);
+    ASSERT_EQ(app::MDB_Open(state, nullptr, take), 0);
     EXPECT_EQ(taken, 2);
     EXPECT_EQ(state.Workspace, after);
     EXPECT_EQ(after->events(), std::vector<Event>({Event::Begin}));
@@ -110,8 +110,8 @@ TEST_F(ConnectionTest, CloseCommitsAndAnOpenAfterItTakesANewWorkspace) {
 TEST_F(ConnectionTest, AFailingCommitDuringCloseIsShownOnceAndEverythingIsClosed) {
     auto workspace = std::make_shared<FailingCommitWorkspace>();
     state.DbName = first;
-    ASSERT_EQ(MDB_Open(state, nullptr, source({workspace})), 0);
-    MDB_Close(state, prompter);
+    ASSERT_EQ(app::MDB_Open(state, nullptr, source({workspace})), 0);
+    app::MDB_Close(state, prompter);
 
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].title, QStringLiteral("エラー"));
@@ -125,36 +125,36 @@ TEST_F(ConnectionTest, AFailingCommitDuringCloseIsShownOnceAndEverythingIsClosed
 }
 
 TEST_F(ConnectionTest, RollbackEndsTheTransactionAndBeginsAnother) {
-    auto workspace = std::make_shared<Workspace>();
+    auto workspace = std::make_shared<app::Workspace>();
     state.DbName = first;
-    ASSERT_EQ(MDB_Open(state, nullptr, source({workspace})), 0);
-    EXPECT_EQ(MDB_Rollback(state, prompter), 0);
+    ASSERT_EQ(app::MDB_Open(state, nullptr, source({workspace})), 0);
+    EXPECT_EQ(app::MDB_Rollback(state, prompter), 0);
     EXPECT_EQ(workspace->events(), std::vector<Event>({Event::Begin, Event::Rollback, Event::Begin}));
 }
 
 TEST_F(ConnectionTest, CommitWithoutAWorkspaceIsShownAndFails) {
-    EXPECT_EQ(MDB_Commit(state, prompter), -1);
+    EXPECT_EQ(app::MDB_Commit(state, prompter), -1);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].title, QStringLiteral("エラー"));
 }
 
 TEST_F(ConnectionTest, AWorkspaceThatCannotBeTakenLeavesConnectedSet) {
     state.DbName = first;
-    const WorkspaceSource failing = []() -> Result<std::shared_ptr<Workspace>> {
+    const app::WorkspaceSource failing = []() -> Result<std::shared_ptr<app::Workspace>> {
         return Error{3045, QStringLiteral("ワークスペースを使用できません。")};
     };
-    EXPECT_EQ(MDB_Open(state, nullptr, failing), 3045);
+    EXPECT_EQ(app::MDB_Open(state, nullptr, failing), 3045);
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(state.Database, nullptr);
 }
 
 TEST_F(ConnectionTest, AnErrorNumberBeyondSixteenBitsAnswersMinusOne) {
     state.DbName = first;
-    const WorkspaceSource failing = []() -> Result<std::shared_ptr<Workspace>> {
+    const app::WorkspaceSource failing = []() -> Result<std::shared_ptr<app::Workspace>> {
         return Error{70000, QStringLiteral("x")};
     };
     Error failure;
-    EXPECT_EQ(MDB_Open(state, &failure, failing), -1);
+    EXPECT_EQ(app::MDB_Open(state, &failure, failing), -1);
     EXPECT_EQ(failure.number, 70000);
 }
 

@@ -40,22 +40,22 @@ protected:
 
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
-    DatabaseChoice choose(const QString& database, const QString& csv = QStringLiteral("/tmp/out.csv")) {
-        return connectChosenDatabase(state, database, csv, prompter);
+    app::DatabaseChoice choose(const QString& database, const QString& csv = QStringLiteral("/tmp/out.csv")) {
+        return app::connectChosenDatabase(state, database, csv, prompter);
     }
 
     QTemporaryDir dir;
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
 };
 
 TEST_F(DatabaseChoiceTest, BlankNamesAreRefusedWithTheFocusOnTheBoxToFill) {
-    const DatabaseChoice noDatabase = choose(QStringLiteral("   "), QString());
+    const app::DatabaseChoice noDatabase = choose(QStringLiteral("   "), QString());
     EXPECT_FALSE(noDatabase.connected);
     EXPECT_EQ(noDatabase.status, QStringLiteral("ＭＤＢ名を指定してください"));
     EXPECT_EQ(noDatabase.focus, QStringLiteral("txtDbname"));
 
-    const DatabaseChoice noCsv = choose(path("tables.mdb"), QStringLiteral("  "));
+    const app::DatabaseChoice noCsv = choose(path("tables.mdb"), QStringLiteral("  "));
     EXPECT_EQ(noCsv.status, QStringLiteral("ＣＳＶファイル名を指定してください"));
     EXPECT_EQ(noCsv.focus, QStringLiteral("txtCsvname"));
     EXPECT_EQ(state.DbName, QString());
@@ -63,7 +63,7 @@ TEST_F(DatabaseChoiceTest, BlankNamesAreRefusedWithTheFocusOnTheBoxToFill) {
 }
 
 TEST_F(DatabaseChoiceTest, ADatabaseWithATableConnectsAndTakesBothNamesAsTyped) {
-    const DatabaseChoice choice = choose(path("tables.mdb"), QStringLiteral(" /tmp/受注.csv "));
+    const app::DatabaseChoice choice = choose(path("tables.mdb"), QStringLiteral(" /tmp/受注.csv "));
     EXPECT_TRUE(choice.connected);
     EXPECT_EQ(choice.status, QString());
     EXPECT_EQ(state.DbName, path("tables.mdb"));
@@ -73,13 +73,13 @@ TEST_F(DatabaseChoiceTest, ADatabaseWithATableConnectsAndTakesBothNamesAsTyped) 
 }
 
 TEST_F(DatabaseChoiceTest, ANameWithSurroundingBlanksIsOpenedWithItsBlanks) {
-    const DatabaseChoice choice = choose(QLatin1Char(' ') + path("tables.mdb"));
+    const app::DatabaseChoice choice = choose(QLatin1Char(' ') + path("tables.mdb"));
     EXPECT_FALSE(choice.connected);
     EXPECT_EQ(state.DbName, QLatin1Char(' ') + path("tables.mdb"));
 }
 
 TEST_F(DatabaseChoiceTest, OnlySystemTablesAreRefusedAndAStoredQueryIsEnough) {
-    const DatabaseChoice system = choose(path("system.mdb"));
+    const app::DatabaseChoice system = choose(path("system.mdb"));
     EXPECT_FALSE(system.connected);
     EXPECT_EQ(system.status, QStringLiteral("登録されているテーブル・クエリーが存在しません"));
     EXPECT_EQ(system.failureBox, QString());
@@ -95,13 +95,13 @@ TEST_F(DatabaseChoiceTest, AFileThatDoesNotOpenIsReportedOnTheLineAndInABox) {
     };
     const Case cases[] = {{path("text.mdb"), 3343}, {path("missing.mdb"), 3024}};
     for (const Case& c : cases) {
-        AppState fresh;
+        app::AppState fresh;
         Error expected;
         fresh.DbName = c.file;
-        ASSERT_NE(MDB_Open(fresh, &expected), 0);
+        ASSERT_NE(app::MDB_Open(fresh, &expected), 0);
         ASSERT_EQ(expected.number, c.number);
 
-        const DatabaseChoice choice = choose(c.file);
+        const app::DatabaseChoice choice = choose(c.file);
         EXPECT_FALSE(choice.connected);
         EXPECT_EQ(choice.status, QStringLiteral("ＤＢ接続に失敗しました"));
         EXPECT_EQ(choice.failureBox, QStringLiteral("ＤＢ接続に失敗しました\r") + expected.message);
@@ -112,13 +112,13 @@ TEST_F(DatabaseChoiceTest, AFileThatDoesNotOpenIsReportedOnTheLineAndInABox) {
 TEST_F(DatabaseChoiceTest, APasswordProtectedDatabaseIsRefusedWithTheEnginesMessage) {
     const QString file = QStringLiteral(TOLVIK_TESTDATA_DIR "/passwordV2000.mdb");
     if (!QFile::exists(file)) GTEST_SKIP() << "the shared test databases are not beside the project";
-    const DatabaseChoice choice = choose(file);
+    const app::DatabaseChoice choice = choose(file);
     EXPECT_FALSE(choice.connected);
     EXPECT_TRUE(choice.failureBox.startsWith(QStringLiteral("ＤＢ接続に失敗しました\r")));
-    AppState fresh;
+    app::AppState fresh;
     fresh.DbName = file;
     Error expected;
-    EXPECT_EQ(MDB_Open(fresh, &expected), 3031);
+    EXPECT_EQ(app::MDB_Open(fresh, &expected), 3031);
     EXPECT_TRUE(choice.failureBox.endsWith(expected.message));
 }
 

@@ -24,8 +24,8 @@ protected:
         QFile file(path(relative));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    ProgramPlaces placesOf(const char* programFolder) const {
-        return programPlaces(path(programFolder), path("home/.config"), path("home"));
+    app::ProgramPlaces placesOf(const char* programFolder) const {
+        return app::programPlaces(path(programFolder), path("home/.config"), path("home"));
     }
 
     QTemporaryDir root;
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ProgramPlacesTest, AProgramNotInstalledKeepsEverythingBesideIt) {
     makeFolder("portable");
-    const ProgramPlaces places = placesOf("portable");
+    const app::ProgramPlaces places = placesOf("portable");
     EXPECT_TRUE(places.settingsBeside);
     EXPECT_EQ(places.settingsFile, path("portable/tolvik.ini"));
     EXPECT_EQ(places.converter, path("portable/XLBRIDGE.EXE"));
@@ -44,7 +44,7 @@ TEST_F(ProgramPlacesTest, AProgramNotInstalledKeepsEverythingBesideIt) {
 TEST_F(ProgramPlacesTest, AnInstalledProgramTakesTheUsualFoldersAndTheUsersOwnSettings) {
     makeFolder("usr/bin");
     makeFolder("usr/share/tolvik");
-    const ProgramPlaces places = placesOf("usr/bin");
+    const app::ProgramPlaces places = placesOf("usr/bin");
     EXPECT_FALSE(places.settingsBeside);
     EXPECT_EQ(places.settingsFile, path("home/.config/tolvik/tolvik.ini"));
     EXPECT_EQ(places.converter, path("usr/libexec/tolvik/XLBRIDGE.EXE"));
@@ -56,7 +56,7 @@ TEST_F(ProgramPlacesTest, ASettingsFileBesideAnInstalledProgramIsStillItsOwn) {
     makeFolder("usr/bin");
     makeFolder("usr/share/tolvik");
     makeFile("usr/bin/tolvik.ini");
-    const ProgramPlaces places = placesOf("usr/bin");
+    const app::ProgramPlaces places = placesOf("usr/bin");
     EXPECT_TRUE(places.settingsBeside);
     EXPECT_EQ(places.settingsFile, path("usr/bin/tolvik.ini"));
     EXPECT_EQ(places.workFolder, path("usr/bin"));
@@ -65,7 +65,7 @@ TEST_F(ProgramPlacesTest, ASettingsFileBesideAnInstalledProgramIsStillItsOwn) {
 
 // A folder the user cannot write (here one that is gone: as root every folder is writable).
 TEST_F(ProgramPlacesTest, AProgramInAFolderTheUserCannotWriteKeepsTheSettingsInTheUsersConfig) {
-    const ProgramPlaces places = placesOf("read-only");
+    const app::ProgramPlaces places = placesOf("read-only");
     EXPECT_FALSE(places.settingsBeside);
     EXPECT_EQ(places.settingsFile, path("home/.config/tolvik/tolvik.ini"));
     EXPECT_EQ(places.workFolder, path("home"));

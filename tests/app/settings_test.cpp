@@ -26,7 +26,7 @@ QByteArray cp932(const QString& text) { return CodePage::cp932().encode(text).by
 class Settings : public testing::Test {
 protected:
     QString folder() const { return dir_.path(); }
-    QString iniPath() const { return settingsFilePath(folder()); }
+    QString iniPath() const { return app::settingsFilePath(folder()); }
     QString converterPath() const { return dir_.filePath(QStringLiteral("XLBRIDGE.EXE")); }
 
     void writeFile(const QString& path, const QByteArray& bytes) {
@@ -43,9 +43,9 @@ protected:
         return f.readAll();
     }
 
-    AppState load() {
-        AppState state;
-        loadSettings(state, folder());
+    app::AppState load() {
+        app::AppState state;
+        app::loadSettings(state, folder());
         return state;
     }
 
@@ -54,7 +54,7 @@ private:
 };
 
 TEST_F(Settings, WithoutAFileEveryFieldTakesItsDefaultAndNoFileAppears) {
-    const AppState s = load();
+    const app::AppState s = load();
     EXPECT_EQ(s.DbName, QString());
     EXPECT_EQ(s.CsvFile, QString());
     EXPECT_EQ(s.SqlDisp, 0);
@@ -89,16 +89,16 @@ TEST_F(Settings, ASettingsFileThatIsNoSmallRegularFileIsNotRead) {
         SCOPED_TRACE(c.what);
         QFile::remove(iniPath());
         c.place();
-        const AppState s = test::finishesWithin(std::chrono::seconds(10), [&] { return load(); });
+        const app::AppState s = test::finishesWithin(std::chrono::seconds(10), [&] { return load(); });
         EXPECT_EQ(s.SheetName, QStringLiteral("1"));
         EXPECT_EQ(s.StartCol, 1);
-        EXPECT_FALSE(test::finishesWithin(std::chrono::seconds(10), [&] { return saveSettings(s, folder()); }).ok());
+        EXPECT_FALSE(test::finishesWithin(std::chrono::seconds(10), [&] { return app::saveSettings(s, folder()); }).ok());
     }
 }
 
 TEST_F(Settings, ConverterBesideTheProgramIsTakenAndWrittenAtOnce) {
     placeConverter();
-    const AppState s = load();
+    const app::AppState s = load();
     EXPECT_EQ(s.ConverterPath, converterPath());
     EXPECT_EQ(settingsBytes(), cp932(QStringLiteral("[外部連携]\r\nＥｘｃｅｌ連携=") + converterPath() + QStringLiteral("\r\n")));
 }
@@ -128,7 +128,7 @@ struct LoadCase {
     QString section;
     QString key;
     QString value;
-    std::function<QString(const AppState&)> field;
+    std::function<QString(const app::AppState&)> field;
     QString expected;
 };
 
@@ -146,19 +146,19 @@ QString number(int n) { return QString::number(n); }
 
 const QString kEnv = QStringLiteral("環境設定");
 const QString kLink = QStringLiteral("外部連携");
-const auto kDbName = [](const AppState& s) { return s.DbName; };
-const auto kSqlDisp = [](const AppState& s) { return number(s.SqlDisp); };
-const auto kHeaderOn = [](const AppState& s) { return number(s.HeaderOn); };
-const auto kMaxCount = [](const AppState& s) { return number(s.MaxCount); };
-const auto kWorkFolder = [](const AppState& s) { return s.WorkFolder; };
-const auto kStartCol = [](const AppState& s) { return number(s.StartCol); };
-const auto kStartRow = [](const AppState& s) { return number(s.StartRow); };
-const auto kExcelMaxRows = [](const AppState& s) { return number(s.ExcelMaxRows); };
-const auto kClearToMax = [](const AppState& s) { return number(s.ClearToMax); };
-const auto kSheetName = [](const AppState& s) { return s.SheetName; };
-const auto kExcelCommand = [](const AppState& s) { return s.ExcelCommand; };
-const auto kCsvCharset = [](const AppState& s) {
-    return s.CsvCharset == CsvEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("SJIS");
+const auto kDbName = [](const app::AppState& s) { return s.DbName; };
+const auto kSqlDisp = [](const app::AppState& s) { return number(s.SqlDisp); };
+const auto kHeaderOn = [](const app::AppState& s) { return number(s.HeaderOn); };
+const auto kMaxCount = [](const app::AppState& s) { return number(s.MaxCount); };
+const auto kWorkFolder = [](const app::AppState& s) { return s.WorkFolder; };
+const auto kStartCol = [](const app::AppState& s) { return number(s.StartCol); };
+const auto kStartRow = [](const app::AppState& s) { return number(s.StartRow); };
+const auto kExcelMaxRows = [](const app::AppState& s) { return number(s.ExcelMaxRows); };
+const auto kClearToMax = [](const app::AppState& s) { return number(s.ClearToMax); };
+const auto kSheetName = [](const app::AppState& s) { return s.SheetName; };
+const auto kExcelCommand = [](const app::AppState& s) { return s.ExcelCommand; };
+const auto kCsvCharset = [](const app::AppState& s) {
+    return s.CsvCharset == app::CsvEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("SJIS");
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"excel_command_untrimmed", kLink, QStringLiteral("Ｅｘｃｅｌ"), QStringLiteral(" gnumeric "), kExcelCommand, QStringLiteral(" gnumeric ")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-AppState sampleState() {
-    AppState s;
+app::AppState sampleState() {
+    app::AppState s;
     s.DbName = QStringLiteral("/data/受注①.mdb");
     s.CsvFile = QStringLiteral("/data/出力.csv");
     s.WorkFolder = QStringLiteral("/data/条件/");
@@ -224,7 +224,7 @@ AppState sampleState() {
 }
 
 TEST_F(Settings, SaveWritesCp932LinesInOrderWithCrLf) {
-    ASSERT_TRUE(saveSettings(sampleState(), folder()).ok());
+    ASSERT_TRUE(app::saveSettings(sampleState(), folder()).ok());
     EXPECT_EQ(settingsBytes(), cp932(QStringLiteral(
                                    "[環境設定]\r\n"
                                    "ＤＢ情報=/data/受注①.mdb\r\n"
@@ -246,9 +246,9 @@ TEST_F(Settings, SaveWritesCp932LinesInOrderWithCrLf) {
 }
 
 TEST_F(Settings, SaveWritesANegativeCountWithItsSignInTheBlanksPlace) {
-    AppState s;
+    app::AppState s;
     s.MaxCount = -5;
-    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    ASSERT_TRUE(app::saveSettings(s, folder()).ok());
     EXPECT_TRUE(settingsBytes().contains(cp932(QStringLiteral("\r\n最大件数=-5\r\n"))));
     EXPECT_EQ(load().MaxCount, -5);
 }
@@ -256,10 +256,10 @@ TEST_F(Settings, SaveWritesANegativeCountWithItsSignInTheBlanksPlace) {
 TEST_F(Settings, SaveWithoutConverterLeavesItsSectionUntouched) {
     const QString link = QStringLiteral("[外部連携]\r\nＥｘｃｅｌ連携=/gone/XLBRIDGE.EXE\r\nシート番号=古い\r\n");
     writeSettings(QStringLiteral("; by hand\r\n") + link);
-    AppState s = load();
+    app::AppState s = load();
     ASSERT_EQ(s.ConverterPath, QString());
     s.SheetName = QStringLiteral("新しい");
-    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    ASSERT_TRUE(app::saveSettings(s, folder()).ok());
     EXPECT_EQ(settingsBytes(),
               cp932(QStringLiteral("; by hand\r\n") + link +
                     QStringLiteral("[環境設定]\r\nＤＢ情報=\r\nＣＳＶファイル=\r\n作業フォルダ=") + folder() +
@@ -267,30 +267,30 @@ TEST_F(Settings, SaveWithoutConverterLeavesItsSectionUntouched) {
 }
 
 TEST_F(Settings, SaveWritesTheCsvCodePageOnlyWhenChosen) {
-    AppState s;
-    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    app::AppState s;
+    ASSERT_TRUE(app::saveSettings(s, folder()).ok());
     EXPECT_FALSE(settingsBytes().contains(cp932(QStringLiteral("ＣＳＶ文字コード"))));
 
-    s.CsvCharset = CsvEncoding::Utf8;
-    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    s.CsvCharset = app::CsvEncoding::Utf8;
+    ASSERT_TRUE(app::saveSettings(s, folder()).ok());
     EXPECT_TRUE(settingsBytes().endsWith(cp932(QStringLiteral("ヘッダー表示=OFF\r\nＣＳＶ文字コード=UTF-8\r\n"))));
-    EXPECT_EQ(load().CsvCharset, CsvEncoding::Utf8);
+    EXPECT_EQ(load().CsvCharset, app::CsvEncoding::Utf8);
 
-    s.CsvCharset = CsvEncoding::ShiftJis;
-    ASSERT_TRUE(saveSettings(s, folder()).ok());
+    s.CsvCharset = app::CsvEncoding::ShiftJis;
+    ASSERT_TRUE(app::saveSettings(s, folder()).ok());
     EXPECT_TRUE(settingsBytes().endsWith(cp932(QStringLiteral("ＣＳＶ文字コード=SJIS\r\n"))));
 }
 
 TEST_F(Settings, SavedSettingsReadBackUnchanged) {
     placeConverter();
-    AppState saved = sampleState();
+    app::AppState saved = sampleState();
     saved.ConverterPath = load().ConverterPath;
     saved.SheetName = QStringLiteral("売上");
     saved.ExcelCommand = QStringLiteral("gnumeric");
-    ASSERT_TRUE(saveSettings(saved, folder()).ok());
+    ASSERT_TRUE(app::saveSettings(saved, folder()).ok());
     const QByteArray bytes = settingsBytes();
 
-    const AppState s = load();
+    const app::AppState s = load();
     EXPECT_EQ(s.DbName, saved.DbName);
     EXPECT_EQ(s.CsvFile, saved.CsvFile);
     EXPECT_EQ(s.WorkFolder, saved.WorkFolder);
@@ -309,10 +309,10 @@ TEST_F(Settings, SavedSettingsReadBackUnchanged) {
 }
 
 TEST_F(Settings, SaveWritesTheOtherKeysWhenOneValueCannotBeStored) {
-    AppState s;
+    app::AppState s;
     s.DbName = QStringLiteral("a\r\n[外部連携]");
     s.CsvFile = QStringLiteral("/data/出力.csv");
-    EXPECT_FALSE(saveSettings(s, folder()).ok());
+    EXPECT_FALSE(app::saveSettings(s, folder()).ok());
     EXPECT_EQ(load().CsvFile, s.CsvFile);
     EXPECT_EQ(load().DbName, QString());
 }
@@ -354,22 +354,22 @@ private:
 };
 
 TEST_F(InstalledSettings, TheFirstStartFindsTheConverterAndWritesNothingUntilTheUserSaves) {
-    AppState first;
-    loadSettings(first, programs());
+    app::AppState first;
+    app::loadSettings(first, programs());
     EXPECT_EQ(first.ConverterPath, path("usr/libexec/tolvik/XLBRIDGE.EXE"));
     EXPECT_EQ(first.WorkFolder, path("home") + QLatin1Char('/'));
     EXPECT_FALSE(QFileInfo::exists(userSettings()));
     EXPECT_FALSE(QFileInfo::exists(path("usr/bin/tolvik.ini")));
-    EXPECT_EQ(settingsFilePath(programs()), userSettings());
+    EXPECT_EQ(app::settingsFilePath(programs()), userSettings());
 
     first.DbName = QStringLiteral("/data/販売.mdb");
     first.HeaderOn = 1;
-    ASSERT_TRUE(saveSettings(first, programs()).ok());
+    ASSERT_TRUE(app::saveSettings(first, programs()).ok());
     EXPECT_TRUE(QFileInfo::exists(userSettings()));
     EXPECT_FALSE(QFileInfo::exists(path("usr/bin/tolvik.ini")));
 
-    AppState next;
-    loadSettings(next, programs());
+    app::AppState next;
+    app::loadSettings(next, programs());
     EXPECT_EQ(next.DbName, first.DbName);
     EXPECT_EQ(next.HeaderOn, 1);
     EXPECT_EQ(next.ConverterPath, first.ConverterPath);
@@ -380,7 +380,7 @@ TEST_F(InstalledSettings, TheFirstStartFindsTheConverterAndWritesNothingUntilThe
 TEST_F(InstalledSettings, ASaveWhoseFolderCannotBeMadeFails) {
     QFile blocker(path("config"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder would be
-    EXPECT_FALSE(saveSettings(AppState(), programs()).ok());
+    EXPECT_FALSE(app::saveSettings(app::AppState(), programs()).ok());
 }
 
 }  // namespace

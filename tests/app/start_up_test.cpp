@@ -29,12 +29,12 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
     QByteArray settingsBytes() const {
-        QFile file(settingsFilePath(dir.path()));
+        QFile file(app::settingsFilePath(dir.path()));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // A selection dialog that, on each showing, runs the next scripted action.
-    ShowDatabaseSelection dialogDoing(QList<std::function<SelectionOutcome(AppState&)>> actions) {
+    app::ShowDatabaseSelection dialogDoing(QList<std::function<app::SelectionOutcome(app::AppState&)>> actions) {
         return [this, actions]() mutable {
             ++shown;
             return actions.takeFirst()(state);
@@ -42,49 +42,49 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
     int shown = 0;
 };
 
-bool connectTo(AppState& state, const QString& file) {
+bool connectTo(app::AppState& state, const QString& file) {
     state.DbName = file;
-    return MDB_Open(state) == 0;
+    return app::MDB_Open(state) == 0;
 }
 
 // What "実行" does: the dialog closes only once connected.
-SelectionOutcome connected(AppState& state, const QString& file) {
+app::SelectionOutcome connected(app::AppState& state, const QString& file) {
     EXPECT_TRUE(connectTo(state, file));
-    return SelectionOutcome::Connected;
+    return app::SelectionOutcome::Connected;
 }
 
 TEST_F(StartUpTest, TheSampleDatabaseIsOfferedOnlyWhereTheSettingsNameNone) {
-    offerSampleDatabase(state, QStringLiteral("/opt/tolvik"), QStringLiteral("/home/user"));
+    app::offerSampleDatabase(state, QStringLiteral("/opt/tolvik"), QStringLiteral("/home/user"));
     EXPECT_EQ(state.DbName, QStringLiteral("/opt/tolvik/sample.mdb"));
     EXPECT_EQ(state.CsvFile, QStringLiteral("/home/user/sample.csv"));
 
-    AppState named;
+    app::AppState named;
     named.DbName = QStringLiteral("/data/販売.mdb");
-    offerSampleDatabase(named, QStringLiteral("/opt/tolvik"), QStringLiteral("/home/user"));
+    app::offerSampleDatabase(named, QStringLiteral("/opt/tolvik"), QStringLiteral("/home/user"));
     EXPECT_EQ(named.DbName, QStringLiteral("/data/販売.mdb"));
     EXPECT_EQ(named.CsvFile, QString());
 
-    AppState withCsv;
+    app::AppState withCsv;
     withCsv.CsvFile = QStringLiteral("/data/受注.csv");
-    offerSampleDatabase(withCsv, QStringLiteral("/opt/tolvik"), QStringLiteral("/home/user"));
+    app::offerSampleDatabase(withCsv, QStringLiteral("/opt/tolvik"), QStringLiteral("/home/user"));
     EXPECT_EQ(withCsv.CsvFile, QStringLiteral("/data/受注.csv"));
 }
 
 TEST_F(StartUpTest, AFailedOpenIsShownAndTheDialogComesBackUntilADatabaseOpens) {
-    const StartUpOutcome started = chooseDatabaseAtStartUp(
+    const app::StartUpOutcome started = app::chooseDatabaseAtStartUp(
         state,
-        dialogDoing({[&](AppState& s) {
+        dialogDoing({[&](app::AppState& s) {
                          s.DbName = path("missing.mdb");
-                         return SelectionOutcome::SetupLoaded;
+                         return app::SelectionOutcome::SetupLoaded;
                      },
-                     [&](AppState& s) { return connected(s, path("first.mdb")); }}),
+                     [&](app::AppState& s) { return connected(s, path("first.mdb")); }}),
         prompter);
-    EXPECT_EQ(started, StartUpOutcome::Opened);
+    EXPECT_EQ(started, app::StartUpOutcome::Opened);
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].buttons, PromptButtons::Ok);
@@ -93,26 +93,26 @@ TEST_F(StartUpTest, AFailedOpenIsShownAndTheDialogComesBackUntilADatabaseOpens) 
 }
 
 TEST_F(StartUpTest, ALoadedConditionFileOpensItsDatabaseAndItsSetUpIsLaidOut) {
-    const StartUpOutcome started = chooseDatabaseAtStartUp(state, dialogDoing({[&](AppState& s) {
+    const app::StartUpOutcome started = app::chooseDatabaseAtStartUp(state, dialogDoing({[&](app::AppState& s) {
                                                                s.DbName = path("second.mdb");
-                                                               return SelectionOutcome::SetupLoaded;
+                                                               return app::SelectionOutcome::SetupLoaded;
                                                            }}),
                                                            prompter);
-    EXPECT_EQ(started, StartUpOutcome::OpenedWithSetup);
+    EXPECT_EQ(started, app::StartUpOutcome::OpenedWithSetup);
     ASSERT_NE(state.Database, nullptr);
     EXPECT_EQ(state.Database->path(), path("second.mdb"));
 }
 
 TEST_F(StartUpTest, TheDialogsCloseButtonOrAnEmptyDatabaseNameEndsTheProgram) {
     state.DbName = path("first.mdb");
-    EXPECT_EQ(chooseDatabaseAtStartUp(state, dialogDoing({[](AppState&) { return SelectionOutcome::Closed; }}), prompter),
-              StartUpOutcome::Ended);
-    EXPECT_EQ(chooseDatabaseAtStartUp(state, dialogDoing({[](AppState& s) {
+    EXPECT_EQ(app::chooseDatabaseAtStartUp(state, dialogDoing({[](app::AppState&) { return app::SelectionOutcome::Closed; }}), prompter),
+              app::StartUpOutcome::Ended);
+    EXPECT_EQ(app::chooseDatabaseAtStartUp(state, dialogDoing({[](app::AppState& s) {
                                           s.DbName.clear();
-                                          return SelectionOutcome::SetupLoaded;
+                                          return app::SelectionOutcome::SetupLoaded;
                                       }}),
                                       prompter),
-              StartUpOutcome::Ended);
+              app::StartUpOutcome::Ended);
     EXPECT_EQ(state.Database, nullptr);
     EXPECT_TRUE(prompter.shown.isEmpty());
     EXPECT_TRUE(settingsBytes().isEmpty());
@@ -120,9 +120,9 @@ TEST_F(StartUpTest, TheDialogsCloseButtonOrAnEmptyDatabaseNameEndsTheProgram) {
 
 TEST_F(StartUpTest, ClosingTheDialogAgainReopensTheDatabaseUsedBeforeAndKeepsTheWindow) {
     ASSERT_TRUE(connectTo(state, path("first.mdb")));
-    const ChosenAgain again = chooseDatabaseAgain(state, dialogDoing({[](AppState& s) {
+    const app::ChosenAgain again = app::chooseDatabaseAgain(state, dialogDoing({[](app::AppState& s) {
                                                       s.DbName = QStringLiteral("/typed/but/not/opened.mdb");
-                                                      return SelectionOutcome::Closed;
+                                                      return app::SelectionOutcome::Closed;
                                                   }}),
                                                   prompter);
     EXPECT_FALSE(again.refill);
@@ -134,10 +134,10 @@ TEST_F(StartUpTest, ClosingTheDialogAgainReopensTheDatabaseUsedBeforeAndKeepsThe
 
 TEST_F(StartUpTest, AFailedReconnectionIsReportedAndLeavesNoDatabase) {
     ASSERT_TRUE(connectTo(state, path("first.mdb")));
-    const ChosenAgain again = chooseDatabaseAgain(state, dialogDoing({[&](AppState& s) {
-                                                      MDB_Close(s, prompter);
+    const app::ChosenAgain again = app::chooseDatabaseAgain(state, dialogDoing({[&](app::AppState& s) {
+                                                      app::MDB_Close(s, prompter);
                                                       QFile::remove(path("first.mdb"));
-                                                      return SelectionOutcome::Closed;
+                                                      return app::SelectionOutcome::Closed;
                                                   }}),
                                                   prompter);
     EXPECT_FALSE(again.refill);
@@ -149,8 +149,8 @@ TEST_F(StartUpTest, AFailedReconnectionIsReportedAndLeavesNoDatabase) {
 
 TEST_F(StartUpTest, ConnectingInTheDialogRefillsTheWindow) {
     ASSERT_TRUE(connectTo(state, path("first.mdb")));
-    const ChosenAgain again =
-        chooseDatabaseAgain(state, dialogDoing({[&](AppState& s) { return connected(s, path("second.mdb")); }}), prompter);
+    const app::ChosenAgain again =
+        app::chooseDatabaseAgain(state, dialogDoing({[&](app::AppState& s) { return connected(s, path("second.mdb")); }}), prompter);
     EXPECT_TRUE(again.refill);
     EXPECT_FALSE(again.applySetup);
     EXPECT_EQ(state.Database->path(), path("second.mdb"));
@@ -159,16 +159,16 @@ TEST_F(StartUpTest, ConnectingInTheDialogRefillsTheWindow) {
 TEST_F(StartUpTest, ALoadedConditionFileOpensItsOwnDatabaseOrKeepsTheOneBeforeWhenThatFails) {
     ASSERT_TRUE(connectTo(state, path("first.mdb")));
     const auto load = [](const QString& file) {
-        return [file](AppState& s) {
+        return [file](app::AppState& s) {
             s.DbName = file;
-            return SelectionOutcome::SetupLoaded;
+            return app::SelectionOutcome::SetupLoaded;
         };
     };
-    ChosenAgain again = chooseDatabaseAgain(state, dialogDoing({load(path("second.mdb"))}), prompter);
+    app::ChosenAgain again = app::chooseDatabaseAgain(state, dialogDoing({load(path("second.mdb"))}), prompter);
     EXPECT_TRUE(again.refill && again.applySetup);
     EXPECT_EQ(state.Database->path(), path("second.mdb"));
 
-    again = chooseDatabaseAgain(state, dialogDoing({load(path("missing.mdb"))}), prompter);
+    again = app::chooseDatabaseAgain(state, dialogDoing({load(path("missing.mdb"))}), prompter);
     EXPECT_TRUE(again.refill && again.applySetup);
     EXPECT_EQ(state.DbName, path("second.mdb"));
     EXPECT_EQ(state.Database->path(), path("second.mdb"));
@@ -176,7 +176,7 @@ TEST_F(StartUpTest, ALoadedConditionFileOpensItsOwnDatabaseOrKeepsTheOneBeforeWh
 }
 
 TEST_F(StartUpTest, TheExitQuestionsThreeAnswers) {
-    QFile file(settingsFilePath(dir.path()));
+    QFile file(app::settingsFilePath(dir.path()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QByteArray before = "[\x8a\xc2\x8b\xab\x90\xdd\x92\xe8]\r\n; kept as it is\r\n";
     file.write(before);
@@ -184,17 +184,17 @@ TEST_F(StartUpTest, TheExitQuestionsThreeAnswers) {
     state.DbName = path("first.mdb");
 
     prompter.answers = {PromptAnswer::Cancel, PromptAnswer::No, PromptAnswer::Yes};
-    EXPECT_FALSE(confirmExit(state, prompter, dir.path(), true, false));
+    EXPECT_FALSE(app::confirmExit(state, prompter, dir.path(), true, false));
     EXPECT_EQ(settingsBytes(), before);
-    EXPECT_TRUE(confirmExit(state, prompter, dir.path(), true, false));
+    EXPECT_TRUE(app::confirmExit(state, prompter, dir.path(), true, false));
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_EQ(state.SqlDisp, 0);
 
-    EXPECT_TRUE(confirmExit(state, prompter, dir.path(), true, false));
+    EXPECT_TRUE(app::confirmExit(state, prompter, dir.path(), true, false));
     EXPECT_EQ(state.SqlDisp, 1);
     EXPECT_EQ(state.HeaderOn, 0);
-    AppState reread;
-    loadSettings(reread, dir.path());
+    app::AppState reread;
+    app::loadSettings(reread, dir.path());
     EXPECT_EQ(reread.DbName, path("first.mdb"));
     EXPECT_EQ(reread.SqlDisp, 1);
     EXPECT_TRUE(settingsBytes().contains("; kept as it is"));

@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 using namespace tolvik;
-using namespace tolvik::db;
+using namespace tolvik::mdb;
 
 namespace {
 

@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <functional>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::mdb;
+using namespace tolvik::engine;
 
 namespace {
 

@@ -37,16 +37,16 @@ using tolvik::bench::measure;
 // The SQLite copy of 受注: integers as INTEGER, Currency and floating values as REAL, dates and
 // text as TEXT, dates in the form the CSV file shows them so that both sides print the same.
 bool writeSqliteCopy(const QString& database, const std::string& copy) {
-    const auto opened = tolvik::db::Database::open(database);
+    const auto opened = tolvik::mdb::Database::open(database);
     if (!opened) return false;
     auto reader = (*opened)->openTable(QStringLiteral("受注"));
     if (!reader) return false;
-    tolvik::db::TableReader& table = **reader;
+    tolvik::mdb::TableReader& table = **reader;
     std::remove(copy.c_str());
     sqlite3* db = nullptr;
     if (sqlite3_open(copy.c_str(), &db) != SQLITE_OK) return false;
     QStringList columns;
-    for (const tolvik::db::FieldDef& field : table.fields()) columns.append(field.name);
+    for (const tolvik::mdb::FieldDef& field : table.fields()) columns.append(field.name);
     const std::string create =
         QStringLiteral("CREATE TABLE 受注(%1)").arg(columns.join(QLatin1Char(','))).toStdString();
     sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
@@ -61,9 +61,9 @@ bool writeSqliteCopy(const QString& database, const std::string& copy) {
             break;
         }
         for (int i = 0; i < table.columnCount(); ++i) {
-            const tolvik::db::Value& value = table.value(i);
+            const tolvik::mdb::Value& value = table.value(i);
             const int at = i + 1;
-            if (tolvik::db::isNull(value)) sqlite3_bind_null(insert, at);
+            if (tolvik::mdb::isNull(value)) sqlite3_bind_null(insert, at);
             else if (const auto* b = std::get_if<bool>(&value)) sqlite3_bind_int(insert, at, *b ? 1 : 0);
             else if (const auto* u = std::get_if<uint8_t>(&value)) sqlite3_bind_int(insert, at, *u);
             else if (const auto* s = std::get_if<int16_t>(&value)) sqlite3_bind_int(insert, at, *s);
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         if (!writeSqliteCopy(database, copy)) return 1;
     }
 
-    tolvik::AppState state;
+    tolvik::app::AppState state;
     state.DbName = database;
     state.CsvFile = folder + QStringLiteral("/export_tolvik.csv");
     state.Query.TableName = QStringLiteral("受注");

@@ -19,7 +19,8 @@
 
 #include <sys/resource.h>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::mdb;
 
 namespace {
 

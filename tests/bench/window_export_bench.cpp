@@ -93,8 +93,8 @@ WindowRun runFromWindow(const QString& database, const QString& csv,
                         std::optional<CancelPoint> cancel) {
     const auto start = Clock::now();
     const double cpuAtStart = processorSeconds();
-    AppState state;
-    auto opened = db::Database::open(database);
+    app::AppState state;
+    auto opened = mdb::Database::open(database);
     if (!opened) return {};
     state.Database = *opened;
     query::QuerySetup setup;
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     const QString database = bench::orderDatabase(rows);
     const QString folder = QFileInfo(database).path();
 
-    AppState saved;
+    app::AppState saved;
     saved.DbName = database;
     saved.CsvFile = folder + QStringLiteral("/window_cli.csv");
     saved.Query.TableName = QStringLiteral("受注");

@@ -33,8 +33,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-AppState setUp(const QString& comment, const QString& table) {
-    AppState state;
+app::AppState setUp(const QString& comment, const QString& table) {
+    app::AppState state;
     state.CondComment = comment;
     state.DbName = QStringLiteral("/data/販売.mdb");
     state.Query.TableName = table;
@@ -63,7 +63,7 @@ protected:
     QString path(const QString& name) const { return folder.filePath(name); }
 
     QTemporaryDir folder;
-    AppState state;
+    app::AppState state;
     ScriptedPrompter prompter;
     ScriptedFileDialogs fileDialogs;
     std::optional<ConditionFileBrowser> browser;
@@ -267,7 +267,7 @@ TEST(MakeFolder, AsksAndMakesTheFolderWhereTheListStands) {
         {"新規", PromptAnswer::Yes, std::nullopt, parent.filePath(QStringLiteral("新規"))},
     };
     for (const auto& c : cases) {
-        AppState state;
+        app::AppState state;
         state.WorkFolder = QStringLiteral("/前");
         ScriptedPrompter prompter;
         prompter.answers = {c.answer};

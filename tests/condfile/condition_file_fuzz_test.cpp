@@ -11,7 +11,7 @@ namespace {
 using namespace tolvik::condfile;
 
 QByteArray seedFile() {
-    tolvik::AppState state;
+    tolvik::app::AppState state;
     state.CondComment = QStringLiteral("月次の売上");
     state.DbName = QStringLiteral("/data/販売.mdb");
     state.Query.TableName = QStringLiteral("受注");
@@ -58,12 +58,12 @@ QByteArray mutate(QByteArray bytes, std::mt19937& random) {
     return bytes;
 }
 
-qsizetype totalText(const tolvik::AppState& state) {
+qsizetype totalText(const tolvik::app::AppState& state) {
     qsizetype total = state.CondComment.size() + state.DbName.size() + state.CsvFile.size() +
                       state.ExcelFile.size() + state.Query.TableName.size() + state.SheetName.size();
-    for (const tolvik::ItemInfo& item : state.Query.Items) total += item.ItemText.size();
-    for (const tolvik::KeyInfo& key : state.Query.Keys) total += key.FieldName.size();
-    for (const tolvik::SearchInfo& search : state.Query.Searches)
+    for (const tolvik::app::ItemInfo& item : state.Query.Items) total += item.ItemText.size();
+    for (const tolvik::app::KeyInfo& key : state.Query.Keys) total += key.FieldName.size();
+    for (const tolvik::app::SearchInfo& search : state.Query.Searches)
         total += search.FieldName.size() + search.Key1.size() + search.Key2.size();
     return total;
 }
@@ -83,7 +83,7 @@ TEST(ConditionFileReaderFuzz, MutatedFilesStayWithinTheirSize) {
             continue;
         }
         ++accepted;
-        tolvik::AppState state;
+        tolvik::app::AppState state;
         applyConditionFile(*content, state);
         const qsizetype lines = bytes.count('\r') + 1;
         EXPECT_LE(state.Query.Items.size(), lines);

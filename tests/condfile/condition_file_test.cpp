@@ -38,8 +38,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-tolvik::AppState fullState() {
-    tolvik::AppState state;
+tolvik::app::AppState fullState() {
+    tolvik::app::AppState state;
     state.CondComment = QStringLiteral("[ＭＤＢ名]");  // a comment equal to a marker
     state.DbName = QStringLiteral(" C:\\データ\\販売,管理.mdb");
     state.CsvFile = QStringLiteral("\"引用\",符号.csv");
@@ -62,7 +62,7 @@ tolvik::AppState fullState() {
     return state;
 }
 
-void expectSameFields(const tolvik::AppState& a, const tolvik::AppState& b) {
+void expectSameFields(const tolvik::app::AppState& a, const tolvik::app::AppState& b) {
     EXPECT_EQ(a.CondComment, b.CondComment);
     EXPECT_EQ(a.DbName, b.DbName);
     EXPECT_EQ(a.CsvFile, b.CsvFile);
@@ -77,8 +77,8 @@ void expectSameFields(const tolvik::AppState& a, const tolvik::AppState& b) {
     }
     ASSERT_EQ(a.Query.Searches.size(), b.Query.Searches.size());
     for (qsizetype i = 0; i < a.Query.Searches.size(); ++i) {
-        const tolvik::SearchInfo& x = a.Query.Searches[i];
-        const tolvik::SearchInfo& y = b.Query.Searches[i];
+        const tolvik::app::SearchInfo& x = a.Query.Searches[i];
+        const tolvik::app::SearchInfo& y = b.Query.Searches[i];
         EXPECT_EQ(x.FieldName, y.FieldName);
         EXPECT_EQ(x.Pattern, y.Pattern);
         EXPECT_EQ(x.Key1, y.Key1);
@@ -95,7 +95,7 @@ void expectSameFields(const tolvik::AppState& a, const tolvik::AppState& b) {
 }
 
 TEST(ConditionFileWriter, WritesTheExactBytes) {
-    tolvik::AppState state;
+    tolvik::app::AppState state;
     state.CondComment = QStringLiteral("月次");
     state.DbName = QStringLiteral("/d/a.mdb");
     state.Query.TableName = QStringLiteral("受注");
@@ -130,7 +130,7 @@ TEST(ConditionFileWriter, WritesTheExactBytes) {
 TEST(ConditionFileWriter, EmptyListsWriteZeroCounts) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.tkd"));
-    tolvik::AppState state = fullState();
+    tolvik::app::AppState state = fullState();
     state.Query.Items.clear();
     state.Query.Keys.clear();
     state.Query.Searches.clear();
@@ -140,7 +140,7 @@ TEST(ConditionFileWriter, EmptyListsWriteZeroCounts) {
         const QByteArray section = tolvik::CodePage::cp932().encode(QString::fromUtf16(marker)).bytes + "\r\n 0\r\n[";
         EXPECT_TRUE(bytes.contains(section)) << QString::fromUtf16(marker).toStdString();
     }
-    tolvik::AppState read = fullState();
+    tolvik::app::AppState read = fullState();
     ASSERT_TRUE(readConditionFile(path, read).ok());
     EXPECT_TRUE(read.Query.Items.isEmpty());
     EXPECT_TRUE(read.Query.Keys.isEmpty());
@@ -150,9 +150,9 @@ TEST(ConditionFileWriter, EmptyListsWriteZeroCounts) {
 TEST(ConditionFile, RoundTripRestoresEveryField) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("条件.tkd"));
-    const tolvik::AppState written = fullState();
+    const tolvik::app::AppState written = fullState();
     ASSERT_TRUE(writeConditionFile(path, written).ok());
-    tolvik::AppState read;
+    tolvik::app::AppState read;
     read.MaxCount = 77;  // not part of the file
     ASSERT_TRUE(readConditionFile(path, read).ok());
     expectSameFields(read, written);
@@ -162,7 +162,7 @@ TEST(ConditionFile, RoundTripRestoresEveryField) {
 TEST(ConditionFileWriter, CountsCharactersCp932CannotHold) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.tkd"));
-    tolvik::AppState state;
+    tolvik::app::AppState state;
     state.CondComment = QStringLiteral("Ä😀");
     const auto written = writeConditionFile(path, state);
     ASSERT_TRUE(written.ok());
@@ -175,16 +175,16 @@ TEST(ConditionFileWriter, RefusesValuesThatWouldBreakTheirLine) {
     ASSERT_TRUE(writeConditionFile(path, fullState()).ok());
     const QByteArray before = fileBytes(path);
 
-    tolvik::AppState broken = fullState();
+    tolvik::app::AppState broken = fullState();
     broken.Query.Searches[0].Key1 = QStringLiteral("'a\r\nb'");
     EXPECT_FALSE(writeConditionFile(path, broken).ok());
     EXPECT_EQ(fileBytes(path), before);
 
     // A lone LF stays inside its line, so it is written and read back unchanged.
-    tolvik::AppState withLf = fullState();
+    tolvik::app::AppState withLf = fullState();
     withLf.CondComment = QStringLiteral("一行目\n二行目");
     ASSERT_TRUE(writeConditionFile(path, withLf).ok());
-    tolvik::AppState read;
+    tolvik::app::AppState read;
     ASSERT_TRUE(readConditionFile(path, read).ok());
     expectSameFields(read, withLf);
 }
@@ -206,7 +206,7 @@ TEST(ConditionFileWriter, WriteFailingPartWayKeepsThePreviousFile) {
     ASSERT_TRUE(writeConditionFile(path, fullState()).ok());
     const QByteArray before = fileBytes(path);
 
-    tolvik::AppState large = fullState();
+    tolvik::app::AppState large = fullState();
     large.CondComment = QString(100000, QChar(u'長'));
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -250,7 +250,7 @@ TEST(ConditionFileReader, FailuresChangeNothing) {
     for (const Case& c : cases) {
         const QString path = dir.filePath(QStringLiteral("f%1.tkd").arg(n++));
         if (c.bytes) writeBytes(path, *c.bytes);
-        tolvik::AppState state = fullState();
+        tolvik::app::AppState state = fullState();
         const auto read = readConditionFile(path, state);
         ASSERT_FALSE(read.ok()) << c.name;
         EXPECT_EQ(read.error().number, c.number) << c.name;
@@ -266,7 +266,7 @@ TEST(ConditionFileReader, RefusesWhatIsNotARegularFile) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
         SCOPED_TRACE(path.toStdString());
-        tolvik::AppState state = fullState();
+        tolvik::app::AppState state = fullState();
         const auto read = tolvik::test::finishesWithin(std::chrono::seconds(10), [&] { return readConditionFile(path, state); });
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().number, kCannotOpen);
@@ -275,12 +275,12 @@ TEST(ConditionFileReader, RefusesWhatIsNotARegularFile) {
 }
 
 // Reads `lines` and the end marker (joined with CR LF) into a copy of fullState() and returns it.
-tolvik::AppState readLines(const QStringList& lines, const QByteArray& lineEnd = "\r\n") {
+tolvik::app::AppState readLines(const QStringList& lines, const QByteArray& lineEnd = "\r\n") {
     QByteArray bytes;
     for (const QString& line : lines + QStringList{QStringLiteral("[TOLVIK END]")})
         bytes += tolvik::CodePage::cp932().encode(line).bytes + lineEnd;
     auto content = parseConditionFile(bytes);
-    tolvik::AppState state = fullState();
+    tolvik::app::AppState state = fullState();
     EXPECT_TRUE(content.ok());
     if (content.ok()) applyConditionFile(*content, state);
     return state;
@@ -291,15 +291,15 @@ TEST(ConditionFileReader, OnlyTheMarkersChangeNothing) {
 }
 
 TEST(ConditionFileReader, MissingSectionsKeepTheirFields) {
-    const tolvik::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]"),
-                                              QStringLiteral("新しい"), QStringLiteral("[TOLVIK END]")});
-    tolvik::AppState expected = fullState();
+    const tolvik::app::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]"),
+                                                   QStringLiteral("新しい"), QStringLiteral("[TOLVIK END]")});
+    tolvik::app::AppState expected = fullState();
     expected.CondComment = QStringLiteral("新しい");
     expectSameFields(state, expected);
 }
 
 TEST(ConditionFileReader, SectionsInAnyOrderLaterWins) {
-    const tolvik::AppState state = readLines({
+    const tolvik::app::AppState state = readLines({
         QStringLiteral("[TOLVIK START]"), QStringLiteral("[行番号]"), QStringLiteral("5"),
         QStringLiteral("[項目情報]"), QStringLiteral(" 1"), QStringLiteral("a"), QStringLiteral("[行番号]"),
         QStringLiteral("  -7  "), QStringLiteral("[項目情報]"), QStringLiteral("2"), QStringLiteral("b"),
@@ -312,7 +312,7 @@ TEST(ConditionFileReader, SectionsInAnyOrderLaterWins) {
 }
 
 TEST(ConditionFileReader, NearMarkersAreSkipped) {
-    const tolvik::AppState state = readLines({
+    const tolvik::app::AppState state = readLines({
         QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント] "), QStringLiteral("x"),
         QStringLiteral("[MDB名]"), QStringLiteral("y"), QStringLiteral("[sql表示]"), QStringLiteral(" 0 "),
         QStringLiteral("何か"), QStringLiteral(""),
@@ -331,7 +331,7 @@ TEST(ConditionFileReader, IntegerLines) {
         {u"abc", 3},    {u"１２", 3},     {u"-", 3},      {u"0x10", 3},   {u"99999999999", 3}, {u"\t5", 5},
     };
     for (const Case& c : cases) {
-        const tolvik::AppState state = readLines(
+        const tolvik::app::AppState state = readLines(
             {QStringLiteral("[TOLVIK START]"), QStringLiteral("[カラム番号]"), QString::fromUtf16(c.line)});
         EXPECT_EQ(state.StartCol, c.expected) << QString::fromUtf16(c.line).toStdString();
     }
@@ -347,16 +347,16 @@ TEST(ConditionFileReader, LineEnds) {
 }
 
 TEST(ConditionFileReader, AnEmptyValueLineIsAnEmptyValue) {
-    const tolvik::AppState empty =
+    const tolvik::app::AppState empty =
         readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[コメント]"), QString()});
     EXPECT_EQ(empty.CondComment, QString());
 }
 
 // The entries of a list are taken as data, whatever they read like.
 TEST(ConditionFileReader, EntryLinesAreData) {
-    const tolvik::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[検索情報]"), QStringLiteral("1"),
-                                              QStringLiteral("[TOLVIK END]"), QStringLiteral(" 0 "), QStringLiteral("[コメント]"),
-                                              QStringLiteral("y"), QStringLiteral("1")});
+    const tolvik::app::AppState state = readLines({QStringLiteral("[TOLVIK START]"), QStringLiteral("[検索情報]"), QStringLiteral("1"),
+                                                   QStringLiteral("[TOLVIK END]"), QStringLiteral(" 0 "), QStringLiteral("[コメント]"),
+                                                   QStringLiteral("y"), QStringLiteral("1")});
     ASSERT_EQ(state.Query.Searches.size(), 1);
     EXPECT_EQ(state.Query.Searches[0].FieldName, QStringLiteral("[TOLVIK END]"));
     EXPECT_EQ(state.Query.Searches[0].Key1, QStringLiteral("[コメント]"));

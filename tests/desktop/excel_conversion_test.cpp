@@ -31,14 +31,14 @@ TEST(ConversionEntriesTest, RefusesInTheirOrderWithTheBoxToMend) {
         {"3", "", "", ConversionRefusal{QStringLiteral("行は１以上を指定してください"), ConversionBox::StartRow}},
     };
     for (const auto& c : cases) {
-        AppState state;
+        app::AppState state;
         EXPECT_EQ(storeConversionEntries(entries(c.column, c.row, c.maximum), state), c.refusal)
             << c.column << " " << c.row << " " << c.maximum;
     }
 }
 
 TEST(ConversionEntriesTest, StoresTheWorkbookFirstAndTheOtherValuesBeforeTheChecksForOneOrMore) {
-    AppState state;
+    app::AppState state;
     state.SheetName = QStringLiteral("前");
     storeConversionEntries(entries("256", "3", "500"), state);
     EXPECT_EQ(state.ExcelFile, QStringLiteral("/tmp/集計 表.xlsx"));
@@ -74,7 +74,7 @@ protected:
         return runConverter(launcher, state, QStringLiteral("/tmp/a b.csv"), worker);
     }
 
-    AppState state;
+    app::AppState state;
     ScriptedLauncher launcher;
     test::CountingWorker worker;
 };

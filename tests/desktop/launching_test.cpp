@@ -379,7 +379,7 @@ TEST(ConverterCommandTest, BuildsTheConverterCommandLine) {
          "/c/XLBRIDGE.EXE /d/out.csv  -Sheet:1 -Row:3 -Col:1 -NoDisp -NoSave"},
     };
     for (const auto& c : cases) {
-        AppState state;
+        app::AppState state;
         state.ConverterPath = QStringLiteral("/c/XLBRIDGE.EXE");
         state.CsvFile = QString::fromUtf8(c.csv);
         state.ExcelFile = QString::fromUtf8(c.excel);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 using Ran = tolvik::test::CliRun;
@@ -79,4 +79,4 @@ TEST(CliSql, ReportsTheEngineErrorAndFails) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

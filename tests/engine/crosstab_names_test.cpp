@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 
 using namespace tolvik;
-using namespace tolvik::db;
+using namespace tolvik::engine;
+using namespace tolvik::mdb;
 
 namespace {
 
@@ -69,11 +70,11 @@ protected:
 
     // The field names, then the rows, each joined by "|".
     static QString table(const QString& sql) {
-        auto rows = db::testing::open(database(), sql);
+        auto rows = engine::testing::open(database(), sql);
         if (!rows) return QStringLiteral("error %1: %2").arg(rows.error().number).arg(rows.error().message);
         QStringList names;
         for (const FieldDef& field : (*rows)->fields()) names << field.name;
-        return names.join(u'|') + u'\n' + db::testing::run(database(), sql);
+        return names.join(u'|') + u'\n' + engine::testing::run(database(), sql);
     }
 
     static QTemporaryDir* dir_;

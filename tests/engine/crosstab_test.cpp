@@ -10,14 +10,15 @@
 #include <gtest/gtest.h>
 
 using namespace tolvik;
-using namespace tolvik::db;
+using namespace tolvik::engine;
+using namespace tolvik::mdb;
 
 namespace {
 
-jet::Statement parsed(const char* sql) {
-    auto statement = jet::parse(QString::fromUtf8(sql));
+engine::Statement parsed(const char* sql) {
+    auto statement = engine::parse(QString::fromUtf8(sql));
     EXPECT_TRUE(statement.ok()) << (statement.ok() ? std::string() : statement.error().message.toStdString());
-    return statement ? std::move(*statement) : jet::Statement{};
+    return statement ? std::move(*statement) : engine::Statement{};
 }
 
 const char* const kByQuarter =
@@ -52,7 +53,7 @@ TEST(Crosstab, GivesOneColumnPerHeadingAfterTheRowHeadings) {
               "Sum(IIf((Sales.Quarter)=2, [Amount], Null)) AS [2] "
               "FROM Sales INNER JOIN Regions ON Sales.Region = Regions.Name\r\n"
               "WHERE Sales.Amount > 0\r\nGROUP BY Sales.Region\r\nORDER BY Sales.Region DESC");
-    EXPECT_TRUE(jet::parse(*sql).ok());
+    EXPECT_TRUE(engine::parse(*sql).ok());
 }
 
 TEST(Crosstab, CountsEveryRowOfAHeadingForCountStar) {
@@ -97,24 +98,24 @@ TEST(Crosstab, NamesColumnsAfterTheHeadingValues) {
 }
 
 // The database's catalog, counting the rows it hands out.
-class CountingCatalog final : public jet::Catalog {
+class CountingCatalog final : public engine::Catalog {
 public:
     explicit CountingCatalog(const Database& database) : inner_(database) {}
 
-    Result<std::optional<jet::TableDef>> table(const QString& name) override { return inner_.table(name); }
+    Result<std::optional<engine::TableDef>> table(const QString& name) override { return inner_.table(name); }
     Result<std::optional<StoredQuery>> storedQuery(const QString& name) override { return inner_.storedQuery(name); }
-    Result<std::unique_ptr<jet::RowCursor>> rows(const QString& table) override {
+    Result<std::unique_ptr<engine::RowCursor>> rows(const QString& table) override {
         auto rows = inner_.rows(table);
         if (!rows) return rows.error();
-        return std::unique_ptr<jet::RowCursor>(std::make_unique<Counted>(std::move(*rows), rowsRead));
+        return std::unique_ptr<engine::RowCursor>(std::make_unique<Counted>(std::move(*rows), rowsRead));
     }
 
     int rowsRead = 0;
 
 private:
-    class Counted final : public jet::RowCursor {
+    class Counted final : public engine::RowCursor {
     public:
-        Counted(std::unique_ptr<jet::RowCursor> rows, int& read) : rows_(std::move(rows)), read_(read) {}
+        Counted(std::unique_ptr<engine::RowCursor> rows, int& read) : rows_(std::move(rows)), read_(read) {}
         Result<bool> next() override {
             auto more = rows_->next();
             if (more && *more) ++read_;
@@ -123,7 +124,7 @@ private:
         const Value& value(int column) override { return rows_->value(column); }
 
     private:
-        std::unique_ptr<jet::RowCursor> rows_;
+        std::unique_ptr<engine::RowCursor> rows_;
         int& read_;
     };
 
@@ -131,7 +132,7 @@ private:
 };
 
 TEST(Crosstab, ACancelStopsTheReadingOfItsHeadings) {
-    CountingCatalog catalog(db::testing::EngineFixture::instance().database());
+    CountingCatalog catalog(engine::testing::EngineFixture::instance().database());
     CancelFlag cancel;
     cancel = 1;
     SnapshotOptions options;
@@ -145,7 +146,7 @@ TEST(Crosstab, ACancelStopsTheReadingOfItsHeadings) {
 TEST(Crosstab, ReadsItsHeadingsForTheMomentItsRowsAreReadFor) {
     SnapshotOptions options;
     options.now = QDateTime(QDate(2024, 3, 2), QTime(12, 0));
-    const auto opened = Recordset::open(db::testing::EngineFixture::instance().database(),
+    const auto opened = Recordset::open(engine::testing::EngineFixture::instance().database(),
                                         QStringLiteral("TRANSFORM Count(*) SELECT 区分 FROM 受注 WHERE 受注日 < Date() "
                                                        "GROUP BY 区分 PIVOT 受注日"),
                                         options);

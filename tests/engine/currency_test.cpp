@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 struct Case {
@@ -19,7 +19,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class CurrencyExactness : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CurrencyExactness, GivesTheExactAmount) {
-    const Database& db = CurrencyFixture::instance().database();
+    const mdb::Database& db = CurrencyFixture::instance().database();
     EXPECT_EQ(run(db, QString::fromUtf8(GetParam().sql)).toStdString(), GetParam().expected) << GetParam().sql;
 }
 
@@ -63,4 +63,4 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"in_a_subquery_of_longs", "SELECT 番号 FROM 金庫 WHERE W In (SELECT 番号 FROM 金庫)", "6"}));
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

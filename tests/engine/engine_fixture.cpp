@@ -9,7 +9,7 @@
 
 #include <limits>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 
 EngineFixture& EngineFixture::instance() {
     static EngineFixture fixture;
@@ -52,7 +52,7 @@ EngineFixture::EngineFixture() : database_(Error{}) {
         database_ = written.error();
         return;
     }
-    database_ = Database::open(path_);
+    database_ = mdb::Database::open(path_);
 }
 
 CurrencyFixture& CurrencyFixture::instance() {
@@ -75,10 +75,10 @@ CurrencyFixture::CurrencyFixture() : database_(Error{}) {
     safe.addRow({5, trillionAndABit, null});
     safe.addRow({6, null, mkmdb::currency(1)});
     const auto written = db.write(path.toStdString());
-    database_ = written ? Database::open(path) : Result<std::shared_ptr<Database>>(written.error());
+    database_ = written ? mdb::Database::open(path) : Result<std::shared_ptr<mdb::Database>>(written.error());
 }
 
-QString render(const Value& value) {
+QString render(const mdb::Value& value) {
     return std::visit(
         [](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
@@ -87,7 +87,7 @@ QString render(const Value& value) {
             else if constexpr (std::is_same_v<T, Currency>) return currencyText(v);
             else if constexpr (std::is_same_v<T, float>) return numberText(v, kSingleDigits);
             else if constexpr (std::is_same_v<T, double>) return numberText(v);
-            else if constexpr (std::is_same_v<T, DateTime>) return dayCountText(v.days);
+            else if constexpr (std::is_same_v<T, mdb::DateTime>) return dayCountText(v.days);
             else if constexpr (std::is_same_v<T, QString>) return v;
             else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
             else return QString::number(v);
@@ -95,13 +95,13 @@ QString render(const Value& value) {
         value);
 }
 
-Result<std::unique_ptr<Recordset>> open(const Database& database, const QString& sql) {
+Result<std::unique_ptr<Recordset>> open(const mdb::Database& database, const QString& sql) {
     SnapshotOptions options;
     options.now = QDateTime(QDate(2024, 3, 10), QTime(12, 0));
     return Recordset::open(database, sql, options);
 }
 
-QString run(const Database& database, const QString& sql) {
+QString run(const mdb::Database& database, const QString& sql) {
     auto rs = open(database, sql);
     if (!rs) return QStringLiteral("error %1").arg(rs.error().number);
     QStringList rows;
@@ -114,4 +114,4 @@ QString run(const Database& database, const QString& sql) {
     return rows.join(u'\n');
 }
 
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

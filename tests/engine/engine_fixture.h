@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 
 // A small database written by mkmdb once for all engine tests:
 //   受注 (番号 Long, 得意先 Text, 金額 Currency, 受注日 Date, 数量 Integer, 済 Yes/No,
@@ -18,14 +18,14 @@ namespace tolvik::db::testing {
 class EngineFixture {
 public:
     static EngineFixture& instance();
-    const Database& database() const { return **database_; }
+    const mdb::Database& database() const { return **database_; }
     const QString& path() const { return path_; }
 
 private:
     EngineFixture();
     QTemporaryDir dir_;
     QString path_;
-    Result<std::shared_ptr<Database>> database_;
+    Result<std::shared_ptr<mdb::Database>> database_;
 };
 
 // Currency at the type's limits and beyond a double's precision, written once:
@@ -39,20 +39,20 @@ private:
 class CurrencyFixture {
 public:
     static CurrencyFixture& instance();
-    const Database& database() const { return **database_; }
+    const mdb::Database& database() const { return **database_; }
 
 private:
     CurrencyFixture();
     QTemporaryDir dir_;
-    Result<std::shared_ptr<Database>> database_;
+    Result<std::shared_ptr<mdb::Database>> database_;
 };
 
 // Runs a statement with Date() fixed at 2024/03/10 12:00 and renders every row:
 // values joined by "|", rows by "\n"; Null as "Null"; dates as yyyy/MM/dd [H:mm:ss];
 // numbers in the general form. An error renders as "error <number>".
-QString run(const Database& database, const QString& sql);
+QString run(const mdb::Database& database, const QString& sql);
 // The same, failing the test with the message when the statement fails.
-Result<std::unique_ptr<Recordset>> open(const Database& database, const QString& sql);
-QString render(const Value& value);
+Result<std::unique_ptr<Recordset>> open(const mdb::Database& database, const QString& sql);
+QString render(const mdb::Value& value);
 
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

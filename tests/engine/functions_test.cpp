@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 struct Call {
@@ -21,7 +21,7 @@ void PrintTo(const Call& c, std::ostream* os) { *os << c.expression; }
 class Functions : public ::testing::TestWithParam<Call> {};
 
 TEST_P(Functions, Evaluate) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     const QString sql = QStringLiteral("SELECT %1 FROM 受注 WHERE 番号 = 1").arg(QString::fromUtf8(GetParam().expression));
     EXPECT_EQ(run(db, sql).toStdString(), GetParam().expected) << sql.toStdString();
 }
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Every function of the engine's table runs with as few and as many arguments as its row
 // allows, and refuses one more: the emitter and SQLite read the same row.
 TEST(FunctionTable, EveryFunctionRunsOverItsWholeArgumentRange) {
-    const Database& db = EngineFixture::instance().database();
-    for (const jet::JetFunction& f : jet::jetFunctions()) {
+    const mdb::Database& db = EngineFixture::instance().database();
+    for (const JetFunction& f : jetFunctions()) {
         // Switch takes pairs; a long list is tried at 4.
         const int most = std::min(f.maxArgs, 4);
         for (const int count : {f.minArgs, most, most + 1}) {
@@ -114,4 +114,4 @@ TEST(FunctionTable, EveryFunctionRunsOverItsWholeArgumentRange) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

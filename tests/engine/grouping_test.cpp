@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
-QString rendered(jet::Catalog& catalog, const jet::BoundStatement& bound) {
-    auto rows = sqlite::run(catalog, bound);
+QString rendered(Catalog& catalog, const BoundStatement& bound) {
+    auto rows = run(catalog, bound);
     if (!rows) return QStringLiteral("error %1: %2").arg(rows.error().number).arg(rows.error().message);
     QStringList lines;
     for (;;) {
@@ -27,7 +27,7 @@ QString rendered(jet::Catalog& catalog, const jet::BoundStatement& bound) {
         if (!*more) break;
         QStringList values;
         for (int i = 0; i < bound.columns.size(); ++i) {
-            const Value v = (*rows)->column(i, bound.columns[i].type);
+            const mdb::Value v = (*rows)->column(i, bound.columns[i].type);
             values.append(render(v) + u':' + QString::number(v.index()));
         }
         lines.append(values.join(u'|'));
@@ -35,19 +35,19 @@ QString rendered(jet::Catalog& catalog, const jet::BoundStatement& bound) {
     return lines.join(u'\n');
 }
 
-jet::BoundStatement bound(jet::Catalog& catalog, const QString& sql) {
-    auto statement = jet::parse(sql);
+BoundStatement bound(Catalog& catalog, const QString& sql) {
+    auto statement = parse(sql);
     EXPECT_TRUE(statement.ok()) << statement.error().message.toStdString();
-    jet::BindOptions options;
+    BindOptions options;
     options.now = 45361.5;
-    auto b = jet::bind(*statement, catalog, options);
+    auto b = bind(*statement, catalog, options);
     EXPECT_TRUE(b.ok()) << b.error().message.toStdString();
-    return b.ok() ? *b : jet::BoundStatement{};
+    return b.ok() ? *b : BoundStatement{};
 }
 
-void expectSameAsSqlite(const Database& database, const char* sql) {
+void expectSameAsSqlite(const mdb::Database& database, const char* sql) {
     DatabaseCatalog catalog(database);
-    jet::BoundStatement statement = bound(catalog, QString::fromUtf8(sql));
+    BoundStatement statement = bound(catalog, QString::fromUtf8(sql));
     ASSERT_TRUE(statement.grouping.has_value()) << "not planned for hash grouping";
     const QString grouped = rendered(catalog, statement);
     statement.grouping.reset();
@@ -99,7 +99,7 @@ class HashGroupingOnNwind : public ::testing::TestWithParam<const char*> {};
 TEST_P(HashGroupingOnNwind, GivesWhatSqliteGroupingGives) {
     const QString path = QStringLiteral(TOLVIK_TESTDATA_DIR "/nwind.mdb");
     if (!QFile::exists(path)) GTEST_SKIP() << "shared/testdata/nwind.mdb is not there";
-    auto database = Database::open(path);
+    auto database = mdb::Database::open(path);
     ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
     expectSameAsSqlite(**database, GetParam());
 }
@@ -139,7 +139,7 @@ TEST(HashGroupingPlan, MoreGroupsThanAreHeldAreGroupedBySqliteInstead) {
             row[1] = int64_t(i % 7);
         });
     ASSERT_TRUE(db.write(path.toStdString()).ok());
-    auto database = Database::open(path);
+    auto database = mdb::Database::open(path);
     ASSERT_TRUE(database.ok());
     auto rs = open(**database, QStringLiteral("SELECT n, SUM(v) AS s FROM T GROUP BY n"));
     ASSERT_TRUE(rs.ok()) << rs.error().message.toStdString();
@@ -153,4 +153,4 @@ TEST(HashGroupingPlan, MoreGroupsThanAreHeldAreGroupedBySqliteInstead) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <map>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::engine;
+using namespace tolvik::mdb;
 
 namespace {
 

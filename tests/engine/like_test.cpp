@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 namespace {
 
 struct LikeCase {
@@ -64,4 +64,4 @@ TEST(TextOrder, FoldedKeysAreEqualExactlyWhenTheTextsCompareEqual) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 const QString kNwind = QStringLiteral(TOLVIK_TESTDATA_DIR "/nwind.mdb");
@@ -51,11 +51,11 @@ class Nwind : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFile::exists(kNwind)) GTEST_SKIP() << "shared/testdata/nwind.mdb is not there";
-        auto opened = Database::open(kNwind);
+        auto opened = mdb::Database::open(kNwind);
         ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
         db_ = *opened;
     }
-    std::shared_ptr<Database> db_;
+    std::shared_ptr<mdb::Database> db_;
 };
 
 TEST_F(Nwind, EveryTableCountsAsManyRowsAsMdbExportWrites) {
@@ -122,4 +122,4 @@ TEST_F(Nwind, TextOfTheWesternCodePageReadsAndMatches) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

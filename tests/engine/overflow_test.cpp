@@ -13,7 +13,7 @@
 
 #include <limits>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 struct Overflowing {
@@ -28,7 +28,7 @@ class Overflow : public ::testing::TestWithParam<Overflowing> {};
 // Each expression over the one row 番号 = 1 (金額 1000.5, 受注日 2024/03/01, 率 0.5), unless it
 // aggregates the whole table (率: 0.5, 1.25, Null, 2, 0.1, 3.5).
 TEST_P(Overflow, IsTheEngineError) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     const QString expression = QString::fromUtf8(GetParam().expression);
     const QString sql = expression.startsWith(u"SELECT") ? expression
                                                          : QStringLiteral("SELECT %1 FROM 受注 WHERE 番号 = 1").arg(expression);
@@ -95,7 +95,7 @@ void PrintTo(const Edge& c, std::ostream* os) { *os << c.expression; }
 class AtTheEdge : public ::testing::TestWithParam<Edge> {};
 
 TEST_P(AtTheEdge, StillGivesTheValue) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     const QString sql = QStringLiteral("SELECT %1 FROM 受注 WHERE 番号 = 1").arg(QString::fromUtf8(GetParam().expression));
     EXPECT_EQ(run(db, sql).toStdString(), GetParam().expected) << sql.toStdString();
 }
@@ -138,7 +138,7 @@ TEST(StoredNumbers, AnInfinityOrNaNIsDamageNamingTheTable) {
         table.addRow({2, column == "d" ? stored.value : 1.5, column == "s" ? stored.value : 2.5f,
                       column == "t" ? stored.value : mkmdb::DateTime{1}});
         ASSERT_TRUE(description.write(path.toStdString()).ok());
-        auto database = Database::open(path);
+        auto database = mdb::Database::open(path);
         ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
         for (const QString& sql : {QStringLiteral("SELECT * FROM 数値"), QStringLiteral("SELECT n, %1 * 2 FROM 数値").arg(stored.column)}) {
             auto opened = open(**database, sql);
@@ -150,4 +150,4 @@ TEST(StoredNumbers, AnInfinityOrNaNIsDamageNamingTheTable) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 namespace {
 
 TEST(Parser, ReadsTheShapesAccessWrites) {
@@ -67,4 +67,4 @@ TEST(DateLiterals, RefusesWhatIsNoDate) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

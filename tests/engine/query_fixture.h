@@ -105,13 +105,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("queries.mdb"));
         ASSERT_TRUE(writeQueryFixture(path));
-        auto opened = db::Database::open(path);
+        auto opened = mdb::Database::open(path);
         ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
         database = *opened;
     }
 
     QTemporaryDir dir;
-    std::shared_ptr<db::Database> database;
+    std::shared_ptr<mdb::Database> database;
 };
 
 }  // namespace tolvik::test

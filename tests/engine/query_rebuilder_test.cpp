@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using tolvik::db::QueryCatalogRow;
-using tolvik::db::QueryKind;
-using tolvik::db::rebuildStoredQuery;
+using tolvik::engine::QueryCatalogRow;
+using tolvik::engine::QueryKind;
+using tolvik::engine::rebuildStoredQuery;
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 namespace {
 
-std::vector<Value> rowOf(int i) {
-    return {Value{}, i % 2 == 0, uint8_t(i % 256), int16_t(i % 30000), int32_t(i), Currency{int64_t(i) * 12345},
-            float(i) / 3.0f, double(i) / 7.0, DateTime{45000.25 + i}, QStringLiteral("行 %1 ").arg(i).repeated(5),
+std::vector<mdb::Value> rowOf(int i) {
+    return {mdb::Value{}, i % 2 == 0, uint8_t(i % 256), int16_t(i % 30000), int32_t(i), Currency{int64_t(i) * 12345},
+            float(i) / 3.0f, double(i) / 7.0, mdb::DateTime{45000.25 + i}, QStringLiteral("行 %1 ").arg(i).repeated(5),
             QByteArray(i % 7, char(i))};
 }
 
@@ -22,7 +22,7 @@ TEST(RowSpool, GivesBackEveryRowAfterSpillingToItsFile) {
     for (int i = 0; i < kRows; ++i) ASSERT_TRUE(spool.append(rowOf(i)).ok());
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(spool.rewind().ok());
-        std::vector<Value> row;
+        std::vector<mdb::Value> row;
         for (int i = 0; i < kRows; ++i) {
             ASSERT_TRUE(spool.read(row).ok()) << i;
             ASSERT_EQ(row, rowOf(i)) << "row " << i << " pass " << pass;
@@ -51,7 +51,7 @@ TEST(RowSpool, SmallResultsStayInMemory) {
     ASSERT_TRUE(spool.append(rowOf(1)).ok());
     ASSERT_TRUE(spool.append(rowOf(2)).ok());
     ASSERT_TRUE(spool.rewind().ok());
-    std::vector<Value> row;
+    std::vector<mdb::Value> row;
     ASSERT_TRUE(spool.read(row).ok());
     EXPECT_EQ(row, rowOf(1));
     ASSERT_TRUE(spool.read(row).ok());
@@ -60,4 +60,4 @@ TEST(RowSpool, SmallResultsStayInMemory) {
 }
 
 }  // namespace
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 struct Case {
@@ -24,7 +24,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class Semantics : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Semantics, GivesTheEngineResult) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     EXPECT_EQ(run(db, QString::fromUtf8(GetParam().sql)).toStdString(), GetParam().expected) << GetParam().sql;
 }
 
@@ -138,14 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"yes_no_literals", "SELECT COUNT(*) FROM 受注 WHERE 済 = Yes OR 済 = On", "3"}));
 
 TEST(SemanticsTypes, ResultColumnsKeepTheirTypes) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     auto rs = open(db, QStringLiteral("SELECT MAX(受注日) AS m, COUNT(*) AS n, SUM(金額) AS s, 得意先, 番号 * 2, 済, "
                                       "First(区分), AVG(率), 数量, 備考 FROM 受注 GROUP BY 得意先, 番号, 済, 数量, 備考"));
     ASSERT_TRUE(rs.ok()) << rs.error().message.toStdString();
     const auto& f = (*rs)->fields();
-    const std::vector<std::pair<const char*, TypeCode>> expected = {
-        {"m", dbDate}, {"n", dbLong}, {"s", dbCurrency}, {"得意先", dbText}, {"Expr1004", dbLong},
-        {"済", dbBoolean}, {"Expr1006", dbByte}, {"Expr1007", dbDouble}, {"数量", dbInteger}, {"備考", dbMemo}};
+    const std::vector<std::pair<const char*, mdb::TypeCode>> expected = {
+        {"m", mdb::dbDate}, {"n", mdb::dbLong}, {"s", mdb::dbCurrency}, {"得意先", mdb::dbText}, {"Expr1004", mdb::dbLong},
+        {"済", mdb::dbBoolean}, {"Expr1006", mdb::dbByte}, {"Expr1007", mdb::dbDouble}, {"数量", mdb::dbInteger}, {"備考", mdb::dbMemo}};
     ASSERT_EQ(f.size(), qsizetype(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(f[qsizetype(i)].name.toStdString(), expected[i].first);
@@ -154,16 +154,16 @@ TEST(SemanticsTypes, ResultColumnsKeepTheirTypes) {
 }
 
 TEST(SemanticsTypes, StarOverAJoinNamesColumnsByTable) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     const auto fields = describe(db, QStringLiteral("SELECT * FROM 得意先 AS a INNER JOIN 得意先 AS b ON a.名前 = b.名前"));
     ASSERT_TRUE(fields.ok());
     QStringList names;
-    for (const FieldDef& f : *fields) names.append(f.name);
+    for (const mdb::FieldDef& f : *fields) names.append(f.name);
     EXPECT_EQ(names.join(u',').toStdString(), "a.名前,a.地域,b.名前,b.地域");
 }
 
 TEST(Snapshot, MoveLastCountsAndMoveFirstGoesBack) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     auto opened = open(db, QStringLiteral("SELECT 番号 FROM 受注 ORDER BY 番号"));
     ASSERT_TRUE(opened.ok());
     Recordset& rs = **opened;
@@ -187,7 +187,7 @@ TEST(Snapshot, MoveLastCountsAndMoveFirstGoesBack) {
 }
 
 TEST(Snapshot, EmptyResultIsAtItsEndAndCountsZero) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     auto opened = open(db, QStringLiteral("SELECT 番号 FROM 受注 WHERE 番号 > 100"));
     ASSERT_TRUE(opened.ok());
     EXPECT_TRUE((*opened)->eof());
@@ -213,7 +213,7 @@ TEST(Snapshot, AReadErrorIsTheAnswerToEveryLaterMove) {
     file.write("\x07", 1);
     file.close();
 
-    auto database = Database::open(path);
+    auto database = mdb::Database::open(path);
     ASSERT_TRUE(database.ok());
     auto opened = open(**database, QStringLiteral("SELECT n, memo FROM T"));
     ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
@@ -233,4 +233,4 @@ TEST(Snapshot, AReadErrorIsTheAnswerToEveryLaterMove) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

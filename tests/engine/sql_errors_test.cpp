@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 QByteArray checksum(const QString& path) {
@@ -28,7 +28,7 @@ void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
 class Errors : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(Errors, CarryTheEngineNumberAndNameTheFault) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     const auto rs = open(db, GetParam().sql);
     ASSERT_FALSE(rs.ok());
     EXPECT_EQ(rs.error().number, GetParam().number) << rs.error().message.toStdString();
@@ -93,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"division_by_zero_at_run", "SELECT 番号 / 0 FROM 受注", 11, "0 で除算"}));
 
 TEST(ErrorsRun, ErrorWhileReadingRowsIsReported) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     auto rs = open(db, QStringLiteral("SELECT CInt(番号 * 100000) FROM 受注"));
     ASSERT_FALSE(rs.ok());
     EXPECT_EQ(rs.error().number, 6);
 }
 
 TEST(ErrorsRun, ALiteralUpToTheLongestStatementRuns) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     const QString prefix = QStringLiteral("SELECT Len('");
     const QString suffix = QStringLiteral("') FROM 受注 WHERE 番号 = 1");
     const QString big(64000 - prefix.size() - suffix.size(), u'あ');
@@ -109,7 +109,7 @@ TEST(ErrorsRun, ALiteralUpToTheLongestStatementRuns) {
 }
 
 TEST(ErrorsRun, AStopAskedForEndsTheReadingWith3059) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     CancelFlag cancel;
     cancel = 1;
     SnapshotOptions options;
@@ -138,7 +138,7 @@ TEST(ErrorsRun, NoStatementChangesTheFile) {
 }
 
 TEST(ErrorsRun, SqliteNamesAreNotReachable) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     for (const char* sql : {"SELECT * FROM sqlite_master", "SELECT * FROM t0", "SELECT * FROM m0"})
         EXPECT_EQ(open(db, QString::fromUtf8(sql)).error().number, 3078) << sql;
     EXPECT_EQ(open(db, QStringLiteral("SELECT load_extension('x') FROM 受注")).error().number, 3085);
@@ -146,4 +146,4 @@ TEST(ErrorsRun, SqliteNamesAreNotReachable) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

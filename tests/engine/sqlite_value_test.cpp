@@ -8,18 +8,18 @@
 
 #include <limits>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 namespace {
 
 struct Case {
     const char* name;
-    Value value;
-    TypeCode type;
+    mdb::Value value;
+    mdb::TypeCode type;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-const Value* given = nullptr;
+const mdb::Value* given = nullptr;
 
 void givenValue(sqlite3_context* ctx, int, sqlite3_value**) { setResult(ctx, *given); }
 
@@ -46,19 +46,19 @@ TEST_P(BothWriters, GiveOneSqliteValue) {
 INSTANTIATE_TEST_SUITE_P(
     Values, BothWriters,
     ::testing::Values(
-        Case{"null", Value{}, dbText},
-        Case{"yes", Value{true}, dbBoolean},
-        Case{"no", Value{false}, dbBoolean},
-        Case{"long_min", Value{std::numeric_limits<int32_t>::min()}, dbLong},
-        Case{"largest_currency", Value{Currency{std::numeric_limits<int64_t>::max()}}, dbCurrency},
-        Case{"smallest_currency", Value{Currency{std::numeric_limits<int64_t>::min()}}, dbCurrency},
-        Case{"double_tenth", Value{0.1}, dbDouble},
-        Case{"whole_double", Value{3.0}, dbDouble},
-        Case{"double_max", Value{std::numeric_limits<double>::max()}, dbDouble},
-        Case{"date_before_1899", Value{DateTime{-1.75}}, dbDate},
-        Case{"text_with_quote_and_nul", Value{QStringLiteral("it's\u0000受注")}, dbText},
-        Case{"binary", Value{QByteArray("\x00\xff'", 3)}, dbLongBinary}),
+        Case{"null", mdb::Value{}, mdb::dbText},
+        Case{"yes", mdb::Value{true}, mdb::dbBoolean},
+        Case{"no", mdb::Value{false}, mdb::dbBoolean},
+        Case{"long_min", mdb::Value{std::numeric_limits<int32_t>::min()}, mdb::dbLong},
+        Case{"largest_currency", mdb::Value{Currency{std::numeric_limits<int64_t>::max()}}, mdb::dbCurrency},
+        Case{"smallest_currency", mdb::Value{Currency{std::numeric_limits<int64_t>::min()}}, mdb::dbCurrency},
+        Case{"double_tenth", mdb::Value{0.1}, mdb::dbDouble},
+        Case{"whole_double", mdb::Value{3.0}, mdb::dbDouble},
+        Case{"double_max", mdb::Value{std::numeric_limits<double>::max()}, mdb::dbDouble},
+        Case{"date_before_1899", mdb::Value{mdb::DateTime{-1.75}}, mdb::dbDate},
+        Case{"text_with_quote_and_nul", mdb::Value{QStringLiteral("it's\u0000受注")}, mdb::dbText},
+        Case{"binary", mdb::Value{QByteArray("\x00\xff'", 3)}, mdb::dbLongBinary}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

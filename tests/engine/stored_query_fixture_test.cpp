@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::engine;
+using namespace tolvik::mdb;
 
 namespace {
 

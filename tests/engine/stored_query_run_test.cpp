@@ -13,7 +13,9 @@
 
 #include <map>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::engine;
+using namespace tolvik::mdb;
 
 namespace {
 
@@ -65,7 +67,7 @@ TEST(StoredQueryRun, EverySampleQueryParsesAndRunsOrFailsAsTheEngineDoes) {
             const auto query = storedQuery(*database, name);
             ASSERT_TRUE(query.ok());
             if (returnsRows(query->kind)) {
-                const auto parsed = jet::parse(query->sql);
+                const auto parsed = engine::parse(query->sql);
                 EXPECT_TRUE(parsed.ok()) << parsed.error().message.toStdString();
             }
             const auto refused = refusedSampleQueries().find(name);
@@ -104,7 +106,7 @@ TEST(StoredQueryRun, RebuiltTextParsesWithEveryOptionAccessWrites) {
     for (const auto& rows : queries) {
         const auto query = rebuildStoredQuery(QStringLiteral("q"), rows);
         ASSERT_TRUE(query.ok());
-        const auto parsed = jet::parse(query->sql);
+        const auto parsed = engine::parse(query->sql);
         EXPECT_TRUE(parsed.ok()) << query->sql.toStdString() << ": " << parsed.error().message.toStdString();
     }
 }

@@ -5,9 +5,9 @@
 
 #include <QFileInfo>
 
-using tolvik::db::Database;
-using tolvik::db::QueryKind;
-using tolvik::db::storedQuery;
+using tolvik::mdb::Database;
+using tolvik::engine::QueryKind;
+using tolvik::engine::storedQuery;
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(StoredQuery, KeepsFormReferencesAsStored) {
     ASSERT_TRUE(byYear.ok());
     ASSERT_EQ(byYear->parameters.size(), 2);
     EXPECT_EQ(byYear->parameters[0].name, QStringLiteral("Forms!Sales by Year Dialog!BeginningDate"));
-    EXPECT_EQ(byYear->parameters[0].typeCode, tolvik::db::dbDate);
+    EXPECT_EQ(byYear->parameters[0].typeCode, tolvik::mdb::dbDate);
     EXPECT_TRUE(byYear->sql.startsWith(
         QStringLiteral("PARAMETERS [Forms]![Sales by Year Dialog]![BeginningDate] DateTime, ")));
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 struct BoundCase {
@@ -40,7 +40,7 @@ TEST(NumberBounds, TheTableSkipsOnlyRowsThatCannotMatch) {
         {"受注", "区分 = 2 And 番号 > -1", "2\n4"},
         {"受注 INNER JOIN [Order Lines] ON 受注.番号 = [Order Lines].受注番号", "[Order Lines].単価 > 60", "1\n2\n4"},
     };
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.condition);
         const QString select = QStringLiteral("SELECT 受注.番号 FROM %1 WHERE ").arg(QString::fromUtf8(c.from));
@@ -70,7 +70,7 @@ TEST(TextPatterns, TheTableSkipsOnlyRowsThatCannotMatch) {
         {"受注 INNER JOIN [Order Lines] ON 受注.番号 = [Order Lines].受注番号", "[Order Lines].品名 Like 'り*'", "1\n2"},
         {"受注 INNER JOIN [Order Lines] ON 受注.番号 = [Order Lines].受注番号", "[Order Lines].品名 Like 得意先", ""},
     };
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.condition);
         const QString select = QStringLiteral("SELECT 受注.番号 FROM %1 WHERE ").arg(QString::fromUtf8(c.from));
@@ -95,17 +95,17 @@ TEST(TableConditions, EveryColumnOfTheSharedDatabasesFiltersAsSqliteDoes) {
         const QString path = QStringLiteral(TOLVIK_TESTDATA_DIR "/") + file;
         if (!QFile::exists(path)) continue;
         SCOPED_TRACE(file.toStdString());
-        auto database = Database::open(path);
+        auto database = mdb::Database::open(path);
         ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
         for (const QString& table : (*database)->tableNames()) {
             if (table.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) continue;
             auto fields = (*database)->fields(table);
             ASSERT_TRUE(fields.ok()) << table.toStdString();
-            for (const FieldDef& field : *fields) {
-                const bool isText = field.type == dbText || field.type == dbMemo;
-                const bool isNumber = field.type == dbByte || field.type == dbInteger || field.type == dbLong ||
-                                      field.type == dbCurrency || field.type == dbSingle ||
-                                      field.type == dbDouble || field.type == dbDate;
+            for (const mdb::FieldDef& field : *fields) {
+                const bool isText = field.type == mdb::dbText || field.type == mdb::dbMemo;
+                const bool isNumber = field.type == mdb::dbByte || field.type == mdb::dbInteger || field.type == mdb::dbLong ||
+                                      field.type == mdb::dbCurrency || field.type == mdb::dbSingle ||
+                                      field.type == mdb::dbDouble || field.type == mdb::dbDate;
                 for (const QString& test : isText ? textConditions : isNumber ? numberConditions : QStringList()) {
                     const QString condition = QStringLiteral("[%1] %2").arg(field.name, test);
                     const QString select = QStringLiteral("SELECT * FROM [%1] WHERE ").arg(table);
@@ -121,4 +121,4 @@ TEST(TableConditions, EveryColumnOfTheSharedDatabasesFiltersAsSqliteDoes) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-namespace tolvik::db::testing {
+namespace tolvik::engine::testing {
 namespace {
 
 // The same rows from both statements: column names and types, and every value with its type.
-void expectSameRows(const Database& db, const QString& direct, const QString& throughSqlite) {
+void expectSameRows(const mdb::Database& db, const QString& direct, const QString& throughSqlite) {
     SCOPED_TRACE(direct.toStdString());
     auto a = open(db, direct);
     auto b = open(db, throughSqlite);
@@ -52,7 +52,7 @@ void expectSameRows(const Database& db, const QString& direct, const QString& th
 
 // Every table read whole, and its columns listed backwards with the table's name before some:
 // once straight from the table, once through SQLite (a condition that holds for every row).
-void expectEveryTableAsTheEngineReadsIt(const Database& db) {
+void expectEveryTableAsTheEngineReadsIt(const mdb::Database& db) {
     for (const QString& table : db.tableNames()) {
         if (table.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) continue;
         const QString star = QStringLiteral("SELECT * FROM [%1]").arg(table);
@@ -81,7 +81,7 @@ TEST(DirectRead, EveryTableOfTheSharedDatabasesReadsAsTheEngineReadsIt) {
         const QString path = QStringLiteral(TOLVIK_TESTDATA_DIR "/") + file;
         if (!QFile::exists(path)) continue;
         SCOPED_TRACE(file.toStdString());
-        auto database = Database::open(path);
+        auto database = mdb::Database::open(path);
         ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
         expectEveryTableAsTheEngineReadsIt(**database);
         ++read;
@@ -118,16 +118,16 @@ TEST(DirectRead, OnlyAPlainSelectListOverOneTableIsReadStraight) {
     DatabaseCatalog catalog(EngineFixture::instance().database());
     for (const PlainCase& c : cases) {
         SCOPED_TRACE(c.sql);
-        auto statement = jet::parse(QString::fromUtf8(c.sql));
+        auto statement = parse(QString::fromUtf8(c.sql));
         ASSERT_TRUE(statement.ok()) << statement.error().message.toStdString();
-        auto bound = jet::bind(*statement, catalog, {});
+        auto bound = bind(*statement, catalog, {});
         ASSERT_TRUE(bound.ok()) << bound.error().message.toStdString();
         EXPECT_EQ(plainTableColumns(*statement, *bound), c.columns);
     }
 }
 
 TEST(DirectRead, CountingKeepsTheCurrentRowAndEveryMoveStillWorks) {
-    const Database& db = EngineFixture::instance().database();
+    const mdb::Database& db = EngineFixture::instance().database();
     auto opened = open(db, QStringLiteral("SELECT 番号, 得意先 FROM 受注"));
     ASSERT_TRUE(opened.ok());
     Recordset& rs = **opened;
@@ -166,4 +166,4 @@ TEST(DirectRead, ACancelStopsTheRead) {
 }
 
 }  // namespace
-}  // namespace tolvik::db::testing
+}  // namespace tolvik::engine::testing

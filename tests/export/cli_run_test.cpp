@@ -95,9 +95,9 @@ protected:
 
     // A condition file over the table, as the main window would save it.
     QString writeConditions(const QString& database, const QString& table, const QStringList& items,
-                            const QList<SearchInfo>& searches = {}, const QList<KeyInfo>& keys = {},
+                            const QList<app::SearchInfo>& searches = {}, const QList<app::KeyInfo>& keys = {},
                             int16_t headerOn = 1, int16_t maxRows = 0) {
-        AppState state;
+        app::AppState state;
         state.DbName = database;
         state.CsvFile = csv;
         state.Query.TableName = table;
@@ -172,7 +172,7 @@ TEST_F(CliRunTest, ExplainsEveryRunThatWritesNothing) {
     const struct {
         const char* what;
         QString table;
-        QList<SearchInfo> searches;
+        QList<app::SearchInfo> searches;
         const char* message;
     } cases[] = {
         {"table not in the database", QStringLiteral("売上"), {}, "選択項目は最低１項目選んでください"},
@@ -379,9 +379,9 @@ protected:
         if (!QFile::exists(sample)) GTEST_SKIP() << "the sample database was not built: " << sample.toStdString();
     }
 
-    CliRun run(const QString& entry, const QStringList& items, const QList<SearchInfo>& searches,
-               const QList<KeyInfo>& keys) {
-        AppState state;
+    CliRun run(const QString& entry, const QStringList& items, const QList<app::SearchInfo>& searches,
+               const QList<app::KeyInfo>& keys) {
+        app::AppState state;
         state.DbName = sample;
         state.CsvFile = csv;
         state.Query.TableName = entry;
@@ -453,7 +453,7 @@ TEST(CliRunTestdataTest, ExportsFromNorthwind) {
     const QString nwind = QStringLiteral(TOLVIK_TESTDATA_DIR "/nwind.mdb");
     if (!QFile::exists(nwind)) GTEST_SKIP() << "shared test data not found: " << nwind.toStdString();
     QTemporaryDir dir;
-    AppState state;
+    app::AppState state;
     state.DbName = nwind;
     state.CsvFile = dir.filePath(QStringLiteral("german customers.csv"));
     state.Query.TableName = QStringLiteral("Customers");

@@ -13,7 +13,7 @@ namespace {
 
 struct TextCase {
     const char* what;
-    db::Value value;
+    mdb::Value value;
     const char* text;
 };
 
@@ -26,14 +26,14 @@ TEST_P(ValueTextTest, GivesTheGeneralTextForm) {
 // The bytes a line is built of are that text in the file's code page, within the room asked for.
 TEST_P(ValueTextTest, WritesTheSameTextAsBytesInEitherCodePage) {
     const QString text = QString::fromUtf8(GetParam().text);
-    for (const CsvEncoding encoding : {CsvEncoding::ShiftJis, CsvEncoding::Utf8}) {
+    for (const app::CsvEncoding encoding : {app::CsvEncoding::ShiftJis, app::CsvEncoding::Utf8}) {
         const qsizetype room = valueBytesMax(GetParam().value, encoding);
         std::vector<char> bytes(size_t(room) + 1, '\x7F');
         int replaced = 0;
         const char* end = writeValueBytes(bytes.data(), GetParam().value, encoding, replaced);
         ASSERT_LE(end - bytes.data(), room) << GetParam().what;
         EXPECT_EQ(QByteArray(bytes.data(), end - bytes.data()),
-                  encoding == CsvEncoding::Utf8 ? text.toUtf8() : CodePage::cp932().encode(text).bytes)
+                  encoding == app::CsvEncoding::Utf8 ? text.toUtf8() : CodePage::cp932().encode(text).bytes)
             << GetParam().what;
         EXPECT_EQ(replaced, 0) << GetParam().what;
     }
@@ -46,12 +46,12 @@ const TextCase kCases[] = {
     {"byte", uint8_t{255}, "255"},
     {"integer", int16_t{-32768}, "-32768"},
     {"long", int32_t{2147483647}, "2147483647"},
-    {"currency whole", db::Currency{1000000}, "100"},
-    {"currency half", db::Currency{15000}, "1.5"},
-    {"currency four places", db::Currency{12345678}, "1234.5678"},
-    {"currency smallest negative step", db::Currency{-1}, "-0.0001"},
-    {"currency zero", db::Currency{0}, "0"},
-    {"currency most negative", db::Currency{std::numeric_limits<int64_t>::min()},
+    {"currency whole", Currency{1000000}, "100"},
+    {"currency half", Currency{15000}, "1.5"},
+    {"currency four places", Currency{12345678}, "1234.5678"},
+    {"currency smallest negative step", Currency{-1}, "-0.0001"},
+    {"currency zero", Currency{0}, "0"},
+    {"currency most negative", Currency{std::numeric_limits<int64_t>::min()},
      "-922337203685477.5808"},
     {"single tenth", 0.1f, "0.1"},
     {"single seven digits", 1234567.0f, "1234567"},
@@ -70,16 +70,16 @@ const TextCase kCases[] = {
     {"double negative zero", -0.0, "0"},
     {"double three-digit exponent", 1e100, "1E+100"},
     {"double tiny", 1.5e-20, "1.5E-20"},
-    {"date", db::DateTime{45000}, "2023/03/15"},
-    {"date and time", db::DateTime{45000.5}, "2023/03/15 12:00:00"},
-    {"one-digit hour", db::DateTime{45000.25 + 1.0 / 86400}, "2023/03/15 6:00:01"},
-    {"time alone", db::DateTime{0.75}, "18:00:00"},
-    {"day zero", db::DateTime{0}, "0:00:00"},
-    {"before day zero", db::DateTime{-1.25}, "1899/12/29 6:00:00"},
-    {"time rounding into the next day", db::DateTime{1.9999999}, "1900/01/01"},
-    {"time rounding into the next day before day zero", db::DateTime{-2.9999999}, "1899/12/29"},
-    {"first date", db::DateTime{-657434}, "0100/01/01"},
-    {"last second", db::DateTime{2958465 + 86399.0 / 86400}, "9999/12/31 23:59:59"},
+    {"date", mdb::DateTime{45000}, "2023/03/15"},
+    {"date and time", mdb::DateTime{45000.5}, "2023/03/15 12:00:00"},
+    {"one-digit hour", mdb::DateTime{45000.25 + 1.0 / 86400}, "2023/03/15 6:00:01"},
+    {"time alone", mdb::DateTime{0.75}, "18:00:00"},
+    {"day zero", mdb::DateTime{0}, "0:00:00"},
+    {"before day zero", mdb::DateTime{-1.25}, "1899/12/29 6:00:00"},
+    {"time rounding into the next day", mdb::DateTime{1.9999999}, "1900/01/01"},
+    {"time rounding into the next day before day zero", mdb::DateTime{-2.9999999}, "1899/12/29"},
+    {"first date", mdb::DateTime{-657434}, "0100/01/01"},
+    {"last second", mdb::DateTime{2958465 + 86399.0 / 86400}, "9999/12/31 23:59:59"},
     {"text", QString::fromUtf8("山田商事"), "山田商事"},
     {"text with a double quote", QStringLiteral("5\"x"), "5\"x"},
     {"empty text", QString(), ""},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueTextTest, testing::ValuesIn(kCases));
 
 TEST(ValueTextTest, AppendsToTheLineBeingBuilt) {
     QString line = QStringLiteral("a,");
-    appendValueText(line, db::Value{int32_t{12}});
+    appendValueText(line, mdb::Value{int32_t{12}});
     EXPECT_EQ(line, QStringLiteral("a,12"));
 }
 

@@ -37,8 +37,8 @@ QStringList linesOf(const QByteArray& bytes) {
     return lines;
 }
 
-std::vector<std::vector<db::Value>> numberedRecords(int count) {
-    std::vector<std::vector<db::Value>> records;
+std::vector<std::vector<mdb::Value>> numberedRecords(int count) {
+    std::vector<std::vector<mdb::Value>> records;
     for (int i = 1; i <= count; ++i) records.push_back({int32_t{i}});
     return records;
 }
@@ -52,7 +52,7 @@ protected:
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("出力 ファイル.csv"));
-    AppState state;
+    app::AppState state;
     ScriptedPrompter prompter;
     ScriptedPreview preview;
     RecordingProgress progress{state};
@@ -102,8 +102,8 @@ TEST_F(WriteCsvTest, QuotesOnlyWhereTheColumnSaysAndWritesNullAsNothingOrEmptyQu
     TableRows rows({QStringLiteral("yes"), QStringLiteral("int"), QStringLiteral("long"),
                     QStringLiteral("cur"), QStringLiteral("dbl"), QStringLiteral("text"),
                     QStringLiteral("maxdate")},
-                   {{true, int16_t{7}, int32_t{8}, db::Currency{15000}, 2.5, QStringLiteral("a"),
-                     db::DateTime{45000}},
+                   {{true, int16_t{7}, int32_t{8}, Currency{15000}, 2.5, QStringLiteral("a"),
+                     mdb::DateTime{45000}},
                     {false, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{},
                      std::monostate{}, std::monostate{}}});
     EXPECT_EQ(run(rows, {true, true, false, false, false, true, false}), ExportResult::Written);
@@ -227,9 +227,9 @@ TEST_F(WriteCsvTest, ARowThatCannotBeReadEndsTheRunWithTheDamageMessageAndKeepsT
 // guard: a number without text ends the run as a damaged row does, never as "0" or nothing.
 TEST_F(WriteCsvTest, ANumberWithoutTextEndsTheRunAndKeepsTheOldFile) {
     const double infinity = std::numeric_limits<double>::infinity();
-    const db::Value values[] = {infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity(), db::DateTime{infinity}, db::DateTime{1e10}};
-    for (const db::Value& value : values) {
+    const mdb::Value values[] = {infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(), mdb::DateTime{infinity}, mdb::DateTime{1e10}};
+    for (const mdb::Value& value : values) {
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("old\r\n");
@@ -239,7 +239,7 @@ TEST_F(WriteCsvTest, ANumberWithoutTextEndsTheRunAndKeepsTheOldFile) {
         EXPECT_EQ(run(rows, {false, true}), ExportResult::NotWritten);
         EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
         ASSERT_FALSE(prompter.shown.isEmpty());
-        EXPECT_EQ(prompter.shown[0].text, db::numberWithoutText(QStringLiteral("率")).message);
+        EXPECT_EQ(prompter.shown[0].text, numberWithoutText(QStringLiteral("率")).message);
         EXPECT_TRUE(rows.closed);
     }
 }
@@ -258,7 +258,7 @@ TEST_F(WriteCsvTest, CountsTheValuesWhoseCharactersShiftJisCannotHold) {
 }
 
 TEST_F(WriteCsvTest, Utf8FilesStartWithAByteOrderMarkAndKeepEveryCharacter) {
-    state.CsvCharset = CsvEncoding::Utf8;
+    state.CsvCharset = app::CsvEncoding::Utf8;
     TableRows rows({QStringLiteral("t")}, {{QStringLiteral("a😀€髙")}});
     EXPECT_EQ(run(rows, {true}), ExportResult::Written);
     EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF\"") + QStringLiteral("a😀€髙").toUtf8() + "\"\r\n");

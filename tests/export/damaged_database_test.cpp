@@ -89,9 +89,9 @@ std::optional<TableLayout> layoutOf(const QString& path, const QByteArray& bytes
         layout.emplace();
         for (guint c = 0; c < definition->num_cols; ++c)
             layout->columns.append(QString::fromUtf8(static_cast<MdbColumn*>(g_ptr_array_index(definition->columns, c))->name));
-        tolvik::db::PageFile pages;
+        tolvik::mdb::PageFile pages;
         pages.adopt(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC), bytes.size(), pageSize);
-        layout->rowPages = tolvik::db::usageMapPages(pages, definition->usage_map, int(definition->map_sz)).value_or(std::vector<uint32_t>{});
+        layout->rowPages = tolvik::mdb::usageMapPages(pages, definition->usage_map, int(definition->map_sz)).value_or(std::vector<uint32_t>{});
         const auto* tdef = reinterpret_cast<const unsigned char*>(bytes.constData()) + qsizetype(entry->table_pg) * pageSize;
         layout->mapPage = qFromLittleEndian<uint32_t>(tdef + (pageSize == 2048 ? 35 : 55)) >> 8;
         // A Memo or OLE value that is not inline refers to the row where its bytes start.
@@ -201,7 +201,7 @@ protected:
     // Both ways a user reads the table: a statement and an export run of every column.
     std::pair<Outcome, Outcome> readBothWays(const QString& database, const Source& source, const QStringList& columns) {
         const Outcome sql = runCli({QStringLiteral("sql"), database, QStringLiteral("SELECT * FROM [%1]").arg(source.table)});
-        AppState state;
+        app::AppState state;
         state.DbName = database;
         state.CsvFile = dir.filePath(QStringLiteral("out-%1.csv").arg(++runs));
         state.Query.TableName = source.table;

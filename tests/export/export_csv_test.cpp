@@ -40,13 +40,13 @@ protected:
         goods.addRow({2, "みかん", mkmdb::currency(80, 5000)});
         const QString path = dir.filePath(QStringLiteral("商品.mdb"));
         ASSERT_TRUE(fixture.write(path.toStdString()).ok());
-        auto database = db::Database::open(path);
+        auto database = mdb::Database::open(path);
         ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
         state.Database = *database;
 
         setup.tableName = QStringLiteral("商品");
-        setup.outputs = {{QStringLiteral("コード"), db::dbLong}, {QStringLiteral("名前"), db::dbText},
-                         {QStringLiteral("価格"), db::dbCurrency}};
+        setup.outputs = {{QStringLiteral("コード"), mdb::dbLong}, {QStringLiteral("名前"), mdb::dbText},
+                         {QStringLiteral("価格"), mdb::dbCurrency}};
         setup.sorts[0] = {true, QStringLiteral("コード"), query::SortOrder::Descending};
     }
 
@@ -54,7 +54,7 @@ protected:
 
     QTemporaryDir dir;
     QString csv = dir.filePath(QStringLiteral("商品.csv"));
-    AppState state;
+    app::AppState state;
     query::QuerySetup setup;
     FixedClock clock{QDate(2024, 3, 5)};
     ScriptedPrompter prompter;
@@ -107,7 +107,7 @@ TEST_F(ExportCsvTest, TheProgressWindowShowsWhileTheStatementIsReadAndItsCancelL
 }
 
 TEST_F(ExportCsvTest, ARefusedSetUpGoesToTheStatusLine) {
-    setup.conditions[0] = {true, QStringLiteral("コード"), db::dbLong, query::Pattern::Equal,
+    setup.conditions[0] = {true, QStringLiteral("コード"), mdb::dbLong, query::Pattern::Equal,
                            QStringLiteral("x"), {}, false, query::Connector::And};
     EXPECT_EQ(run(), ExportResult::NotWritten);
     ASSERT_EQ(checkFailure.shown.size(), 1);
@@ -130,7 +130,7 @@ TEST_F(ExportCsvTest, AStatementTheEngineRefusesIsShownAndTouchesNoFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old\r\n");
     old.close();
-    setup.outputs.append({QStringLiteral("在庫"), db::dbLong});  // not a field of the table
+    setup.outputs.append({QStringLiteral("在庫"), mdb::dbLong});  // not a field of the table
     EXPECT_EQ(run(), ExportResult::NotWritten);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_FALSE(prompter.shown[0].text.isEmpty());
@@ -174,7 +174,7 @@ TEST_F(ExportCsvTest, QuotesTheTypesASpreadsheetWouldOtherwiseReadDifferently) {
     fixture.addTable("型", columns).addRow(row);
     const QString path = dir.filePath(QStringLiteral("型.mdb"));
     ASSERT_TRUE(fixture.write(path.toStdString()).ok());
-    auto database = db::Database::open(path);
+    auto database = mdb::Database::open(path);
     ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
     state.Database = *database;
     setup.tableName = QStringLiteral("型");

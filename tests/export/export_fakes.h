@@ -16,7 +16,7 @@
 namespace tolvik::exporting::test {
 
 // The inputs a run takes from the state as it starts, for a test that hands it rows itself.
-inline RunInputs inputsOf(const AppState& state, QList<bool> quoted, const QString& csvPath) {
+inline RunInputs inputsOf(const app::AppState& state, QList<bool> quoted, const QString& csvPath) {
     return {state.Database, {}, {}, csvPath, std::move(quoted), state.HeaderOn == 1, state.MaxCount, state.CsvCharset, {}};
 }
 
@@ -24,7 +24,7 @@ inline RunInputs inputsOf(const AppState& state, QList<bool> quoted, const QStri
 // on a damaged table.
 class TableRows final : public ExportRows {
 public:
-    TableRows(QStringList names, std::vector<std::vector<db::Value>> records)
+    TableRows(QStringList names, std::vector<std::vector<mdb::Value>> records)
         : names_(std::move(names)), records_(std::move(records)) {}
 
     Result<void> moveLast() override {
@@ -43,7 +43,7 @@ public:
     }
     int fieldCount() const override { return static_cast<int>(names_.size()); }
     QString fieldName(int position) const override { return names_[position]; }
-    const db::Value& value(int position) override { return records_[at_][position]; }
+    const mdb::Value& value(int position) override { return records_[at_][position]; }
     void close() override { closed = true; }
 
     bool closed = false;
@@ -54,7 +54,7 @@ private:
     static Error damaged() { return {3343, QStringLiteral("壊れています")}; }
 
     QStringList names_;
-    std::vector<std::vector<db::Value>> records_;
+    std::vector<std::vector<mdb::Value>> records_;
     std::size_t at_ = 0;
     int64_t counted_ = 0;
 };
@@ -62,7 +62,7 @@ private:
 // Records what the progress window would show; cancels like its button after a given count.
 class RecordingProgress final : public ExportProgress {
 public:
-    explicit RecordingProgress(AppState& state) : state_(state) {}
+    explicit RecordingProgress(app::AppState& state) : state_(state) {}
 
     void openForReading() override { isOpen = true; }
     void open(int64_t shownTotal) override {
@@ -84,14 +84,14 @@ public:
     QStringList events;
 
 private:
-    AppState& state_;
+    app::AppState& state_;
 };
 
 // Works in place, as a console does, noting for each piece of work whether the progress
 // window showed; cancels like the progress window's button as the work starts when told.
 class WatchedWorker final : public Worker {
 public:
-    WatchedWorker(AppState& state, const RecordingProgress& progress) : state_(state), progress_(progress) {}
+    WatchedWorker(app::AppState& state, const RecordingProgress& progress) : state_(state), progress_(progress) {}
     void run(const std::function<void()>& work) override {
         if (cancelAtStart) state_.CancelReq = 1;
         progressShown.append(progress_.isOpen);
@@ -101,7 +101,7 @@ public:
     QList<bool> progressShown;
 
 private:
-    AppState& state_;
+    app::AppState& state_;
     const RecordingProgress& progress_;
 };
 

@@ -54,8 +54,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-std::vector<std::vector<db::Value>> numbered(int count) {
-    std::vector<std::vector<db::Value>> records;
+std::vector<std::vector<mdb::Value>> numbered(int count) {
+    std::vector<std::vector<mdb::Value>> records;
     for (int i = 1; i <= count; ++i) records.push_back({int32_t{i}});
     return records;
 }
@@ -63,10 +63,10 @@ std::vector<std::vector<db::Value>> numbered(int count) {
 // Rows whose counting is interrupted, as Ctrl+C does while the engine reads the statement.
 class CancelledWhileCounting final : public ExportRows {
 public:
-    CancelledWhileCounting(TableRows& rows, AppState& state) : rows_(rows), state_(state) {}
+    CancelledWhileCounting(TableRows& rows, app::AppState& state) : rows_(rows), state_(state) {}
     Result<void> moveLast() override {
         state_.CancelReq = 1;
-        return db::cancelled();
+        return cancelled();
     }
     int64_t recordCount() const override { return rows_.recordCount(); }
     Result<void> moveFirst() override { return rows_.moveFirst(); }
@@ -74,12 +74,12 @@ public:
     Result<void> moveNext() override { return rows_.moveNext(); }
     int fieldCount() const override { return rows_.fieldCount(); }
     QString fieldName(int position) const override { return rows_.fieldName(position); }
-    const db::Value& value(int position) override { return rows_.value(position); }
+    const mdb::Value& value(int position) override { return rows_.value(position); }
     void close() override { rows_.close(); }
 
 private:
     TableRows& rows_;
-    AppState& state_;
+    app::AppState& state_;
 };
 
 // One run of 3 numbered rows with a header into `csv` (the old file holds kOld), in a folder
@@ -88,7 +88,7 @@ struct RunInFolder {
     QTemporaryDir dir;
     QString csv = dir.filePath(QStringLiteral("出力.csv"));
     QString target = csv;  // where the file's content is looked for afterwards
-    AppState state;
+    app::AppState state;
     TableRows rows{{QStringLiteral("n")}, numbered(3)};
     ScriptedPrompter prompter;
     ScriptedPreview preview;

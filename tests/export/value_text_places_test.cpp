@@ -15,21 +15,21 @@ namespace tolvik::exporting {
 namespace {
 
 // A database without tables: the statements below read none.
-class NoTables final : public db::jet::Catalog {
+class NoTables final : public engine::Catalog {
 public:
-    Result<std::optional<db::jet::TableDef>> table(const QString&) override { return std::optional<db::jet::TableDef>(); }
-    Result<std::optional<db::StoredQuery>> storedQuery(const QString&) override { return std::optional<db::StoredQuery>(); }
-    Result<std::unique_ptr<db::jet::RowCursor>> rows(const QString&) override {
-        return std::unique_ptr<db::jet::RowCursor>();
+    Result<std::optional<engine::TableDef>> table(const QString&) override { return std::optional<engine::TableDef>(); }
+    Result<std::optional<engine::StoredQuery>> storedQuery(const QString&) override { return std::optional<engine::StoredQuery>(); }
+    Result<std::unique_ptr<engine::RowCursor>> rows(const QString&) override {
+        return std::unique_ptr<engine::RowCursor>();
     }
 };
 
 // The engine's text of the one value a statement gives.
 QString engineText(const QString& sql) {
     NoTables catalog;
-    auto rows = db::Recordset::open(catalog, sql);
+    auto rows = engine::Recordset::open(catalog, sql);
     if (!rows) return QStringLiteral("error: ") + rows.error().message;
-    const db::Value value = (*rows)->value(0);
+    const mdb::Value value = (*rows)->value(0);
     const QString* text = std::get_if<QString>(&value);
     return text ? *text : QStringLiteral("not text");
 }
@@ -37,10 +37,10 @@ QString engineText(const QString& sql) {
 TEST(ValueTextPlaces, NumbersReadTheSameEverywhere) {
     for (const auto& c : test::kNumberTexts) {
         const bool single = c.significantDigits == kSingleDigits;
-        const db::Value value = single ? db::Value(float(c.number)) : db::Value(c.number);
+        const mdb::Value value = single ? mdb::Value(float(c.number)) : mdb::Value(c.number);
         const QString expected = QString::fromLatin1(c.text);
         EXPECT_EQ(valueText(value), expected) << c.what;
-        EXPECT_EQ(db::crosstabColumnName(value), expected) << c.what;
+        EXPECT_EQ(engine::crosstabColumnName(value), expected) << c.what;
         // A Single is given by its text, which reads back as the same Single: CSng refuses
         // the exact value of the largest one.
         const QString literal = single ? expected : QString::number(c.number, 'g', 17);
@@ -52,10 +52,10 @@ TEST(ValueTextPlaces, NumbersReadTheSameEverywhere) {
 
 TEST(ValueTextPlaces, DatesReadTheSameEverywhere) {
     for (const auto& c : test::kDateTexts) {
-        const db::Value value = db::DateTime{c.days};
+        const mdb::Value value = mdb::DateTime{c.days};
         const QString expected = QString::fromLatin1(c.text);
         EXPECT_EQ(valueText(value), expected) << c.what;
-        EXPECT_EQ(db::crosstabColumnName(value), expected) << c.what;
+        EXPECT_EQ(engine::crosstabColumnName(value), expected) << c.what;
         const QString days = QString::number(c.days, 'g', 17);
         EXPECT_EQ(engineText(QStringLiteral("SELECT CStr(CDate(%1))").arg(days)), expected) << c.what;
         EXPECT_EQ(engineText(QStringLiteral("SELECT CDate(%1) & ''").arg(days)), expected) << c.what;

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::mdb;
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include <random>
 #include <set>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::mdb;
 
 namespace {
 

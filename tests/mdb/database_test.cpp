@@ -9,7 +9,8 @@
 
 #include <sys/stat.h>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::mdb;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using tolvik::db::decodeUnicodeText;
+using tolvik::mdb::decodeUnicodeText;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvik;
-using namespace tolvik::db;
+using namespace tolvik::mdb;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using tolvik::db::propertiesSound;
+using tolvik::mdb::propertiesSound;
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::mdb;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-using namespace tolvik::db;
+using namespace tolvik::mdb;
 
 namespace {
 

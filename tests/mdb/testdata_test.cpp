@@ -14,7 +14,8 @@
 
 #include <cmath>
 
-using namespace tolvik::db;
+using namespace tolvik;
+using namespace tolvik::mdb;
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <fcntl.h>
 
-using tolvik::db::PageFile;
-using tolvik::db::usageMapPages;
+using tolvik::mdb::PageFile;
+using tolvik::mdb::usageMapPages;
 
 namespace {
 

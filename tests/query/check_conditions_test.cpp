@@ -19,12 +19,12 @@ const QString kDate = QStringLiteral("日付データは＃で括ってくださ
 const QString kText = QStringLiteral("テキストデータは’で括ってください");
 const QString kMax = QStringLiteral("最大取得件数をセットしてください");
 
-constexpr tolvik::db::TypeCode kLong = tolvik::db::dbLong;
-constexpr tolvik::db::TypeCode kCurrency = tolvik::db::dbCurrency;
-constexpr tolvik::db::TypeCode kDateType = tolvik::db::dbDate;
-constexpr tolvik::db::TypeCode kTextType = tolvik::db::dbText;
-constexpr tolvik::db::TypeCode kMemo = tolvik::db::dbMemo;
-constexpr tolvik::db::TypeCode kBoolean = tolvik::db::dbBoolean;
+constexpr tolvik::mdb::TypeCode kLong = tolvik::mdb::dbLong;
+constexpr tolvik::mdb::TypeCode kCurrency = tolvik::mdb::dbCurrency;
+constexpr tolvik::mdb::TypeCode kDateType = tolvik::mdb::dbDate;
+constexpr tolvik::mdb::TypeCode kTextType = tolvik::mdb::dbText;
+constexpr tolvik::mdb::TypeCode kMemo = tolvik::mdb::dbMemo;
+constexpr tolvik::mdb::TypeCode kBoolean = tolvik::mdb::dbBoolean;
 
 struct CheckCase {
     const char* name;
@@ -50,7 +50,7 @@ TEST_P(CheckConditionsCases, FirstFailureOrPass) {
     EXPECT_FALSE(check.maxCount);
 }
 
-QuerySetup oneRow(std::optional<tolvik::db::TypeCode> type, Pattern pattern, const char16_t* key1, const char16_t* key2 = u"") {
+QuerySetup oneRow(std::optional<tolvik::mdb::TypeCode> type, Pattern pattern, const char16_t* key1, const char16_t* key2 = u"") {
     QuerySetup setup = makeSetup(u"T", {u"a"});
     setup.conditions[0] = condition(u"f", pattern, key1, key2, Connector::And, type);
     return setup;

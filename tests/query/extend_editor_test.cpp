@@ -9,16 +9,16 @@ namespace {
 using namespace tolvik;
 using namespace tolvik::query;
 
-ListLine line(const char* text, db::TypeCode type, bool selected = false) {
+ListLine line(const char* text, mdb::TypeCode type, bool selected = false) {
     return {QString::fromUtf8(text), type, selected};
 }
 
 // Output lines of each kind of field, the third a plain number field.
 ExtendEditor editor() {
     FieldLists lists;
-    lists.fields = {line("備考", db::dbMemo)};
-    lists.outputs = {line("得意先", db::dbText), line("件数:カウント<番号>", db::dbLong), line("金額", db::dbCurrency),
-                     line("済", db::dbBoolean), line("写真", db::dbLongBinary), line("備考2", db::dbMemo)};
+    lists.fields = {line("備考", mdb::dbMemo)};
+    lists.outputs = {line("得意先", mdb::dbText), line("件数:カウント<番号>", mdb::dbLong), line("金額", mdb::dbCurrency),
+                     line("済", mdb::dbBoolean), line("写真", mdb::dbLongBinary), line("備考2", mdb::dbMemo)};
     return ExtendEditor(lists);
 }
 
@@ -41,7 +41,7 @@ TEST(ExtendEditor, RegisteringASumRewritesTheLineInPlaceAndEmptiesTheArea) {
     e.load(2);
     e.chooseFunction(1);
     e.registerItem();
-    EXPECT_EQ(e.lists().outputs[2], line("式3:合計<金額>", db::dbCurrency));
+    EXPECT_EQ(e.lists().outputs[2], line("式3:合計<金額>", mdb::dbCurrency));
     EXPECT_FALSE(e.area().index.has_value());
     EXPECT_EQ(e.area().field, QString());
     EXPECT_EQ(e.area().function, 0);
@@ -57,7 +57,7 @@ TEST(ExtendEditor, AnExtendedItemLoadsItsPartsAndNoFunctionMakesItPlainAgain) {
     EXPECT_EQ(e.area().field, QStringLiteral("番号"));
     e.chooseFunction(0);
     e.registerItem();
-    EXPECT_EQ(e.lists().outputs[1], line("番号", db::dbLong));
+    EXPECT_EQ(e.lists().outputs[1], line("番号", mdb::dbLong));
 }
 
 struct TypeCase {
@@ -99,7 +99,7 @@ TEST(ExtendEditor, AFunctionWithoutAnAliasIsRefused) {
     e.setAlias(QString());
     e.registerItem();
     EXPECT_EQ(e.message(), QStringLiteral("別名を指定してください"));
-    EXPECT_EQ(e.lists().outputs[2], line("金額", db::dbCurrency));
+    EXPECT_EQ(e.lists().outputs[2], line("金額", mdb::dbCurrency));
 }
 
 TEST(ExtendEditor, DownOnTheLastLineKeepsTheAreaUpOnTheFirstEmptiesIt) {
@@ -123,7 +123,7 @@ TEST(ExtendEditor, DownMovesTheLineKeepingItSelectedAndEmptiesTheArea) {
     select(e, 0);
     e.load(0);
     e.moveDown();
-    EXPECT_EQ(e.lists().outputs[1], line("得意先", db::dbText, true));
+    EXPECT_EQ(e.lists().outputs[1], line("得意先", mdb::dbText, true));
     EXPECT_FALSE(e.area().index.has_value());
 }
 
@@ -134,7 +134,7 @@ TEST(ExtendEditor, BackMovesDropTheFunctionAndKeepTheMessage) {
     e.registerItem();
     select(e, 1);
     e.moveSelectedToFields();
-    EXPECT_EQ(e.lists().fields.back(), line("番号", db::dbLong));
+    EXPECT_EQ(e.lists().fields.back(), line("番号", mdb::dbLong));
     EXPECT_EQ(e.message(), QStringLiteral("テキスト型の為、算術計算は行えません"));
 }
 

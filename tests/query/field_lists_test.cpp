@@ -9,7 +9,7 @@ namespace {
 using namespace tolvik;
 using namespace tolvik::query;
 
-ListLine line(const char* text, db::TypeCode type, bool selected = false) {
+ListLine line(const char* text, mdb::TypeCode type, bool selected = false) {
     return {QString::fromUtf8(text), type, selected};
 }
 

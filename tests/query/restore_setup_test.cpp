@@ -7,14 +7,14 @@ namespace {
 
 using namespace tolvik::query;
 
-tolvik::SearchInfo search(const char16_t* field, int16_t pattern, const char16_t* key1, const char16_t* key2,
-                          int16_t connector) {
-    return tolvik::SearchInfo{QString::fromUtf16(field), pattern, QString::fromUtf16(key1), QString::fromUtf16(key2),
-                              connector};
+tolvik::app::SearchInfo search(const char16_t* field, int16_t pattern, const char16_t* key1, const char16_t* key2,
+                               int16_t connector) {
+    return tolvik::app::SearchInfo{QString::fromUtf16(field), pattern, QString::fromUtf16(key1), QString::fromUtf16(key2),
+                                   connector};
 }
 
-tolvik::AppState storedState() {
-    tolvik::AppState state;
+tolvik::app::AppState storedState() {
+    tolvik::app::AppState state;
     state.Query.TableName = QStringLiteral("受注");
     state.Query.Items = {{QStringLiteral("得意先")}, {QStringLiteral("件数:カウント<受注番号>")}};
     state.Query.Keys = {{QStringLiteral("得意先"), 1}, {QString(), 0}, {QStringLiteral("受注日"), 0}};
@@ -69,7 +69,7 @@ TEST(RestoreSetup, WithoutDatabaseKeepsEverythingPackedFromRowZero) {
 }
 
 TEST(RestoreSetup, WithFieldsTakesTypesAndSkipsWhatTheTableLacks) {
-    tolvik::AppState state = storedState();
+    tolvik::app::AppState state = storedState();
     state.Query.Items.append({QStringLiteral("消えた項目")});
     state.Query.Items.append({QStringLiteral("受注番号")});  // already taken by the count
     state.Query.Items.append({QStringLiteral("計:合計<金額>")});
@@ -116,7 +116,7 @@ TEST(RestoreSetup, QueryMarkAndFlags) {
         {u"売上*", u"売上*", 5, true, u"5"},
     };
     for (const Case& c : cases) {
-        tolvik::AppState state;
+        tolvik::app::AppState state;
         state.Query.TableName = QString::fromUtf16(c.table);
         state.ExcelMaxRows = c.maxRows;
         const auto restored = restoreSetup(savedSetupOf(state), std::nullopt);
@@ -139,14 +139,14 @@ TEST(TableEntry, QueryMark) {
 }
 
 TEST(RestoreSetup, NoTableChangesNothing) {
-    tolvik::AppState state = storedState();
+    tolvik::app::AppState state = storedState();
     state.Query.TableName.clear();
     EXPECT_FALSE(restoreSetup(savedSetupOf(state), std::nullopt));
     EXPECT_FALSE(restoreSetup(savedSetupOf(state), kFields));
 }
 
 TEST(RestoreSetup, SurplusAndOutOfRangeEntries) {
-    tolvik::AppState state;
+    tolvik::app::AppState state;
     state.Query.TableName = QStringLiteral("T");
     for (int i = 0; i < 7; ++i) state.Query.Keys.append({QStringLiteral("k%1").arg(i), 0});
     for (int i = 0; i < 5; ++i) state.Query.Searches.append(search(u"s", 9, u"1", u"", -1));

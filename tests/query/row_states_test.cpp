@@ -34,7 +34,7 @@ TEST(RowStates, AfterTheRefillEveryRowAndBothShownConnectorsAreDisabled) {
 
 TEST(RowStates, AnActiveRowEnablesItsPatternKey1DetailAndTheConnectorAbove) {
     RowStates states = refilled();
-    states.conditionFieldChosen(1, db::dbDate, Pattern::Equal);
+    states.conditionFieldChosen(1, mdb::dbDate, Pattern::Equal);
     const ConditionRowControls& c = states.condition(1);
     EXPECT_TRUE(c.patternEnabled && c.key1Enabled && c.detail1Enabled);
     EXPECT_FALSE(c.key2Enabled || c.detail2Enabled);
@@ -50,7 +50,7 @@ TEST(RowStates, AnActiveRowEnablesItsPatternKey1DetailAndTheConnectorAbove) {
 
 TEST(RowStates, ARangeEnablesKey2UntilTheRowGoesInactiveAndAgainWhenAFieldComesBack) {
     RowStates states = refilled();
-    states.conditionFieldChosen(2, db::dbLong, Pattern::Range);
+    states.conditionFieldChosen(2, mdb::dbLong, Pattern::Range);
     EXPECT_TRUE(states.condition(2).key2Enabled && states.condition(2).detail2Enabled);
     states.patternChosen(2, Pattern::Less);
     EXPECT_FALSE(states.condition(2).key2Enabled || states.condition(2).detail2Enabled);
@@ -58,13 +58,13 @@ TEST(RowStates, ARangeEnablesKey2UntilTheRowGoesInactiveAndAgainWhenAFieldComesB
     states.conditionFieldChosen(2, std::nullopt, Pattern::Range);
     EXPECT_FALSE(states.condition(2).key1Enabled || states.condition(2).key2Enabled);
     EXPECT_FALSE(states.condition(2).detail1Enabled || states.condition(2).detail2Enabled);
-    states.conditionFieldChosen(2, db::dbLong, Pattern::Range);
+    states.conditionFieldChosen(2, mdb::dbLong, Pattern::Range);
     EXPECT_TRUE(states.condition(2).key2Enabled);
 }
 
 TEST(RowStates, ATypeWithoutALabelKeepsTheLabelItHad) {
     RowStates states = refilled();
-    states.conditionFieldChosen(0, db::dbText, Pattern::Equal);
+    states.conditionFieldChosen(0, mdb::dbText, Pattern::Equal);
     states.conditionFieldChosen(0, 15, Pattern::Equal);
     EXPECT_EQ(states.condition(0).typeLabel, QStringLiteral("(テキスト型)"));
 }
@@ -93,7 +93,7 @@ TEST(RowStates, TheEnterChainFollowsWhatIsEnabled) {
     const auto at = [](const char* name, int row = -1) { return FocusTarget{QString::fromLatin1(name), row}; };
     const auto nothing = [](RowStates&) {};
     const auto activeRow = [](int row, Pattern pattern) {
-        return [=](RowStates& s) { s.conditionFieldChosen(row, db::dbText, pattern); };
+        return [=](RowStates& s) { s.conditionFieldChosen(row, mdb::dbText, pattern); };
     };
     const EnterCase cases[] = {
         {"file name", nothing, at("txtName"), at("cmbTable")},
@@ -106,13 +106,13 @@ TEST(RowStates, TheEnterChainFollowsWhatIsEnabled) {
         {"pattern", nothing, at("cmbPtn", 0), at("txtKey1", 0)},
         {"key 1 of a range", activeRow(0, Pattern::Range), at("txtKey1", 0), at("txtKey2", 0)},
         {"key 1 beside an enabled connector",
-         [](RowStates& s) { s.conditionFieldChosen(1, db::dbText, Pattern::Equal); }, at("txtKey1", 0),
+         [](RowStates& s) { s.conditionFieldChosen(1, mdb::dbText, Pattern::Equal); }, at("txtKey1", 0),
          at("optAnd", 0)},
         {"key 1 beside a disabled connector", activeRow(0, Pattern::Equal), at("txtKey1", 0), std::nullopt},
         {"key 1 of the last row", activeRow(2, Pattern::Equal), at("txtKey1", 2), std::nullopt},
         {"key 2 of the last row", activeRow(2, Pattern::Range), at("txtKey2", 2), std::nullopt},
         {"key 2 beside an enabled connector",
-         [](RowStates& s) { s.conditionFieldChosen(2, db::dbText, Pattern::Equal); }, at("txtKey2", 1),
+         [](RowStates& s) { s.conditionFieldChosen(2, mdb::dbText, Pattern::Equal); }, at("txtKey2", 1),
          at("optAnd", 1)},
         {"inactive sort field", nothing, at("cmbKitem", 3), at("cmbKitem", 4)},
         {"inactive last sort field", nothing, at("cmbKitem", 4), at("cmdSql")},

@@ -18,7 +18,7 @@ inline QuerySetup makeSetup(const char16_t* table, std::initializer_list<const c
 
 inline ConditionRow condition(const char16_t* field, Pattern pattern, const char16_t* key1,
                               const char16_t* key2 = u"", Connector connector = Connector::And,
-                              std::optional<db::TypeCode> fieldType = std::nullopt) {
+                              std::optional<mdb::TypeCode> fieldType = std::nullopt) {
     ConditionRow row;
     row.set = true;
     row.field = QString::fromUtf16(field);

@@ -16,8 +16,8 @@ CliRun runCli(const QStringList& args) {
     return run;
 }
 
-tolvik::AppState workedExample() {
-    tolvik::AppState state;
+tolvik::app::AppState workedExample() {
+    tolvik::app::AppState state;
     state.Query.TableName = QStringLiteral("受注");
     state.Query.Items = {{QStringLiteral("得意先")}, {QStringLiteral("件数:カウント<受注番号>")},
                          {QStringLiteral("合計額:合計<金額>")}};
@@ -41,11 +41,11 @@ TEST(SqlOfCli, PrintsTheStatementOfAConditionFile) {
 
 TEST(SqlOfCli, ReportsFailures) {
     QTemporaryDir dir;
-    tolvik::AppState noItems = workedExample();
+    tolvik::app::AppState noItems = workedExample();
     noItems.Query.Items.clear();
     const QString noItemsPath = dir.filePath(QStringLiteral("a.tkd"));
     ASSERT_TRUE(tolvik::condfile::writeConditionFile(noItemsPath, noItems).ok());
-    tolvik::AppState emptyKey = workedExample();
+    tolvik::app::AppState emptyKey = workedExample();
     emptyKey.Query.Searches[1].Key1 = QStringLiteral("  ");
     const QString emptyKeyPath = dir.filePath(QStringLiteral("b.tkd"));
     ASSERT_TRUE(tolvik::condfile::writeConditionFile(emptyKeyPath, emptyKey).ok());

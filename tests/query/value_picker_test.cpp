@@ -50,7 +50,7 @@ TEST(ValuePicker, ReadsAStoredQueryByItsNameWithoutTheMark) {
 
 struct KeyCase {
     const char* picked;
-    std::optional<db::TypeCode> type;
+    std::optional<mdb::TypeCode> type;
     std::optional<const char*> key;
 };
 
@@ -68,13 +68,13 @@ TEST_P(PickedKey, IsDelimitedByTheFieldsType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickedKey,
-    testing::Values(KeyCase{"2024/01/31", db::dbDate, "#2024/01/31#"},
-                    KeyCase{"%%TODAY-1D%%", db::dbDate, "#%%TODAY-1D%%#"},
-                    KeyCase{"%%TODAY%%", db::dbText, "'%%TODAY%%'"},
-                    KeyCase{"3'5", db::dbText, "'3'5'"},
-                    KeyCase{"%%TODAY+7D%%", db::dbLong, "%%TODAY+7D%%"},
-                    KeyCase{"メモ", db::dbMemo, "メモ"},
-                    KeyCase{"", db::dbText, std::nullopt},
+    testing::Values(KeyCase{"2024/01/31", mdb::dbDate, "#2024/01/31#"},
+                    KeyCase{"%%TODAY-1D%%", mdb::dbDate, "#%%TODAY-1D%%#"},
+                    KeyCase{"%%TODAY%%", mdb::dbText, "'%%TODAY%%'"},
+                    KeyCase{"3'5", mdb::dbText, "'3'5'"},
+                    KeyCase{"%%TODAY+7D%%", mdb::dbLong, "%%TODAY+7D%%"},
+                    KeyCase{"メモ", mdb::dbMemo, "メモ"},
+                    KeyCase{"", mdb::dbText, std::nullopt},
                     KeyCase{"12", std::nullopt, "12"}));
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
     QString path(const QString& name) const { return folder.filePath(name); }
 
     QTemporaryDir folder;
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
     WindowContext context{state, prompter, fileDialogs, QStringLiteral("/opt/tolvik")};
@@ -89,7 +89,7 @@ TEST_F(ConditionFileWindows, TheModeSetsTheCaptionTheButtonAndTheBoxes) {
 }
 
 TEST_F(ConditionFileWindows, ASetUpSavedFromTheWindowComesBackWholeWhenLoadedThroughIt) {
-    AppState saved;
+    app::AppState saved;
     saved.DbName = QStringLiteral("/data/販売.mdb");
     saved.CsvFile = QStringLiteral("/data/受注.csv");
     saved.Query.TableName = QStringLiteral("受注 *");
@@ -126,8 +126,8 @@ TEST_F(ConditionFileWindows, ASetUpSavedFromTheWindowComesBackWholeWhenLoadedThr
     ASSERT_TRUE(condfile::writeConditionFile(other.filePath(QStringLiteral("x.tkd")), saved).ok());
     EXPECT_EQ(fileBytes(path(QStringLiteral("月次.tkd"))), fileBytes(other.filePath(QStringLiteral("x.tkd"))));
 
-    AppState loaded = state;
-    state = AppState();
+    app::AppState loaded = state;
+    state = app::AppState();
     state.WorkFolder = loaded.WorkFolder;
     const auto window = openBrowser(condfile::BrowserMode::Load);
     auto* list = control<QListWidget>(*window, "lstDetail");

@@ -98,7 +98,7 @@ TEST_F(DatabaseSelection, ADatabaseThatOpensClosesTheDialog) {
     box("txtCsvname")->setText(file("out.csv"));
     button("cmdGo")->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->outcome(), SelectionOutcome::Connected);
+    EXPECT_EQ(dialog->outcome(), app::SelectionOutcome::Connected);
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(state.CsvFile, file("out.csv"));
 }
@@ -133,7 +133,7 @@ TEST_F(DatabaseSelection, CloseLeavesWithNothingChosen) {
     open();
     box("txtDbname")->setText(file("別.mdb"));
     button("cmdEnd")->click();
-    EXPECT_EQ(dialog->outcome(), SelectionOutcome::Closed);
+    EXPECT_EQ(dialog->outcome(), app::SelectionOutcome::Closed);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(state.DbName, database());
 }
@@ -148,7 +148,7 @@ TEST_F(DatabaseSelection, EscapeAndTheWindowFrameDoNotCloseIt) {
 // The browser itself opens over the dialog: left by "閉じる", nothing is loaded and the dialog
 // stays; a loaded file closes the dialog with the file's names.
 TEST_F(DatabaseSelection, LoadingOpensTheBrowserAndClosesOnlyAfterALoad) {
-    AppState saved;
+    app::AppState saved;
     saved.DbName = file("販売.mdb");
     saved.CsvFile = file("売上.csv");
     saved.Query.TableName = QStringLiteral("受注");
@@ -174,7 +174,7 @@ TEST_F(DatabaseSelection, LoadingOpensTheBrowserAndClosesOnlyAfterALoad) {
     });
     button("cmdRead")->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->outcome(), SelectionOutcome::SetupLoaded);
+    EXPECT_EQ(dialog->outcome(), app::SelectionOutcome::SetupLoaded);
     EXPECT_EQ(state.DbName, saved.DbName);
     EXPECT_EQ(state.CsvFile, saved.CsvFile);
     EXPECT_EQ(state.Query.TableName, saved.Query.TableName);

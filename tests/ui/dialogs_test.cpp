@@ -57,20 +57,20 @@ protected:
         fixture.addQuery("受注一覧", list);
         const QString path = dir.filePath(QStringLiteral("受注.mdb"));
         ASSERT_TRUE(fixture.write(path.toStdString()).ok());
-        auto database = db::Database::open(path);
+        auto database = mdb::Database::open(path);
         ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
         state.Database = *database;
     }
 
     // Opens the picker as a "内容" button does and lets `act` work in it.
-    std::optional<QString> pick(const QString& table, const QString& field, db::TypeCode type,
+    std::optional<QString> pick(const QString& table, const QString& field, mdb::TypeCode type,
                                 std::function<void(QWidget*)> act) {
         test::onNextModal(std::move(act));
         return ui::pickKeyText(context, clock, nullptr, table, field, type);
     }
 
     QTemporaryDir dir;
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
     FixedClock clock{QDate(2024, 3, 5)};
@@ -97,7 +97,7 @@ void chooseValue(QWidget* picker, const QString& value, bool doubleClick) {
 
 TEST_F(ValuePicker, ListsTheFieldsValuesWithoutNullsAndDelimitsThePickByType) {
     QStringList listed;
-    const auto key = pick(QStringLiteral("受注"), QStringLiteral("得意先"), db::dbText, [&](QWidget* picker) {
+    const auto key = pick(QStringLiteral("受注"), QStringLiteral("得意先"), mdb::dbText, [&](QWidget* picker) {
         listed = texts(child<QListWidget>(picker, "lstData"));
         chooseValue(picker, QStringLiteral("3'5"), false);
     });
@@ -105,7 +105,7 @@ TEST_F(ValuePicker, ListsTheFieldsValuesWithoutNullsAndDelimitsThePickByType) {
     EXPECT_TRUE(listed.contains(QStringLiteral("山田商事")));
     EXPECT_EQ(key, QStringLiteral("'3'5'"));
 
-    const auto date = pick(QStringLiteral("受注"), QStringLiteral("受注日"), db::dbDate, [&](QWidget* picker) {
+    const auto date = pick(QStringLiteral("受注"), QStringLiteral("受注日"), mdb::dbDate, [&](QWidget* picker) {
         listed = texts(child<QListWidget>(picker, "lstData"));
         chooseValue(picker, QStringLiteral("2024/01/31"), true);
     });
@@ -117,7 +117,7 @@ TEST_F(ValuePicker, ListsTheFieldsValuesWithoutNullsAndDelimitsThePickByType) {
 TEST_F(ValuePicker, AStoredQueryIsReadByItsNameWithoutTheMark) {
     state.Query.TableName = QStringLiteral("得意先");
     QStringList listed;
-    pick(QStringLiteral("受注一覧 *"), QStringLiteral("得意先"), db::dbText, [&](QWidget* picker) {
+    pick(QStringLiteral("受注一覧 *"), QStringLiteral("得意先"), mdb::dbText, [&](QWidget* picker) {
         listed = texts(child<QListWidget>(picker, "lstData"));
         child<QPushButton>(picker, "cmdCan")->click();
     });
@@ -128,7 +128,7 @@ TEST_F(ValuePicker, AStoredQueryIsReadByItsNameWithoutTheMark) {
 struct DateCase {
     const char* number;
     int unit;
-    db::TypeCode type;
+    mdb::TypeCode type;
     const char* key;
 };
 
@@ -148,23 +148,23 @@ TEST_P(DateOption, BuildsTheParameterFromTheTypedDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateOption,
-                         testing::Values(DateCase{"007", 2, db::dbDate, "#%%TODAY+7D%%#"},
-                                         DateCase{"40000", 2, db::dbDate, "#%%TODAY%%#"},
-                                         DateCase{"5", 0, db::dbText, "'%%TODAY%%'"},
-                                         DateCase{"1x-", 1, db::dbDate, "#%%TODAY-1D%%#"},
-                                         DateCase{"7", 2, db::dbLong, "%%TODAY+7D%%"}));
+                         testing::Values(DateCase{"007", 2, mdb::dbDate, "#%%TODAY+7D%%#"},
+                                         DateCase{"40000", 2, mdb::dbDate, "#%%TODAY%%#"},
+                                         DateCase{"5", 0, mdb::dbText, "'%%TODAY%%'"},
+                                         DateCase{"1x-", 1, mdb::dbDate, "#%%TODAY-1D%%#"},
+                                         DateCase{"7", 2, mdb::dbLong, "%%TODAY+7D%%"}));
 
 TEST_F(ValuePicker, LeavingWithoutAChoiceKeepsTheKey) {
-    EXPECT_EQ(pick(QStringLiteral("受注"), QStringLiteral("空"), db::dbLong,
+    EXPECT_EQ(pick(QStringLiteral("受注"), QStringLiteral("空"), mdb::dbLong,
                    [](QWidget* p) { child<QPushButton>(p, "cmdOk")->click(); }),
               std::nullopt);
-    EXPECT_EQ(pick(QStringLiteral("受注"), QStringLiteral("得意先"), db::dbText,
+    EXPECT_EQ(pick(QStringLiteral("受注"), QStringLiteral("得意先"), mdb::dbText,
                    [](QWidget* p) {
                        child<QListWidget>(p, "lstData")->setCurrentRow(0);
                        child<QPushButton>(p, "cmdCan")->click();
                    }),
               std::nullopt);
-    EXPECT_EQ(pick(QStringLiteral("受注"), QStringLiteral("[得意先"), db::dbText,
+    EXPECT_EQ(pick(QStringLiteral("受注"), QStringLiteral("[得意先"), mdb::dbText,
                    [](QWidget* p) {
                        EXPECT_EQ(child<QListWidget>(p, "lstData")->count(), 0);
                        child<QPushButton>(p, "cmdOk")->click();
@@ -174,9 +174,9 @@ TEST_F(ValuePicker, LeavingWithoutAChoiceKeepsTheKey) {
 }
 
 TEST_F(ValuePicker, AMissingTableOrFieldIsToldAndThePickerStaysShut) {
-    EXPECT_EQ(ui::pickKeyText(context, clock, nullptr, std::nullopt, QStringLiteral("得意先"), db::dbText),
+    EXPECT_EQ(ui::pickKeyText(context, clock, nullptr, std::nullopt, QStringLiteral("得意先"), mdb::dbText),
               std::nullopt);
-    EXPECT_EQ(ui::pickKeyText(context, clock, nullptr, QStringLiteral("受注"), std::nullopt, db::dbText),
+    EXPECT_EQ(ui::pickKeyText(context, clock, nullptr, QStringLiteral("受注"), std::nullopt, mdb::dbText),
               std::nullopt);
     ASSERT_EQ(prompter.shown.size(), 2);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("テーブル名を指定してください"));
@@ -184,13 +184,13 @@ TEST_F(ValuePicker, AMissingTableOrFieldIsToldAndThePickerStaysShut) {
     EXPECT_EQ(prompter.shown[1].title, QStringLiteral("Tolvik for ACCESS"));
 }
 
-query::ListLine line(const char* text, db::TypeCode type) { return {QString::fromUtf8(text), type, false}; }
+query::ListLine line(const char* text, mdb::TypeCode type) { return {QString::fromUtf8(text), type, false}; }
 
 class ExtendDialogTest : public testing::Test {
 protected:
     ExtendDialogTest() {
-        lists.fields = {line("備考", db::dbMemo)};
-        lists.outputs = {line("得意先", db::dbText), line("数量", db::dbInteger), line("金額", db::dbCurrency)};
+        lists.fields = {line("備考", mdb::dbMemo)};
+        lists.outputs = {line("得意先", mdb::dbText), line("数量", mdb::dbInteger), line("金額", mdb::dbCurrency)};
     }
 
     void clickLine(int row) {
@@ -221,7 +221,7 @@ TEST_F(ExtendDialogTest, RegistersASumOnTheThirdLineInPlace) {
     EXPECT_EQ(texts(child<QListWidget>(&dialog(), "lstSelected")),
               QStringList({"得意先", "数量", "式3:合計<金額>"}));
     EXPECT_EQ(dialog().lists().outputs[2].text, QStringLiteral("式3:合計<金額>"));
-    EXPECT_EQ(dialog().lists().outputs[2].type, db::dbCurrency);
+    EXPECT_EQ(dialog().lists().outputs[2].type, mdb::dbCurrency);
     EXPECT_EQ(shown("lblItem"), QString());
 }
 
@@ -256,7 +256,7 @@ TEST_F(ExtendDialogTest, ClosingUnchangedGivesTheSameListsBack) {
 TEST(SqlPreview, ALongStatementIsReadWholeInADialogThatFitsTheScreen) {
     query::QuerySetup setup;
     setup.tableName = QStringLiteral("受注明細");
-    for (int i = 1; i <= 64; ++i) setup.outputs.append({QStringLiteral("得意先別受注明細の月次集計項目その%1").arg(i), db::dbText});
+    for (int i = 1; i <= 64; ++i) setup.outputs.append({QStringLiteral("得意先別受注明細の月次集計項目その%1").arg(i), mdb::dbText});
     setup.sorts[0] = {true, QStringLiteral("得意先別受注明細の月次集計項目その64"), query::SortOrder::Descending};
     const QString sql = query::buildSql(setup, FixedClock(QDate(2024, 4, 15)));
     ui::SqlPreviewDialog dialog(sql);
@@ -281,7 +281,7 @@ TEST(SqlPreview, ALongStatementIsReadWholeInADialogThatFitsTheScreen) {
 
 // The counts are read as the numbers they show, their captions as descriptions.
 TEST(ProgressWindow, TheCountsAreReadByTheirNumbers) {
-    AppState state;
+    app::AppState state;
     ui::StatusWindow progress(state);
     progress.open(20000);
     progress.setCount(16383);

@@ -79,11 +79,11 @@ protected:
         ASSERT_TRUE(fixture.write(database.toStdString()).ok());
 
         // The settings beside the program name the database, so the selection offers it.
-        AppState settings;
+        app::AppState settings;
         settings.DbName = database;
         settings.CsvFile = folder.filePath(QStringLiteral("前回.csv"));
         settings.HeaderOn = 1;
-        ASSERT_TRUE(saveSettings(settings, folder.path()).ok());
+        ASSERT_TRUE(app::saveSettings(settings, folder.path()).ok());
     }
 
     QTemporaryDir folder;
@@ -122,7 +122,7 @@ TEST_F(EndToEnd, TheCreateButtonWritesWhatTheCommandLineWritesForTheSameSetUp) {
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_TRUE(prompter.shown[0].text.startsWith(QStringLiteral("データ中に[\"]が含まれています。")));
 
-    AppState described;
+    app::AppState described;
     described.DbName = database;
     described.HeaderOn = 1;
     described.Query.TableName = QStringLiteral("受注");

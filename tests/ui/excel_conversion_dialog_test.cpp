@@ -58,7 +58,7 @@ protected:
         QTest::keyClicks(box(name), text);
     }
 
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
     test::ScriptedLauncher launcher;
@@ -191,7 +191,7 @@ TEST(ExcelDialogOverItsOwner, ACloseWhileTheConverterRunsIsCarriedOutOnceItEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        AppState state;
+        app::AppState state;
         state.ConverterPath = QStringLiteral("/opt/tolvik/XLBRIDGE.EXE");
         state.ExcelFile = QStringLiteral("/data/集計.xlsx");
         state.SheetName = QStringLiteral("1");
@@ -243,7 +243,7 @@ using namespace tolvik;
 TEST(ExcelDialogWithTheConverter, ARunThroughTheDialogWritesTheWorkbook) {
     if (xlbridge::test::pythonWithOpenpyxl().isEmpty()) GTEST_SKIP() << xlbridge::test::kNoOpenpyxl;
     QTemporaryDir folder;
-    AppState state;
+    app::AppState state;
     state.ConverterPath = QStringLiteral(XLBRIDGE_PROGRAM);
     state.CsvFile = folder.filePath(QStringLiteral("受注 一覧.csv"));
     state.ExcelFile = folder.filePath(QStringLiteral("集計.xlsx"));

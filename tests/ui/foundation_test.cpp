@@ -272,8 +272,8 @@ TEST(FormConventions, TheHourglassLastsAsLongAsItsScope) {
 }
 
 TEST(FormConventions, TheVersionTextHasMajorAndMinor) {
-    EXPECT_EQ(Ver_Text(), QStringLiteral("Ver.%1.%2").arg(kVersionMajor).arg(kVersionMinor));
-    EXPECT_EQ(fullVersionText(), QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionPatch));
+    EXPECT_EQ(app::Ver_Text(), QStringLiteral("Ver.%1.%2").arg(app::kVersionMajor).arg(app::kVersionMinor));
+    EXPECT_EQ(app::fullVersionText(), QStringLiteral("%1.%2.%3").arg(app::kVersionMajor).arg(app::kVersionMinor).arg(app::kVersionPatch));
 }
 
 TEST(QtFileDialog, OpensAnExistingFileWithTheFirstFilterChosenWhereThePathPoints) {

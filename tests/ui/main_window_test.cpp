@@ -28,14 +28,14 @@ using namespace tolvik::ui;
 
 class MainWindowTest : public test::WindowTest {
 protected:
-    void open() { openAs(StartUpOutcome::Opened); }
+    void open() { openAs(app::StartUpOutcome::Opened); }
     // As the program opens it after the selection dialog was left by loading a condition file.
-    void openWithLoadedSetup() { openAs(StartUpOutcome::OpenedWithSetup); }
-    void openAs(StartUpOutcome started) {
+    void openWithLoadedSetup() { openAs(app::StartUpOutcome::OpenedWithSetup); }
+    void openAs(app::StartUpOutcome started) {
         state.DbName = database();
-        ASSERT_EQ(MDB_Open(state), 0);
+        ASSERT_EQ(app::MDB_Open(state), 0);
         window = std::make_unique<MainWindow>(context, desktop);
-        if (started == StartUpOutcome::OpenedWithSetup) window->PTN_SET();
+        if (started == app::StartUpOutcome::OpenedWithSetup) window->PTN_SET();
         showAndActivate(window.get());
     }
 
@@ -403,7 +403,7 @@ TEST_F(MainWindowTest, ASetUpForATableTheDatabaseLacksChangesNothing) {
 }
 
 TEST_F(MainWindowTest, TheExitQuestionsAnswersAndTheSettingsEachLeaves) {
-    const QString ini = settingsFilePath(folder.path());
+    const QString ini = app::settingsFilePath(folder.path());
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("; \x90\xdd\x92\xe8\r\n");
@@ -432,8 +432,8 @@ TEST_F(MainWindowTest, TheExitQuestionsAnswersAndTheSettingsEachLeaves) {
     prompter.answers = {PromptAnswer::Yes};
     click(QStringLiteral("cmdEnd"));
     EXPECT_FALSE(window->isVisible());
-    AppState saved;
-    loadSettings(saved, folder.path());
+    app::AppState saved;
+    app::loadSettings(saved, folder.path());
     EXPECT_EQ(saved.DbName, database());
     EXPECT_EQ(saved.HeaderOn, 1);
 }
@@ -527,7 +527,7 @@ TEST_F(MainWindowTest, ARowsFieldListShowsLongNamesWhole) {
     const QString path = file("長い.mdb");
     ASSERT_TRUE(db.write(path.toStdString()).ok());
     state.DbName = path;
-    ASSERT_EQ(MDB_Open(state), 0);
+    ASSERT_EQ(app::MDB_Open(state), 0);
     window = std::make_unique<MainWindow>(context, desktop);
     showAndActivate(window.get());
     chooseTable("長い");

@@ -62,10 +62,10 @@ TEST_F(PasswordTest, TheRightPasswordConnectsAndIsKeptForTheOpenDatabaseOnly) {
     ASSERT_NE(state.Database, nullptr);
 
     // Opened again as start-up does after the dialog: without asking.
-    EXPECT_EQ(MDB_OpenAsking(state, prompter), 0);
+    EXPECT_EQ(app::MDB_OpenAsking(state, prompter), 0);
     EXPECT_EQ(prompter.passwordsAsked.size(), 1);
     EXPECT_EQ(state.DbPassword.text(), kPassword);
-    MDB_Close(state, prompter);
+    app::MDB_Close(state, prompter);
     EXPECT_TRUE(state.DbPassword.isEmpty());
 }
 
@@ -88,10 +88,10 @@ TEST_F(PasswordTest, CancelEndsWithTheRefusalAsBefore) {
     EXPECT_EQ(prompter.passwordsAsked.size(), 2);
     EXPECT_EQ(named<QLabel>(dialog.get(), QStringLiteral("lblMsg"))->text(), QStringLiteral("ＤＢ接続に失敗しました"));
     ASSERT_EQ(prompter.shown.size(), 1);
-    AppState fresh;
+    app::AppState fresh;
     fresh.DbName = protectedDatabase();
     Error refusal;
-    ASSERT_EQ(MDB_Open(fresh, &refusal), 3031);
+    ASSERT_EQ(app::MDB_Open(fresh, &refusal), 3031);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("ＤＢ接続に失敗しました\r") + refusal.message);
     EXPECT_EQ(state.Database, nullptr);
     EXPECT_TRUE(state.DbPassword.isEmpty());
@@ -144,16 +144,16 @@ TEST_F(PasswordTest, TheRealDialogsTakeAWrongPasswordThenTheRightOne) {
         typeAndConfirm(QStringLiteral("nope"))(modal);
         test::finishInNextModal(typeAndConfirm(kPassword));
     });
-    AppState opening;
+    app::AppState opening;
     opening.DbName = protectedDatabase();
-    EXPECT_EQ(MDB_OpenAsking(opening, boxes), 0);
+    EXPECT_EQ(app::MDB_OpenAsking(opening, boxes), 0);
     EXPECT_EQ(opening.DbPassword.text(), kPassword);
 
     test::finishInNextModal(
         [](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
-    AppState cancelled;
+    app::AppState cancelled;
     cancelled.DbName = protectedDatabase();
-    EXPECT_EQ(MDB_OpenAsking(cancelled, boxes), 3031);
+    EXPECT_EQ(app::MDB_OpenAsking(cancelled, boxes), 3031);
     EXPECT_EQ(cancelled.Database, nullptr);
 }
 

@@ -66,12 +66,12 @@ protected:
         });
         const QString path = dir.filePath(QStringLiteral("商品.mdb"));
         ASSERT_TRUE(fixture.write(path.toStdString()).ok());
-        auto database = db::Database::open(path);
+        auto database = mdb::Database::open(path);
         ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
         state.Database = *database;
 
         setup.tableName = QStringLiteral("商品");
-        setup.outputs = {{QStringLiteral("コード"), db::dbLong}, {QStringLiteral("名前"), db::dbText}};
+        setup.outputs = {{QStringLiteral("コード"), mdb::dbLong}, {QStringLiteral("名前"), mdb::dbText}};
         setup.writeHeader = true;
         setup.sorts[0] = {true, QStringLiteral("コード"), query::SortOrder::Ascending};
     }
@@ -90,7 +90,7 @@ protected:
 
     QTemporaryDir dir;
     QString csv = dir.filePath(QStringLiteral("商品.csv"));
-    AppState state;
+    app::AppState state;
     query::QuerySetup setup;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
@@ -152,7 +152,7 @@ TEST(WorkerThread, TheWindowsLiveWhileTheWorkRunsAndItsCancelReachesTheWork) {
             QPushButton::paintEvent(event);
         }
     };
-    AppState state;
+    app::AppState state;
     StatusWindow status(state);
     ui::WorkerThread worker(status);
     PaintedButton elsewhere(QStringLiteral("別の窓"));
@@ -195,7 +195,7 @@ TEST(WorkerThread, TheWindowsLiveWhileTheWorkRunsAndItsCancelReachesTheWork) {
 // A window closed while the work runs stays open until the work has ended, and the work is
 // asked to stop; the caller then closes it.
 TEST(WorkerThread, ClosingAWindowMeanwhileCancelsTheWorkAndIsPutOff) {
-    AppState state;
+    app::AppState state;
     StatusWindow status(state);
     ui::WorkerThread worker(status, &state.CancelReq);
     QWidget other;
@@ -300,7 +300,7 @@ TEST_F(RunButtons, TheRunsMessagesAreBoxesWithTheApplicationTitle) {
         setup.tableName = c.table;
         setup.conditions[0].set = true;
         setup.conditions[0].field = QStringLiteral("コード");
-        setup.conditions[0].fieldType = db::dbLong;
+        setup.conditions[0].fieldType = mdb::dbLong;
         setup.conditions[0].key1 = c.key;
         EXPECT_EQ(runner.createAndOpen(setup, c.csvPath), ExportResult::NotWritten);
         ASSERT_EQ(prompter.shown.size(), 1) << c.table.toStdString();

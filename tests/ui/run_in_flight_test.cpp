@@ -68,7 +68,7 @@ public:
 
     // The main window with every field of 明細 chosen, sorted by its number, with a header.
     void openWindow() {
-        ASSERT_EQ(MDB_Open(state), 0);
+        ASSERT_EQ(app::MDB_Open(state), 0);
         window = std::make_unique<ui::MainWindow>(context, desktop);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -108,7 +108,7 @@ public:
 
     QTemporaryDir folder;
     QString csv = folder.filePath(QStringLiteral("明細.csv"));
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
     ui::WindowContext context{state, prompter, fileDialogs, folder.path()};

@@ -44,7 +44,7 @@ using namespace tolvik;
 
 // Everything a window needs, with scripted seams: nothing is asked while the shots are taken.
 struct Scene {
-    AppState state;
+    app::AppState state;
     test::ScriptedPrompter prompter;
     test::ScriptedFileDialogs fileDialogs;
     ui::WindowContext context{state, prompter, fileDialogs, QStringLiteral(TOLVIK_BINARY_DIR "/sample")};
@@ -55,14 +55,14 @@ struct Scene {
 
     // The sample database open, as after the start-up.
     void openSample() {
-        if (auto database = db::Database::open(sampleDatabase)) state.Database = *database;
+        if (auto database = mdb::Database::open(sampleDatabase)) state.Database = *database;
     }
 
     // Connected to the sample database, as after the selection dialog.
     void connectSample() {
         state.DbName = sampleDatabase;
         state.CsvFile = QStringLiteral("/home/user/受注.csv");
-        MDB_Open(state);
+        app::MDB_Open(state);
     }
 };
 
@@ -131,8 +131,8 @@ std::unique_ptr<QWidget> previewOfStatement(Scene& scene) {
                             QStringLiteral("担当者"),  QStringLiteral("商品名"),   QStringLiteral("数量"),
                             QStringLiteral("単価"),    QStringLiteral("出荷日")};
     for (int i = 0; i < 40; ++i)
-        setup.outputs.append({names[i % names.size()] + QString::number(i / names.size() + 1), db::dbText});
-    const auto condition = [](QString field, db::TypeCode type, query::Pattern pattern, QString key) {
+        setup.outputs.append({names[i % names.size()] + QString::number(i / names.size() + 1), mdb::dbText});
+    const auto condition = [](QString field, mdb::TypeCode type, query::Pattern pattern, QString key) {
         query::ConditionRow row;
         row.set = true;
         row.field = std::move(field);
@@ -141,9 +141,9 @@ std::unique_ptr<QWidget> previewOfStatement(Scene& scene) {
         row.key1 = std::move(key);
         return row;
     };
-    setup.conditions[0] = condition(QStringLiteral("受注日"), db::dbDate, query::Pattern::GreaterEqual,
+    setup.conditions[0] = condition(QStringLiteral("受注日"), mdb::dbDate, query::Pattern::GreaterEqual,
                                     QStringLiteral("#%%TODAY-1M%%#"));
-    setup.conditions[1] = condition(QStringLiteral("担当者"), db::dbText, query::Pattern::Equal, QStringLiteral("'佐藤'"));
+    setup.conditions[1] = condition(QStringLiteral("担当者"), mdb::dbText, query::Pattern::Equal, QStringLiteral("'佐藤'"));
     setup.sorts[0] = {true, QStringLiteral("受注日"), query::SortOrder::Descending};
     return std::make_unique<ui::SqlPreviewDialog>(query::buildSql(setup, scene.clock));
 }
@@ -160,11 +160,11 @@ std::unique_ptr<QWidget> pickerOfStaff(Scene& scene) {
 // The extended dialog on a table of 40 fields, with a count loaded into the editing area.
 std::unique_ptr<QWidget> extendWithCount(Scene&) {
     query::FieldLists lists;
-    for (int i = 1; i <= 36; ++i) lists.fields.append({QStringLiteral("項目%1").arg(i, 2, 10, QLatin1Char('0')), db::dbText});
-    lists.outputs = {{QStringLiteral("得意先ID"), db::dbLong},
-                     {QStringLiteral("件数:カウント<受注ID>"), db::dbLong},
-                     {QStringLiteral("合計:合計<数量>"), db::dbInteger},
-                     {QStringLiteral("担当者"), db::dbText}};
+    for (int i = 1; i <= 36; ++i) lists.fields.append({QStringLiteral("項目%1").arg(i, 2, 10, QLatin1Char('0')), mdb::dbText});
+    lists.outputs = {{QStringLiteral("得意先ID"), mdb::dbLong},
+                     {QStringLiteral("件数:カウント<受注ID>"), mdb::dbLong},
+                     {QStringLiteral("合計:合計<数量>"), mdb::dbInteger},
+                     {QStringLiteral("担当者"), mdb::dbText}};
     auto dialog = std::make_unique<ui::ExtendDialog>(lists);
     auto* selected = dialog->findChild<QListWidget*>(QStringLiteral("lstSelected"));
     selected->setCurrentRow(1);
@@ -174,7 +174,7 @@ std::unique_ptr<QWidget> extendWithCount(Scene&) {
 
 // A set-up on the sample's orders: three output fields and a count, a date range and a text
 // key joined by And, two sort keys, at most 1000 rows.
-void loadOrderSetup(AppState& state) {
+void loadOrderSetup(app::AppState& state) {
     state.Query.TableName = QStringLiteral("受注");
     state.Query.Items = {{QStringLiteral("受注日")}, {QStringLiteral("得意先ID")}, {QStringLiteral("商品ID")},
                          {QStringLiteral("件数:カウント<受注ID>")}};

@@ -71,7 +71,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    AppState state;
+    app::AppState state;
     ScriptedPrompter prompter;
     ScriptedFileDialogs fileDialogs;
     ui::WindowContext context{state, prompter, fileDialogs, folder.path()};

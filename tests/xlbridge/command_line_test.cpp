@@ -20,8 +20,8 @@ struct Settings {
     SheetChoice expectedSheet;
 };
 
-AppState stateFrom(const Settings& s) {
-    AppState state;
+app::AppState stateFrom(const Settings& s) {
+    app::AppState state;
     state.ConverterPath = QStringLiteral("/opt/tolvik/XLBRIDGE.EXE");
     state.ExcelFile = QString::fromUtf8(s.excel);
     state.SheetName = QString::fromUtf8(s.sheet);

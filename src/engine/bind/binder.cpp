@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 namespace {
 
@@ -31,7 +31,7 @@ bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 
 struct SourceColumn {
     QString name;
-    TypeCode type;
+    mdb::TypeCode type;
     QString sql;
 };
 
@@ -127,10 +127,10 @@ private:
         Part out;
         out.columns = parts[0].columns;
         for (int c = 0; c < width; ++c) {
-            std::vector<TypeCode> types;
+            std::vector<mdb::TypeCode> types;
             for (const Part& p : parts) types.push_back(p.columns[c].type);
             out.columns[c].type = commonType(types);
-            if (out.columns[c].type == kNullType) out.columns[c].type = dbText;
+            if (out.columns[c].type == kNullType) out.columns[c].type = mdb::dbText;
         }
         QStringList sqls;
         for (Part& p : parts) {
@@ -286,7 +286,7 @@ private:
         for (size_t i = 0; i < items.size(); ++i) {
             const Typed& v = items[i].value;
             columns.append(QStringLiteral("%1 AS %2").arg(collatedOf(v), columnName(int(i))));
-            out.columns.append(ColumnDef{items[i].name, v.predicate ? dbBoolean : v.type == kNullType ? dbText : v.type});
+            out.columns.append(ColumnDef{items[i].name, v.predicate ? mdb::dbBoolean : v.type == kNullType ? mdb::dbText : v.type});
         }
         const bool distinct = s.distinct || (s.distinctRow && !grouped && (s.from.size() > 1 || !singleSource));
         QString sql = QStringLiteral("SELECT %1%2").arg(distinct ? QStringLiteral("DISTINCT ") : QString(), columns.join(u", "));
@@ -475,14 +475,14 @@ private:
             const Part p = subquery(*e.query, scope, where);
             QString left = collatedOf(value), list = p.sql;
             // Currency met by another number: both compared as numbers, not in ten-thousandths.
-            if ((value.type == dbCurrency) != (p.columns[0].type == dbCurrency) && isNumeric(value.type) &&
+            if ((value.type == mdb::dbCurrency) != (p.columns[0].type == mdb::dbCurrency) && isNumeric(value.type) &&
                 isNumeric(p.columns[0].type)) {
                 left = numberOf(value);
                 list = QStringLiteral("SELECT %1 FROM (%2) AS q_").arg(numberOf(plain(QStringLiteral("q_.c0"), p.columns[0].type)), p.sql);
             }
             Typed out = value;
             out.sql = QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), list);
-            out.type = dbBoolean;
+            out.type = mdb::dbBoolean;
             out.predicate = true;
             return out;
         }
@@ -490,7 +490,7 @@ private:
             const Part p = bindQuery(*e.query, &scope, false);
             Typed out;
             out.sql = QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), p.sql);
-            out.type = dbBoolean;
+            out.type = mdb::dbBoolean;
             out.predicate = true;
             return out;
         }
@@ -503,7 +503,7 @@ private:
             out.sql = e.quantifier == u"ALL"
                           ? QStringLiteral("(NOT EXISTS (SELECT 1 FROM (%1) AS q_ WHERE NOT %2))").arg(p.sql, test.sql)
                           : QStringLiteral("(EXISTS (SELECT 1 FROM (%1) AS q_ WHERE %2))").arg(p.sql, test.sql);
-            out.type = dbBoolean;
+            out.type = mdb::dbBoolean;
             out.predicate = true;
             return out;
         }
@@ -616,4 +616,4 @@ Result<BoundStatement> bind(const Statement& statement, Catalog& catalog, const 
     }
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 // A grouping the engine does itself, in a hash table, rather than have SQLite sort every row
 // by its group: SQLite streams `rowsSql`, whose columns are the group keys and then the
@@ -65,4 +65,4 @@ struct BindOptions {
 // grouping and types as the engine does, and writes the SQLite statement.
 Result<BoundStatement> bind(const Statement& statement, Catalog& catalog, const BindOptions& options);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

@@ -12,13 +12,13 @@
 #include <memory>
 #include <optional>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 // What the SQL engine needs to know of a database's tables and stored queries. The database
 // layer answers for real files; tests answer from memory.
 struct ColumnDef {
     QString name;
-    TypeCode type = dbText;
+    mdb::TypeCode type = mdb::dbText;
 };
 
 struct TableDef {
@@ -33,7 +33,7 @@ public:
     // Moves to the next row (the first, on the first call); false after the last.
     virtual Result<bool> next() = 0;
     // A field of the current row, by column position.
-    virtual const Value& value(int column) = 0;
+    virtual const mdb::Value& value(int column) = 0;
 };
 
 class Catalog {
@@ -48,4 +48,4 @@ public:
     virtual Result<std::unique_ptr<RowCursor>> rows(const QString& table) = 0;
 };
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

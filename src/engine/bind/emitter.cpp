@@ -13,13 +13,13 @@
 #include <cmath>
 #include <optional>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 namespace {
 
-bool isBooleanLike(const Typed& e) { return e.predicate || e.type == dbBoolean || e.type == kNullType; }
+bool isBooleanLike(const Typed& e) { return e.predicate || e.type == mdb::dbBoolean || e.type == kNullType; }
 
-Typed merged(QString sql, TypeCode type, std::initializer_list<const Typed*> parts, bool predicate = false) {
+Typed merged(QString sql, mdb::TypeCode type, std::initializer_list<const Typed*> parts, bool predicate = false) {
     Typed out;
     out.sql = std::move(sql);
     out.type = type;
@@ -31,7 +31,7 @@ Typed merged(QString sql, TypeCode type, std::initializer_list<const Typed*> par
     return out;
 }
 
-Typed mergedAll(QString sql, TypeCode type, const std::vector<Typed>& parts, bool predicate = false) {
+Typed mergedAll(QString sql, mdb::TypeCode type, const std::vector<Typed>& parts, bool predicate = false) {
     Typed out;
     out.sql = std::move(sql);
     out.type = type;
@@ -49,13 +49,13 @@ QString dateOf(const Typed& e) {
 }
 
 bool isWhole(const Typed& e) {
-    return e.predicate || e.type == dbBoolean || e.type == dbByte || e.type == dbInteger || e.type == dbLong;
+    return e.predicate || e.type == mdb::dbBoolean || e.type == mdb::dbByte || e.type == mdb::dbInteger || e.type == mdb::dbLong;
 }
 
 // Compared with Currency without passing through a double: Currency itself, whole numbers and
 // literals that the type holds exactly. Null compares as Null either way.
 bool exactAsCurrency(const Typed& e) {
-    return e.type == dbCurrency || e.type == kNullType || e.exactCurrency || isWhole(e);
+    return e.type == mdb::dbCurrency || e.type == kNullType || e.exactCurrency || isWhole(e);
 }
 
 // Operands compared with each other are all read in ten-thousandths when one is Currency and
@@ -64,55 +64,55 @@ bool comparedAsCurrency(const std::vector<const Typed*>& operands) {
     bool any = false;
     for (const Typed* e : operands) {
         if (!exactAsCurrency(*e)) return false;
-        any = any || e->type == dbCurrency;
+        any = any || e->type == mdb::dbCurrency;
     }
     return any;
 }
 
 QString comparedForm(const Typed& e, bool asCurrency) {
     if (asCurrency) return currencyOf(e);
-    if (e.type == dbCurrency) return numberOf(e);
+    if (e.type == mdb::dbCurrency) return numberOf(e);
     return valueOf(e);
 }
 
-int rank(TypeCode t) {
+int rank(mdb::TypeCode t) {
     switch (t) {
-    case dbBoolean: return 1;
-    case dbByte: return 2;
-    case dbInteger: return 3;
-    case dbLong: return 4;
-    case dbCurrency: return 5;
-    case dbSingle: return 6;
-    case dbDouble: return 7;
-    case dbDate: return 8;
+    case mdb::dbBoolean: return 1;
+    case mdb::dbByte: return 2;
+    case mdb::dbInteger: return 3;
+    case mdb::dbLong: return 4;
+    case mdb::dbCurrency: return 5;
+    case mdb::dbSingle: return 6;
+    case mdb::dbDouble: return 7;
+    case mdb::dbDate: return 8;
     default: return 7;  // text read as a number
     }
 }
 
-TypeCode arithmeticType(TypeCode a, TypeCode b, const QString& op) {
+mdb::TypeCode arithmeticType(mdb::TypeCode a, mdb::TypeCode b, const QString& op) {
     if (a == kNullType) a = b;
     if (b == kNullType) b = a;
-    if (a == kNullType) return dbLong;
-    if (a == dbDate || b == dbDate) {
-        if (op == u"+") return dbDate;
-        if (op == u"-") return (a == dbDate && b == dbDate) ? dbDouble : dbDate;
-        return dbDouble;
+    if (a == kNullType) return mdb::dbLong;
+    if (a == mdb::dbDate || b == mdb::dbDate) {
+        if (op == u"+") return mdb::dbDate;
+        if (op == u"-") return (a == mdb::dbDate && b == mdb::dbDate) ? mdb::dbDouble : mdb::dbDate;
+        return mdb::dbDouble;
     }
-    if (isText(a) || isText(b) || a == dbDouble || b == dbDouble) return dbDouble;
-    if (a == dbSingle || b == dbSingle) {
-        const TypeCode other = a == dbSingle ? b : a;
-        return (other == dbLong || other == dbCurrency) ? dbDouble : dbSingle;
+    if (isText(a) || isText(b) || a == mdb::dbDouble || b == mdb::dbDouble) return mdb::dbDouble;
+    if (a == mdb::dbSingle || b == mdb::dbSingle) {
+        const mdb::TypeCode other = a == mdb::dbSingle ? b : a;
+        return (other == mdb::dbLong || other == mdb::dbCurrency) ? mdb::dbDouble : mdb::dbSingle;
     }
-    if (a == dbCurrency || b == dbCurrency) return dbCurrency;
-    return dbLong;
+    if (a == mdb::dbCurrency || b == mdb::dbCurrency) return mdb::dbCurrency;
+    return mdb::dbLong;
 }
 
 // + - * of whole numbers are SQLite's own, which go over to a double rather than overflow;
 // over doubles and dates the engine's functions report an overflow.
-QString arithmetic(const QString& op, TypeCode type, const QString& a, const QString& b) {
+QString arithmetic(const QString& op, mdb::TypeCode type, const QString& a, const QString& b) {
     const char* name = nullptr;
-    if (type == dbDate) name = op == u"+" ? "jet_date_add" : "jet_date_sub";
-    else if (type == dbDouble || type == dbSingle) name = op == u"+" ? "jet_add" : op == u"-" ? "jet_sub" : "jet_mul";
+    if (type == mdb::dbDate) name = op == u"+" ? "jet_date_add" : "jet_date_sub";
+    else if (type == mdb::dbDouble || type == mdb::dbSingle) name = op == u"+" ? "jet_add" : op == u"-" ? "jet_sub" : "jet_mul";
     if (!name) return QStringLiteral("(%1 %2 %3)").arg(a, op, b);
     return QStringLiteral("%1(%2, %3)").arg(QLatin1String(name), a, b);
 }
@@ -123,11 +123,11 @@ Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, b
     if (l.type == kNullType || r.type == kNullType) return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
     const bool lt = isText(l.type), rt = isText(r.type);
     if (lt && rt) return std::pair{valueOf(l), withCollation(valueOf(r))};
-    if (lt && r.type == dbDate) return std::pair{dateOf(l), valueOf(r)};
-    if (rt && l.type == dbDate) return std::pair{valueOf(l), dateOf(r)};
+    if (lt && r.type == mdb::dbDate) return std::pair{dateOf(l), valueOf(r)};
+    if (rt && l.type == mdb::dbDate) return std::pair{valueOf(l), dateOf(r)};
     if (lt != rt) {
-        const bool binaryL = l.type == dbLongBinary || l.type == dbBinary;
-        const bool binaryR = r.type == dbLongBinary || r.type == dbBinary;
+        const bool binaryL = l.type == mdb::dbLongBinary || l.type == mdb::dbBinary;
+        const bool binaryR = r.type == mdb::dbLongBinary || r.type == mdb::dbBinary;
         if (!binaryL && !binaryR) return criteriaTypeMismatch(where);
     }
     return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
@@ -139,29 +139,29 @@ QString withCollation(QStringView sql) {
     return QStringLiteral("%1 COLLATE %2").arg(sql, QLatin1StringView(kCollation));
 }
 
-bool isText(TypeCode type) { return type == dbText || type == dbMemo; }
+bool isText(mdb::TypeCode type) { return type == mdb::dbText || type == mdb::dbMemo; }
 
-bool isNumeric(TypeCode type) { return type >= dbBoolean && type <= dbDate; }
+bool isNumeric(mdb::TypeCode type) { return type >= mdb::dbBoolean && type <= mdb::dbDate; }
 
-QString sqlTypeName(TypeCode type) {
+QString sqlTypeName(mdb::TypeCode type) {
     switch (type) {
-    case dbBoolean:
-    case dbByte:
-    case dbInteger:
-    case dbLong:
-    case dbCurrency: return QStringLiteral("INTEGER");
-    case dbSingle:
-    case dbDouble:
-    case dbDate:
+    case mdb::dbBoolean:
+    case mdb::dbByte:
+    case mdb::dbInteger:
+    case mdb::dbLong:
+    case mdb::dbCurrency: return QStringLiteral("INTEGER");
+    case mdb::dbSingle:
+    case mdb::dbDouble:
+    case mdb::dbDate:
     case 16: return QStringLiteral("REAL");
-    case dbText:
-    case dbMemo:
+    case mdb::dbText:
+    case mdb::dbMemo:
     case 15: return withCollation(u"TEXT");
     default: return QStringLiteral("BLOB");
     }
 }
 
-Typed plain(QString sql, TypeCode type) {
+Typed plain(QString sql, mdb::TypeCode type) {
     Typed t;
     t.sql = std::move(sql);
     t.type = type;
@@ -193,61 +193,61 @@ QString collatedOf(const Typed& e) {
 
 QString numberOf(const Typed& e) {
     if (isText(e.type)) return QStringLiteral("jet_num(%1)").arg(e.sql);
-    if (e.type == dbCurrency) return QStringLiteral("(%1 / %2.0)").arg(e.sql).arg(kCurrencyScale);
+    if (e.type == mdb::dbCurrency) return QStringLiteral("(%1 / %2.0)").arg(e.sql).arg(kCurrencyScale);
     return valueOf(e);
 }
 
 QString currencyOf(const Typed& e) {
-    if (e.type == dbCurrency || e.type == kNullType) return e.sql;
+    if (e.type == mdb::dbCurrency || e.type == kNullType) return e.sql;
     if (e.exactCurrency) return QString::number(e.exactCurrency->scaled);
     if (isWhole(e)) return QStringLiteral("(%1 * %2)").arg(valueOf(e)).arg(kCurrencyScale);
     return QStringLiteral("jet_ccur(%1)").arg(numberOf(e));
 }
 
-QString convertedTo(const Typed& e, TypeCode type) {
+QString convertedTo(const Typed& e, mdb::TypeCode type) {
     if (isText(type)) return textOf(e);
-    if (type == dbCurrency) return currencyOf(e);
-    if (type == dbDate) return dateOf(e);
+    if (type == mdb::dbCurrency) return currencyOf(e);
+    if (type == mdb::dbDate) return dateOf(e);
     if (isNumeric(type)) return numberOf(e);
     return valueOf(e);
 }
 
-TypeCode commonType(const std::vector<TypeCode>& types) {
-    TypeCode out = kNullType;
-    for (TypeCode t : types) {
+mdb::TypeCode commonType(const std::vector<mdb::TypeCode>& types) {
+    mdb::TypeCode out = kNullType;
+    for (mdb::TypeCode t : types) {
         if (t == kNullType) continue;
         if (out == kNullType || out == t) {
             out = t;
         } else if (isText(out) || isText(t)) {
-            out = (out == dbMemo || t == dbMemo) ? dbMemo : dbText;
+            out = (out == mdb::dbMemo || t == mdb::dbMemo) ? mdb::dbMemo : mdb::dbText;
         } else if (isNumeric(out) && isNumeric(t)) {
-            if (out == dbDate || t == dbDate) out = dbDouble;
-            else if ((out == dbCurrency) != (t == dbCurrency) && std::max(rank(out), rank(t)) < rank(dbCurrency))
-                out = dbCurrency;
+            if (out == mdb::dbDate || t == mdb::dbDate) out = mdb::dbDouble;
+            else if ((out == mdb::dbCurrency) != (t == mdb::dbCurrency) && std::max(rank(out), rank(t)) < rank(mdb::dbCurrency))
+                out = mdb::dbCurrency;
             else out = rank(out) >= rank(t) ? out : t;
         } else {
-            out = dbText;
+            out = mdb::dbText;
         }
     }
     return out;
 }
 
-Typed literal(const Value& value, QStringView text) {
+Typed literal(const mdb::Value& value, QStringView text) {
     Typed out;
     if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value)) out.exactCurrency = exactCurrency(text);
-    out.sql = sqlite::sqlLiteral(value);
+    out.sql = sqlLiteral(value);
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>) out.type = kNullType;
-            else if constexpr (std::is_same_v<T, bool>) out.type = dbBoolean;
+            else if constexpr (std::is_same_v<T, bool>) out.type = mdb::dbBoolean;
             else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
-                out.type = dbLong;
-            else if constexpr (std::is_same_v<T, Currency>) out.type = dbCurrency;
-            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) out.type = dbDouble;
-            else if constexpr (std::is_same_v<T, DateTime>) out.type = dbDate;
-            else if constexpr (std::is_same_v<T, QString>) out.type = dbText;
-            else out.type = dbLongBinary;
+                out.type = mdb::dbLong;
+            else if constexpr (std::is_same_v<T, Currency>) out.type = mdb::dbCurrency;
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) out.type = mdb::dbDouble;
+            else if constexpr (std::is_same_v<T, mdb::DateTime>) out.type = mdb::dbDate;
+            else if constexpr (std::is_same_v<T, QString>) out.type = mdb::dbText;
+            else out.type = mdb::dbLongBinary;
         },
         value);
     return out;
@@ -255,15 +255,15 @@ Typed literal(const Value& value, QStringView text) {
 
 Result<Typed> unary(const QString& op, Typed e, const QString& where) {
     if (op == u"NOT") {
-        if (isBooleanLike(e)) return merged(QStringLiteral("(NOT %1)").arg(truthOf(e)), dbBoolean, {&e}, true);
+        if (isBooleanLike(e)) return merged(QStringLiteral("(NOT %1)").arg(truthOf(e)), mdb::dbBoolean, {&e}, true);
         if (isText(e.type)) return criteriaTypeMismatch(where);
-        return merged(QStringLiteral("(~%1)").arg(numberOf(e)), dbLong, {&e});
+        return merged(QStringLiteral("(~%1)").arg(numberOf(e)), mdb::dbLong, {&e});
     }
     if (op == u"+") return e;
-    TypeCode type = e.type;
-    if (type == dbBoolean || type == dbByte) type = dbInteger;
-    if (isText(type)) type = dbDouble;
-    if (type == dbCurrency) return merged(QStringLiteral("jet_cur_sub(0, %1)").arg(e.sql), type, {&e});
+    mdb::TypeCode type = e.type;
+    if (type == mdb::dbBoolean || type == mdb::dbByte) type = mdb::dbInteger;
+    if (isText(type)) type = mdb::dbDouble;
+    if (type == mdb::dbCurrency) return merged(QStringLiteral("jet_cur_sub(0, %1)").arg(e.sql), type, {&e});
     Typed out = merged(QStringLiteral("(-%1)").arg(numberOf(e)), type, {&e});
     if (e.exactCurrency) out.exactCurrency = currencyDifference(Currency{}, *e.exactCurrency);
     return out;
@@ -273,10 +273,10 @@ Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) 
     if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
         auto operands = comparable(l, r, comparedAsCurrency({&l, &r}), where);
         if (!operands.ok()) return operands.error();
-        return merged(QStringLiteral("(%1 %2 %3)").arg(operands->first, op, operands->second), dbBoolean, {&l, &r}, true);
+        return merged(QStringLiteral("(%1 %2 %3)").arg(operands->first, op, operands->second), mdb::dbBoolean, {&l, &r}, true);
     }
     if (op == u"&") {
-        const TypeCode type = (l.type == dbMemo || r.type == dbMemo) ? dbMemo : dbText;
+        const mdb::TypeCode type = (l.type == mdb::dbMemo || r.type == mdb::dbMemo) ? mdb::dbMemo : mdb::dbText;
         return merged(QStringLiteral("jet_cat(%1, %2)").arg(textOf(l), textOf(r)), type, {&l, &r});
     }
     if (op == u"AND" || op == u"OR" || op == u"XOR" || op == u"EQV" || op == u"IMP") {
@@ -288,7 +288,7 @@ Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) 
             else if (op == u"XOR") sql = QStringLiteral("((%1) <> (%2))").arg(a, b);
             else if (op == u"EQV") sql = QStringLiteral("((%1) = (%2))").arg(a, b);
             else sql = QStringLiteral("((NOT %1) OR %2)").arg(a, b);
-            return merged(sql, dbBoolean, {&l, &r}, true);
+            return merged(sql, mdb::dbBoolean, {&l, &r}, true);
         }
         const QString a = numberOf(l), b = numberOf(r);
         QString sql;
@@ -297,29 +297,29 @@ Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) 
         else if (op == u"XOR") sql = QStringLiteral("((%1 | %2) - (%1 & %2))").arg(a, b);
         else if (op == u"EQV") sql = QStringLiteral("(~((%1 | %2) - (%1 & %2)))").arg(a, b);
         else sql = QStringLiteral("((~%1) | %2)").arg(a, b);
-        return merged(sql, dbLong, {&l, &r});
+        return merged(sql, mdb::dbLong, {&l, &r});
     }
     if (op == u"+" && isText(l.type) && isText(r.type))
-        return merged(QStringLiteral("(%1 || %2)").arg(l.sql, r.sql), dbText, {&l, &r});
+        return merged(QStringLiteral("(%1 || %2)").arg(l.sql, r.sql), mdb::dbText, {&l, &r});
     const QString a = numberOf(l), b = numberOf(r);
     if (op == u"+" || op == u"-" || op == u"*") {
-        const TypeCode type = arithmeticType(l.type, r.type, op);
-        if (type == dbCurrency) {
+        const mdb::TypeCode type = arithmeticType(l.type, r.type, op);
+        if (type == mdb::dbCurrency) {
             const char* name = op == u"+" ? "jet_cur_add" : op == u"-" ? "jet_cur_sub" : "jet_cur_mul";
             return merged(QStringLiteral("%1(%2, %3)").arg(QLatin1String(name), currencyOf(l), currencyOf(r)), type, {&l, &r});
         }
         return merged(arithmetic(op, type, a, b), type, {&l, &r});
     }
-    if (op == u"/") return merged(QStringLiteral("jet_div(%1, %2)").arg(a, b), dbDouble, {&l, &r});
-    if (op == u"\\") return merged(QStringLiteral("jet_idiv(%1, %2)").arg(a, b), dbLong, {&l, &r});
-    if (op == u"MOD") return merged(QStringLiteral("jet_mod(%1, %2)").arg(a, b), dbLong, {&l, &r});
-    if (op == u"^") return merged(QStringLiteral("jet_pow(%1, %2)").arg(a, b), dbDouble, {&l, &r});
+    if (op == u"/") return merged(QStringLiteral("jet_div(%1, %2)").arg(a, b), mdb::dbDouble, {&l, &r});
+    if (op == u"\\") return merged(QStringLiteral("jet_idiv(%1, %2)").arg(a, b), mdb::dbLong, {&l, &r});
+    if (op == u"MOD") return merged(QStringLiteral("jet_mod(%1, %2)").arg(a, b), mdb::dbLong, {&l, &r});
+    if (op == u"^") return merged(QStringLiteral("jet_pow(%1, %2)").arg(a, b), mdb::dbDouble, {&l, &r});
     return syntaxInExpression(where);
 }
 
 Typed like(Typed value, Typed pattern, bool negated) {
     const QString sql = QStringLiteral("jet_like(%1, %2)").arg(textOf(value), textOf(pattern));
-    return merged(negated ? QStringLiteral("(NOT %1)").arg(sql) : sql, dbBoolean, {&value, &pattern}, true);
+    return merged(negated ? QStringLiteral("(NOT %1)").arg(sql) : sql, mdb::dbBoolean, {&value, &pattern}, true);
 }
 
 namespace {
@@ -350,7 +350,7 @@ Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QS
                   .arg(lo->first, no, *lowNumber <= *highNumber ? lo->second : hi->second,
                        *lowNumber <= *highNumber ? hi->second : lo->second)
             : QStringLiteral("(%1 %2BETWEEN min(%3, %4) AND max(%3, %4))").arg(lo->first, no, lo->second, hi->second);
-    return merged(sql, dbBoolean, {&value, &low, &high}, true);
+    return merged(sql, mdb::dbBoolean, {&value, &low, &high}, true);
 }
 
 Result<Typed> inList(Typed value, std::vector<Typed> items, bool negated, const QString& where) {
@@ -367,14 +367,14 @@ Result<Typed> inList(Typed value, std::vector<Typed> items, bool negated, const 
     }
     if (isText(value.type)) left = collatedOf(value);
     Typed out = mergedAll(QStringLiteral("(%1 %2IN (%3))").arg(left, negated ? QStringLiteral("NOT ") : QString(), parts.join(u", ")),
-                          dbBoolean, items, true);
+                          mdb::dbBoolean, items, true);
     out.aggregate = out.aggregate || value.aggregate;
     out.free += value.free;
     return out;
 }
 
 Typed isNull(Typed value, bool negated) {
-    return merged(QStringLiteral("(%1 IS %2NULL)").arg(valueOf(value), negated ? QStringLiteral("NOT ") : QString()), dbBoolean,
+    return merged(QStringLiteral("(%1 IS %2NULL)").arg(valueOf(value), negated ? QStringLiteral("NOT ") : QString()), mdb::dbBoolean,
                   {&value}, true);
 }
 
@@ -391,29 +391,29 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
     out.aggregate = true;
     if (name == u"COUNT") {
         out.sql = star ? QStringLiteral("count(*)") : QStringLiteral("count(%1)").arg(valueOf(arg));
-        out.type = dbLong;
+        out.type = mdb::dbLong;
         out.call = star ? AggregateCall{AggregateCall::CountAll, QString()} : AggregateCall{AggregateCall::Count, valueOf(arg)};
         return out;
     }
     if (star) return syntaxInExpression(where);
     const QString v = valueOf(arg);
     if (name == u"SUM") {
-        if (arg.type == dbCurrency) {
+        if (arg.type == mdb::dbCurrency) {
             out.sql = QStringLiteral("jet_sum_currency(%1)").arg(v);
-            out.type = dbCurrency;
+            out.type = mdb::dbCurrency;
             out.call = AggregateCall{AggregateCall::SumCurrency, v};
-        } else if (arg.type == dbDate) {
+        } else if (arg.type == mdb::dbDate) {
             out.sql = QStringLiteral("jet_sum_date(%1)").arg(v);
-            out.type = dbDate;
+            out.type = mdb::dbDate;
             out.call = AggregateCall{AggregateCall::SumDate, v};
         } else {
             out.sql = QStringLiteral("jet_sum(%1)").arg(numberOf(arg));
-            out.type = dbDouble;
+            out.type = mdb::dbDouble;
             out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
         }
     } else if (name == u"AVG") {
-        out.type = arg.type == dbDate ? dbDate : arg.type == dbCurrency ? dbCurrency : dbDouble;
-        if (out.type == dbCurrency) {
+        out.type = arg.type == mdb::dbDate ? mdb::dbDate : arg.type == mdb::dbCurrency ? mdb::dbCurrency : mdb::dbDouble;
+        if (out.type == mdb::dbCurrency) {
             out.sql = QStringLiteral("jet_cur_div(jet_sum_currency(%1), count(%1))").arg(v);
         } else {
             out.sql = QStringLiteral("jet_avg(%1)").arg(numberOf(arg));
@@ -421,15 +421,15 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
         }
     } else if (name == u"MAX" || name == u"MIN") {
         out.sql = QStringLiteral("jet_%1(%2, %3)").arg(name.toLower(), v, isText(arg.type) ? QStringLiteral("1") : QStringLiteral("0"));
-        out.type = arg.predicate ? dbBoolean : arg.type;
+        out.type = arg.predicate ? mdb::dbBoolean : arg.type;
         out.call = AggregateCall{name == u"MAX" ? AggregateCall::Max : AggregateCall::Min, v, isText(arg.type)};
     } else if (name == u"FIRST" || name == u"LAST") {
         out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), v);
-        out.type = arg.predicate ? dbBoolean : arg.type;
+        out.type = arg.predicate ? mdb::dbBoolean : arg.type;
         out.call = AggregateCall{name == u"FIRST" ? AggregateCall::First : AggregateCall::Last, v};
     } else {
         out.sql = QStringLiteral("jet_%1(%2)").arg(name.toLower(), numberOf(arg));
-        out.type = dbDouble;
+        out.type = mdb::dbDouble;
     }
     return out;
 }
@@ -451,28 +451,28 @@ Typed call(FunctionContext& c) {
     for (size_t i = 0; i < c.args.size(); ++i) {
         if (qsizetype(i) < kinds.size()) kind = kinds[i].toLatin1();
         const Typed& a = c.args[i];
-        parts.append(kind == 't' ? textOf(a) : kind == 'n' || a.type == dbCurrency ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
+        parts.append(kind == 't' ? textOf(a) : kind == 'n' || a.type == mdb::dbCurrency ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
     }
     return mergedAll(QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", ")), c.function.result, c.args);
 }
 
 // The argument's own type, with text read as a number (Int, Fix, Abs, Round).
 Typed keepingNumberType(FunctionContext& c, bool keepsDates) {
-    TypeCode type = c.args[0].type;
-    if (!isNumeric(type) || type == dbBoolean) type = type == kNullType ? kNullType : dbDouble;
-    if (type == dbDate && !keepsDates) type = dbDouble;
+    mdb::TypeCode type = c.args[0].type;
+    if (!isNumeric(type) || type == mdb::dbBoolean) type = type == kNullType ? kNullType : mdb::dbDouble;
+    if (type == mdb::dbDate && !keepsDates) type = mdb::dbDouble;
     QStringList parts;
     for (const Typed& a : c.args) parts.append(numberOf(a));
     const QString sql = QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", "));
-    return mergedAll(type == dbCurrency ? QStringLiteral("jet_ccur(%1)").arg(sql) : sql, type, c.args);
+    return mergedAll(type == mdb::dbCurrency ? QStringLiteral("jet_ccur(%1)").arg(sql) : sql, type, c.args);
 }
 
 Typed constant(FunctionContext& c, double days) {
-    return mergedAll(sqlite::sqlLiteral(DateTime{days}), c.function.result, c.args);
+    return mergedAll(sqlLiteral(mdb::DateTime{days}), c.function.result, c.args);
 }
 
 Typed iif(FunctionContext& c) {
-    const TypeCode type = commonType({c.args[1].type, c.args[2].type});
+    const mdb::TypeCode type = commonType({c.args[1].type, c.args[2].type});
     return mergedAll(QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
                          .arg(truthOf(c.args[0]), convertedTo(c.args[1], type), convertedTo(c.args[2], type)),
                      type, c.args);
@@ -480,21 +480,21 @@ Typed iif(FunctionContext& c) {
 
 Typed nz(FunctionContext& c) {
     if (c.args.size() == 1) {
-        const TypeCode type = c.args[0].type;
+        const mdb::TypeCode type = c.args[0].type;
         const QString fallback = isText(type) || type == kNullType ? QStringLiteral("''") : QStringLiteral("0");
         return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(valueOf(c.args[0]), fallback),
-                         type == kNullType ? dbText : type, c.args);
+                         type == kNullType ? mdb::dbText : type, c.args);
     }
-    const TypeCode type = commonType({c.args[0].type, c.args[1].type});
+    const mdb::TypeCode type = commonType({c.args[0].type, c.args[1].type});
     return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(convertedTo(c.args[0], type), convertedTo(c.args[1], type)),
                      type, c.args);
 }
 
 Result<Typed> switchOf(FunctionContext& c) {
     if (c.args.size() % 2 != 0) return syntaxInExpression(c.where);
-    std::vector<TypeCode> types;
+    std::vector<mdb::TypeCode> types;
     for (size_t i = 1; i < c.args.size(); i += 2) types.push_back(c.args[i].type);
-    const TypeCode type = commonType(types);
+    const mdb::TypeCode type = commonType(types);
     QString sql = QStringLiteral("(CASE");
     for (size_t i = 0; i < c.args.size(); i += 2)
         sql += QStringLiteral(" WHEN %1 THEN %2").arg(truthOf(c.args[i]), convertedTo(c.args[i + 1], type));
@@ -502,9 +502,9 @@ Result<Typed> switchOf(FunctionContext& c) {
 }
 
 Typed choose(FunctionContext& c) {
-    std::vector<TypeCode> types;
+    std::vector<mdb::TypeCode> types;
     for (size_t i = 1; i < c.args.size(); ++i) types.push_back(c.args[i].type);
-    const TypeCode type = commonType(types);
+    const mdb::TypeCode type = commonType(types);
     QString sql = QStringLiteral("(CASE jet_fix(%1)").arg(numberOf(c.args[0]));
     for (size_t i = 1; i < c.args.size(); ++i)
         sql += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(convertedTo(c.args[i], type));
@@ -514,7 +514,7 @@ Typed choose(FunctionContext& c) {
 Typed format(FunctionContext& c) {
     const Typed& v = c.args[0];
     const QString format = c.args.size() > 1 ? textOf(c.args[1]) : QStringLiteral("''");
-    const QString value = v.type == dbCurrency ? numberOf(v) : valueOf(v);
+    const QString value = v.type == mdb::dbCurrency ? numberOf(v) : valueOf(v);
     return mergedAll(QStringLiteral("%1(%2, %3, %4)").arg(sqliteName(c.function), value).arg(v.type).arg(format),
                      c.function.result, c.args);
 }
@@ -566,4 +566,4 @@ std::optional<Result<Typed>> function(const QString& name, std::vector<Typed> ar
     return write(context);
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

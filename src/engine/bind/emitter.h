@@ -11,19 +11,19 @@
 #include <optional>
 #include <vector>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 // The type of the Null literal and of parameters: it takes the type of whatever it meets.
-inline constexpr TypeCode kNullType = 0;
+inline constexpr mdb::TypeCode kNullType = 0;
 
 // The name under which the engine's text comparison is registered in SQLite.
 inline constexpr const char* kCollation = "JET";
 // The SQL followed by COLLATE and that name.
 QString withCollation(QStringView sql);
 
-bool isText(TypeCode type);
-bool isNumeric(TypeCode type);
-QString sqlTypeName(TypeCode type);
+bool isText(mdb::TypeCode type);
+bool isNumeric(mdb::TypeCode type);
+QString sqlTypeName(mdb::TypeCode type);
 
 // A bare aggregate over one argument in a form the engine can also compute outside SQLite
 // (see HashGrouping).
@@ -38,7 +38,7 @@ struct AggregateCall {
 // SQLite truth (1/0/Null) that still has to become the engine's -1/0 when used as a value.
 struct Typed {
     QString sql;
-    TypeCode type = kNullType;
+    mdb::TypeCode type = kNullType;
     bool predicate = false;
     bool aggregate = false;  // holds an aggregate function
     QStringList free;         // columns used outside any aggregate, for the grouping check
@@ -49,7 +49,7 @@ struct Typed {
 };
 
 // A value of a known type with nothing more to it: a column, a parameter.
-Typed plain(QString sql, TypeCode type);
+Typed plain(QString sql, mdb::TypeCode type);
 
 // The forms a bound expression is written in, by where it stands. Currency is carried in
 // SQLite as its whole number of ten-thousandths, so that it stays exact; it becomes a
@@ -62,7 +62,7 @@ QString numberOf(const Typed& e);     // a number as arithmetic reads it: text c
 QString currencyOf(const Typed& e);   // a Currency amount in ten-thousandths
 
 // `text` is the literal as written, for a number that Currency holds exactly.
-Typed literal(const Value& value, QStringView text = {});
+Typed literal(const mdb::Value& value, QStringView text = {});
 
 // Operators and built-in functions of Jet SQL over bound operands. `where` is the text of the
 // expression, for messages.
@@ -80,8 +80,8 @@ Result<Typed> aggregate(const QString& name, Typed argument, bool star, const QS
 std::optional<Result<Typed>> function(const QString& name, std::vector<Typed> args, double now, const QString& where);
 
 // Several branches of one value (IIf, Nz, Switch, a union column): the common type.
-TypeCode commonType(const std::vector<TypeCode>& types);
+mdb::TypeCode commonType(const std::vector<mdb::TypeCode>& types);
 // A value converted so that it has the common type's form in SQLite.
-QString convertedTo(const Typed& e, TypeCode type);
+QString convertedTo(const Typed& e, mdb::TypeCode type);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 namespace {
 
@@ -127,4 +127,4 @@ Result<double> timeSerial(double hour, double minute, double second) {
     return (*h * 3600.0 + *m * 60.0 + *s) / 86400.0;
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

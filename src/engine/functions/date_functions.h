@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 // The engine's date functions over day counts, which the caller has checked are dates. An
 // interval is one of yyyy q m y d w ww h n s; an unknown interval gives nothing, which the
@@ -23,4 +23,4 @@ Result<double> timeSerial(double hour, double minute, double second);
 // 1 = Sunday, unless firstDayOfWeek (1 Sunday .. 7 Saturday) says otherwise.
 int weekday(double days, int firstDayOfWeek);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

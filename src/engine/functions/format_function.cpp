@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 namespace {
 
@@ -293,12 +293,12 @@ bool isDateFormat(const QString& format) {
     return false;
 }
 
-Result<QString> formatNumber(double value, TypeCode type, const QString& format) {
+Result<QString> formatNumber(double value, mdb::TypeCode type, const QString& format) {
     if (!std::isfinite(value)) return overflow();
     const QString named = format.trimmed().toLower();
     if (format.isEmpty() || named == u"general number") {
-        if (type == dbDate) return generalDate(value);
-        if (type == dbBoolean) return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        if (type == mdb::dbDate) return generalDate(value);
+        if (type == mdb::dbBoolean) return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
         return numberText(value, significantDigits(type));
     }
     if (named == u"general date") return generalDate(value);
@@ -334,4 +334,4 @@ QString formatText(const QString& text, const QString& format) {
     return text;
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

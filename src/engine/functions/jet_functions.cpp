@@ -14,11 +14,9 @@
 #include <cmath>
 #include <limits>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 namespace {
-
-using namespace tolvik::db::jet;
 
 // ---- conversion functions
 
@@ -94,14 +92,14 @@ void jetTimevalue(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void jetFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    const TypeCode type = TypeCode(sqlite3_value_int(argv[1]));
+    const mdb::TypeCode type = mdb::TypeCode(sqlite3_value_int(argv[1]));
     const QString format = isNull(argv[2]) ? QString() : text(argv[2]);
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         const QString value = text(argv[0]);
         if (!format.isEmpty() && isDateFormat(format))
-            if (auto d = parseDateText(value)) return giveResult(ctx, formatNumber(*d, dbDate, format));
+            if (auto d = parseDateText(value)) return giveResult(ctx, formatNumber(*d, mdb::dbDate, format));
         if (!format.isEmpty() && !isDateFormat(format))
-            if (auto d = textToNumber(value)) return giveResult(ctx, formatNumber(*d, dbDouble, format));
+            if (auto d = textToNumber(value)) return giveResult(ctx, formatNumber(*d, mdb::dbDouble, format));
         return giveText(ctx, formatText(value, format));
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_null(ctx);
@@ -367,91 +365,81 @@ void jetIsnumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, yes ? -1 : 0);
 }
 
-}  // namespace
-
-}  // namespace tolvik::db::sqlite
-
-namespace tolvik::db::jet {
-
-namespace {
-
-using namespace tolvik::db::sqlite;
-
 const JetFunction kFunctions[] = {
     {"IIf", 3, 3, "", {}, Writing::IIf, nullptr},
     {"Nz", 1, 2, "", {}, Writing::Nz, nullptr},
-    {"IsNull", 1, 1, "", dbBoolean, Writing::IsNull, nullptr},
+    {"IsNull", 1, 1, "", mdb::dbBoolean, Writing::IsNull, nullptr},
     {"Switch", 2, 64, "", {}, Writing::Switch, nullptr},
     {"Choose", 2, 64, "", {}, Writing::Choose, nullptr},
-    {"Date", 0, 0, "", dbDate, Writing::Date, nullptr},
-    {"Now", 0, 0, "", dbDate, Writing::Now, nullptr},
-    {"Time", 0, 0, "", dbDate, Writing::Time, nullptr},
-    {"CStr", 1, 1, "", dbText, Writing::CStr, nullptr},
+    {"Date", 0, 0, "", mdb::dbDate, Writing::Date, nullptr},
+    {"Now", 0, 0, "", mdb::dbDate, Writing::Now, nullptr},
+    {"Time", 0, 0, "", mdb::dbDate, Writing::Time, nullptr},
+    {"CStr", 1, 1, "", mdb::dbText, Writing::CStr, nullptr},
     {"CVar", 1, 1, "", {}, Writing::CVar, nullptr},
-    {"CDate", 1, 1, "v", dbDate, Writing::Call, nullIn<jetCdate>},
-    {"CVDate", 1, 1, "v", dbDate, Writing::Call, nullIn<jetCdate>},
-    {"DateValue", 1, 1, "d", dbDate, Writing::Call, nullIn<jetDatevalue>},
-    {"TimeValue", 1, 1, "d", dbDate, Writing::Call, nullIn<jetTimevalue>},
-    {"CBool", 1, 1, "n", dbBoolean, Writing::Call, nullIn<jetCbool>},
-    {"CByte", 1, 1, "n", dbByte, Writing::Call, nullIn<jetCbyte>},
-    {"CInt", 1, 1, "n", dbInteger, Writing::Call, nullIn<jetCint>},
-    {"CLng", 1, 1, "n", dbLong, Writing::Call, nullIn<jetClng>},
-    {"CSng", 1, 1, "n", dbSingle, Writing::Call, nullIn<jetCsng>},
-    {"CDbl", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetCdbl>},
-    {"CCur", 1, 1, "n", dbCurrency, Writing::CCur, nullIn<jetCcur>},
-    {"Val", 1, 1, "t", dbDouble, Writing::Call, nullIn<jetVal>},
-    {"Str", 1, 1, "n", dbText, Writing::Call, nullIn<jetStr>},
-    {"Format", 1, 2, "", dbText, Writing::Format, jetFormat},
-    {"Left", 2, 2, "tn", dbText, Writing::Call, nullIn<jetLeft>},
-    {"Right", 2, 2, "tn", dbText, Writing::Call, nullIn<jetRight>},
-    {"Mid", 2, 3, "tn", dbText, Writing::Call, nullIn<jetMid>},
-    {"Len", 1, 1, "t", dbLong, Writing::Call, nullIn<jetLen>},
-    {"Trim", 1, 1, "t", dbText, Writing::Call, nullIn<jetTrim>},
-    {"LTrim", 1, 1, "t", dbText, Writing::Call, nullIn<jetLtrim>},
-    {"RTrim", 1, 1, "t", dbText, Writing::Call, nullIn<jetRtrim>},
-    {"UCase", 1, 1, "t", dbText, Writing::Call, nullIn<jetUcase>},
-    {"LCase", 1, 1, "t", dbText, Writing::Call, nullIn<jetLcase>},
-    {"InStr", 2, 4, "", dbLong, Writing::InStr, jetInstr},
-    {"InStrRev", 2, 4, "ttnn", dbLong, Writing::Call, jetInstrrev},
-    {"Replace", 3, 6, "tttn", dbText, Writing::Call, jetReplace},
-    {"Space", 1, 1, "n", dbText, Writing::Call, nullIn<jetSpace>},
-    {"String", 2, 2, "nt", dbText, Writing::Call, nullIn<jetString>},
-    {"StrReverse", 1, 1, "t", dbText, Writing::Call, nullIn<jetStrreverse>},
-    {"StrComp", 2, 3, "ttn", dbInteger, Writing::Call, jetStrcomp},
-    {"Chr", 1, 1, "n", dbText, Writing::Call, nullIn<jetChr>},
-    {"ChrW", 1, 1, "n", dbText, Writing::Call, nullIn<jetChr>},
-    {"Asc", 1, 1, "t", dbInteger, Writing::Call, nullIn<jetAsc>},
-    {"AscW", 1, 1, "t", dbInteger, Writing::Call, nullIn<jetAsc>},
-    {"Hex", 1, 1, "n", dbText, Writing::Call, nullIn<radixText<16>>},
-    {"Oct", 1, 1, "n", dbText, Writing::Call, nullIn<radixText<8>>},
+    {"CDate", 1, 1, "v", mdb::dbDate, Writing::Call, nullIn<jetCdate>},
+    {"CVDate", 1, 1, "v", mdb::dbDate, Writing::Call, nullIn<jetCdate>},
+    {"DateValue", 1, 1, "d", mdb::dbDate, Writing::Call, nullIn<jetDatevalue>},
+    {"TimeValue", 1, 1, "d", mdb::dbDate, Writing::Call, nullIn<jetTimevalue>},
+    {"CBool", 1, 1, "n", mdb::dbBoolean, Writing::Call, nullIn<jetCbool>},
+    {"CByte", 1, 1, "n", mdb::dbByte, Writing::Call, nullIn<jetCbyte>},
+    {"CInt", 1, 1, "n", mdb::dbInteger, Writing::Call, nullIn<jetCint>},
+    {"CLng", 1, 1, "n", mdb::dbLong, Writing::Call, nullIn<jetClng>},
+    {"CSng", 1, 1, "n", mdb::dbSingle, Writing::Call, nullIn<jetCsng>},
+    {"CDbl", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetCdbl>},
+    {"CCur", 1, 1, "n", mdb::dbCurrency, Writing::CCur, nullIn<jetCcur>},
+    {"Val", 1, 1, "t", mdb::dbDouble, Writing::Call, nullIn<jetVal>},
+    {"Str", 1, 1, "n", mdb::dbText, Writing::Call, nullIn<jetStr>},
+    {"Format", 1, 2, "", mdb::dbText, Writing::Format, jetFormat},
+    {"Left", 2, 2, "tn", mdb::dbText, Writing::Call, nullIn<jetLeft>},
+    {"Right", 2, 2, "tn", mdb::dbText, Writing::Call, nullIn<jetRight>},
+    {"Mid", 2, 3, "tn", mdb::dbText, Writing::Call, nullIn<jetMid>},
+    {"Len", 1, 1, "t", mdb::dbLong, Writing::Call, nullIn<jetLen>},
+    {"Trim", 1, 1, "t", mdb::dbText, Writing::Call, nullIn<jetTrim>},
+    {"LTrim", 1, 1, "t", mdb::dbText, Writing::Call, nullIn<jetLtrim>},
+    {"RTrim", 1, 1, "t", mdb::dbText, Writing::Call, nullIn<jetRtrim>},
+    {"UCase", 1, 1, "t", mdb::dbText, Writing::Call, nullIn<jetUcase>},
+    {"LCase", 1, 1, "t", mdb::dbText, Writing::Call, nullIn<jetLcase>},
+    {"InStr", 2, 4, "", mdb::dbLong, Writing::InStr, jetInstr},
+    {"InStrRev", 2, 4, "ttnn", mdb::dbLong, Writing::Call, jetInstrrev},
+    {"Replace", 3, 6, "tttn", mdb::dbText, Writing::Call, jetReplace},
+    {"Space", 1, 1, "n", mdb::dbText, Writing::Call, nullIn<jetSpace>},
+    {"String", 2, 2, "nt", mdb::dbText, Writing::Call, nullIn<jetString>},
+    {"StrReverse", 1, 1, "t", mdb::dbText, Writing::Call, nullIn<jetStrreverse>},
+    {"StrComp", 2, 3, "ttn", mdb::dbInteger, Writing::Call, jetStrcomp},
+    {"Chr", 1, 1, "n", mdb::dbText, Writing::Call, nullIn<jetChr>},
+    {"ChrW", 1, 1, "n", mdb::dbText, Writing::Call, nullIn<jetChr>},
+    {"Asc", 1, 1, "t", mdb::dbInteger, Writing::Call, nullIn<jetAsc>},
+    {"AscW", 1, 1, "t", mdb::dbInteger, Writing::Call, nullIn<jetAsc>},
+    {"Hex", 1, 1, "n", mdb::dbText, Writing::Call, nullIn<radixText<16>>},
+    {"Oct", 1, 1, "n", mdb::dbText, Writing::Call, nullIn<radixText<8>>},
     {"Int", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<wholePart<floorOf>>},
     {"Fix", 1, 1, "n", {}, Writing::KeepingNumberOrDateType, nullIn<wholePart<truncOf>>},
     {"Abs", 1, 1, "n", {}, Writing::KeepingNumberType, nullIn<jetAbs>},
     {"Round", 1, 2, "n", {}, Writing::KeepingNumberType, nullIn<jetRound>},
-    {"Sgn", 1, 1, "n", dbInteger, Writing::Call, nullIn<jetSgn>},
-    {"Sqr", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetSqr>},
-    {"Exp", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetExp>},
-    {"Log", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetLog>},
-    {"Sin", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetSin>},
-    {"Cos", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetCos>},
-    {"Tan", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetTan>},
-    {"Atn", 1, 1, "n", dbDouble, Writing::Call, nullIn<jetAtn>},
-    {"Year", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<yearOf>>},
-    {"Month", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<monthOf>>},
-    {"Day", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<dayOf>>},
-    {"Hour", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<hourOf>>},
-    {"Minute", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<minuteOf>>},
-    {"Second", 1, 1, "d", dbInteger, Writing::Call, nullIn<datePartFunction<secondOf>>},
-    {"Weekday", 1, 2, "dn", dbInteger, Writing::Call, nullIn<jetWeekday>},
-    {"DateAdd", 3, 3, "tnd", dbDate, Writing::Call, nullIn<jetDateadd>},
-    {"DateDiff", 3, 5, "tddn", dbLong, Writing::Call, jetDatediff},
-    {"DatePart", 2, 4, "tdn", dbInteger, Writing::Call, jetDatepart},
-    {"DateSerial", 3, 3, "n", dbDate, Writing::Call, nullIn<jetDateserial>},
-    {"TimeSerial", 3, 3, "n", dbDate, Writing::Call, nullIn<jetTimeserial>},
-    {"MonthName", 1, 2, "n", dbText, Writing::Call, nullIn<jetMonthname>},
-    {"WeekdayName", 1, 3, "n", dbText, Writing::Call, nullIn<jetWeekdayname>},
-    {"IsDate", 1, 1, "v", dbBoolean, Writing::Call, jetIsdate},
-    {"IsNumeric", 1, 1, "v", dbBoolean, Writing::Call, jetIsnumeric},
+    {"Sgn", 1, 1, "n", mdb::dbInteger, Writing::Call, nullIn<jetSgn>},
+    {"Sqr", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetSqr>},
+    {"Exp", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetExp>},
+    {"Log", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetLog>},
+    {"Sin", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetSin>},
+    {"Cos", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetCos>},
+    {"Tan", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetTan>},
+    {"Atn", 1, 1, "n", mdb::dbDouble, Writing::Call, nullIn<jetAtn>},
+    {"Year", 1, 1, "d", mdb::dbInteger, Writing::Call, nullIn<datePartFunction<yearOf>>},
+    {"Month", 1, 1, "d", mdb::dbInteger, Writing::Call, nullIn<datePartFunction<monthOf>>},
+    {"Day", 1, 1, "d", mdb::dbInteger, Writing::Call, nullIn<datePartFunction<dayOf>>},
+    {"Hour", 1, 1, "d", mdb::dbInteger, Writing::Call, nullIn<datePartFunction<hourOf>>},
+    {"Minute", 1, 1, "d", mdb::dbInteger, Writing::Call, nullIn<datePartFunction<minuteOf>>},
+    {"Second", 1, 1, "d", mdb::dbInteger, Writing::Call, nullIn<datePartFunction<secondOf>>},
+    {"Weekday", 1, 2, "dn", mdb::dbInteger, Writing::Call, nullIn<jetWeekday>},
+    {"DateAdd", 3, 3, "tnd", mdb::dbDate, Writing::Call, nullIn<jetDateadd>},
+    {"DateDiff", 3, 5, "tddn", mdb::dbLong, Writing::Call, jetDatediff},
+    {"DatePart", 2, 4, "tdn", mdb::dbInteger, Writing::Call, jetDatepart},
+    {"DateSerial", 3, 3, "n", mdb::dbDate, Writing::Call, nullIn<jetDateserial>},
+    {"TimeSerial", 3, 3, "n", mdb::dbDate, Writing::Call, nullIn<jetTimeserial>},
+    {"MonthName", 1, 2, "n", mdb::dbText, Writing::Call, nullIn<jetMonthname>},
+    {"WeekdayName", 1, 3, "n", mdb::dbText, Writing::Call, nullIn<jetWeekdayname>},
+    {"IsDate", 1, 1, "v", mdb::dbBoolean, Writing::Call, jetIsdate},
+    {"IsNumeric", 1, 1, "v", mdb::dbBoolean, Writing::Call, jetIsnumeric},
 };
 
 }  // namespace
@@ -469,4 +457,4 @@ QString sqliteName(const JetFunction& function) {
     return QStringLiteral("jet_") + QString::fromLatin1(function.name).toLower();
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

@@ -12,7 +12,7 @@
 
 #include <span>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 using SqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
@@ -32,7 +32,7 @@ struct JetFunction {
     // How each argument is passed, the last letter standing for the rest: t as text, n as a
     // number, d as a date, v as it is.
     const char* kinds;
-    TypeCode result;  // 0 where it follows the arguments
+    mdb::TypeCode result;  // 0 where it follows the arguments
     Writing writing;
     SqliteFunction implementation;  // null where the emitter's SQL needs none
 };
@@ -45,4 +45,4 @@ const JetFunction* findJetFunction(QStringView name);
 // jet_<name in lower case>: the name of its implementation in SQL.
 QString sqliteName(const JetFunction& function);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

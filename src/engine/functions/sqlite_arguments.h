@@ -13,7 +13,7 @@
 #include <cmath>
 #include <optional>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 inline bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
@@ -34,7 +34,7 @@ inline void fail(sqlite3_context* ctx, int number, const QString& message) {
 inline void fail(sqlite3_context* ctx, const Error& e) { fail(ctx, e.number, e.message); }
 
 inline void typeMismatch(sqlite3_context* ctx, const QString& what) {
-    fail(ctx, db::typeMismatch(what));
+    fail(ctx, tolvik::typeMismatch(what));
 }
 
 inline void giveCurrency(sqlite3_context* ctx, std::optional<Currency> amount) {
@@ -74,7 +74,7 @@ inline std::optional<double> numeric(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return number(v);
-    case SQLITE_TEXT: return jet::textToNumber(text(v));
+    case SQLITE_TEXT: return textToNumber(text(v));
     default: return std::nullopt;
     }
 }
@@ -87,4 +87,4 @@ inline void nullIn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     F(ctx, argc, argv);
 }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -10,29 +10,29 @@
 
 #include <algorithm>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
-QString textOf(const jet::Statement& crosstab, const jet::Expr& e) {
+QString textOf(const Statement& crosstab, const Expr& e) {
     return crosstab.text.mid(e.begin, e.end - e.begin);
 }
 
-void collectAggregates(const jet::Expr& e, std::vector<const jet::Expr*>& found) {
-    if (e.kind == jet::Expr::Call && jet::isAggregateFunction(e.name) && !e.args.empty()) {
+void collectAggregates(const Expr& e, std::vector<const Expr*>& found) {
+    if (e.kind == Expr::Call && isAggregateFunction(e.name) && !e.args.empty()) {
         found.push_back(&e);
         return;
     }
     for (const auto& arg : e.args) collectAggregates(*arg, found);
 }
 
-Result<void> checkIsCrosstab(const jet::Statement& crosstab) {
+Result<void> checkIsCrosstab(const Statement& crosstab) {
     if (crosstab.transform && crosstab.query && crosstab.query->parts.size() == 1) return {};
     return notACrosstab(crosstab.text);
 }
 
 // The Jet SQL literal of a heading value, for the comparison that picks its rows.
-Result<QString> literal(const Value& heading) {
+Result<QString> literalOfHeading(const mdb::Value& heading) {
     return std::visit(
         [](const auto& v) -> Result<QString> {
             using T = std::decay_t<decltype(v)>;
@@ -43,7 +43,7 @@ Result<QString> literal(const Value& heading) {
                 return QStringLiteral("CCur(") + currencyText(v) + QLatin1Char(')');
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
                 return QString::number(static_cast<double>(v), 'g', 17);
-            else if constexpr (std::is_same_v<T, DateTime>)
+            else if constexpr (std::is_same_v<T, mdb::DateTime>)
                 return QStringLiteral("CDate(") + QString::number(v.days, 'g', 17) + QLatin1Char(')');
             else if constexpr (std::is_same_v<T, QString>)
                 return QLatin1Char('"') + QString(v).replace(QLatin1String("\""), QLatin1String("\"\"")) +
@@ -57,17 +57,17 @@ Result<QString> literal(const Value& heading) {
 
 // The column heading expression and its IN list. The list may also come as part of the
 // expression, since "PIVOT x In (...)" reads as well as an In test on x.
-const jet::Expr& pivotOf(const jet::Statement& crosstab) {
-    const jet::Expr& pivot = *crosstab.transform->pivot;
-    if (crosstab.transform->pivotIn.empty() && pivot.kind == jet::Expr::InList && !pivot.negated)
+const Expr& pivotOf(const Statement& crosstab) {
+    const Expr& pivot = *crosstab.transform->pivot;
+    if (crosstab.transform->pivotIn.empty() && pivot.kind == Expr::InList && !pivot.negated)
         return *pivot.args.front();
     return pivot;
 }
 
-std::vector<const jet::Expr*> pivotListOf(const jet::Statement& crosstab) {
-    std::vector<const jet::Expr*> list;
+std::vector<const Expr*> pivotListOf(const Statement& crosstab) {
+    std::vector<const Expr*> list;
     for (const auto& item : crosstab.transform->pivotIn) list.push_back(item.get());
-    const jet::Expr& pivot = *crosstab.transform->pivot;
+    const Expr& pivot = *crosstab.transform->pivot;
     if (list.empty() && &pivotOf(crosstab) != &pivot)
         for (size_t i = 1; i < pivot.args.size(); ++i) list.push_back(pivot.args[i].get());
     return list;
@@ -75,7 +75,7 @@ std::vector<const jet::Expr*> pivotListOf(const jet::Statement& crosstab) {
 
 }  // namespace
 
-QString crosstabColumnName(const Value& heading) {
+QString crosstabColumnName(const mdb::Value& heading) {
     return std::visit(
         [](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
@@ -84,7 +84,7 @@ QString crosstabColumnName(const Value& heading) {
             else if constexpr (std::is_same_v<T, Currency>) return currencyText(v);
             else if constexpr (std::is_same_v<T, float>) return numberText(v, kSingleDigits);
             else if constexpr (std::is_same_v<T, double>) return numberText(v);
-            else if constexpr (std::is_same_v<T, DateTime>) return dayCountText(v.days);
+            else if constexpr (std::is_same_v<T, mdb::DateTime>) return dayCountText(v.days);
             else if constexpr (std::is_same_v<T, QString>) return v;
             else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
             else return QString::number(v);
@@ -92,22 +92,22 @@ QString crosstabColumnName(const Value& heading) {
         heading);
 }
 
-Result<std::optional<QList<Value>>> listedColumnHeadings(const jet::Statement& crosstab) {
+Result<std::optional<QList<mdb::Value>>> listedColumnHeadings(const Statement& crosstab) {
     if (auto is = checkIsCrosstab(crosstab); !is) return is.error();
-    const std::vector<const jet::Expr*> list = pivotListOf(crosstab);
-    if (list.empty()) return std::optional<QList<Value>>();
-    QList<Value> headings;
-    for (const jet::Expr* item : list) {
-        if (item->kind != jet::Expr::Literal)
+    const std::vector<const Expr*> list = pivotListOf(crosstab);
+    if (list.empty()) return std::optional<QList<mdb::Value>>();
+    QList<mdb::Value> headings;
+    for (const Expr* item : list) {
+        if (item->kind != Expr::Literal)
             return pivotListNotConstant(textOf(crosstab, *item));
         headings << item->value;
     }
-    return std::optional<QList<Value>>(headings);
+    return std::optional<QList<mdb::Value>>(headings);
 }
 
-Result<QString> columnHeadingsSelect(const jet::Statement& crosstab) {
+Result<QString> columnHeadingsSelect(const Statement& crosstab) {
     if (auto is = checkIsCrosstab(crosstab); !is) return is.error();
-    const jet::Select& select = crosstab.query->parts.front();
+    const Select& select = crosstab.query->parts.front();
     const QString pivot = textOf(crosstab, pivotOf(crosstab));
     QString sql = QStringLiteral("SELECT ") + pivot + QStringLiteral(" AS [Heading]");
     if (const int from = select.fromKeyword; from >= 0) {
@@ -118,10 +118,10 @@ Result<QString> columnHeadingsSelect(const jet::Statement& crosstab) {
     return sql;
 }
 
-Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value>& headings) {
+Result<QString> crosstabSelect(const Statement& crosstab, const QList<mdb::Value>& headings) {
     if (auto is = checkIsCrosstab(crosstab); !is) return is.error();
-    const jet::Expr& value = *crosstab.transform->value;
-    std::vector<const jet::Expr*> aggregates;
+    const Expr& value = *crosstab.transform->value;
+    std::vector<const Expr*> aggregates;
     collectAggregates(value, aggregates);
     if (aggregates.empty())
         return transformNeedsAggregate(textOf(crosstab, value));
@@ -132,13 +132,13 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
     if (headings.size() + qsizetype(crosstab.query->parts.front().items.size()) > kMostFields)
         return tooManyHeadings(headings.size());
 
-    const bool countsRows = std::any_of(aggregates.begin(), aggregates.end(), [](const jet::Expr* e) {
+    const bool countsRows = std::any_of(aggregates.begin(), aggregates.end(), [](const Expr* e) {
         return e->name.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0;
     });
     const QString pivot = textOf(crosstab, pivotOf(crosstab));
     QStringList columns;
-    for (const Value& heading : headings) {
-        auto headingLiteral = literal(heading);
+    for (const mdb::Value& heading : headings) {
+        auto headingLiteral = literalOfHeading(heading);
         if (!headingLiteral) return headingLiteral.error();
         const QString condition = isNull(heading)
                                       ? QLatin1Char('(') + pivot + QStringLiteral(") Is Null")
@@ -146,8 +146,8 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
         // Each aggregate of the value counts only the rows of this heading.
         QString column = textOf(crosstab, value);
         for (auto it = aggregates.rbegin(); it != aggregates.rend(); ++it) {
-            const jet::Expr& argument = *(*it)->args.front();
-            const QString argumentText = argument.kind == jet::Expr::AllColumns
+            const Expr& argument = *(*it)->args.front();
+            const QString argumentText = argument.kind == Expr::AllColumns
                                              ? QStringLiteral("1")
                                              : textOf(crosstab, argument);
             column.replace(argument.begin - value.begin, argument.end - argument.begin,
@@ -163,7 +163,7 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
         columns << column + QStringLiteral(" AS [") + name + QLatin1Char(']');
     }
 
-    const jet::Select& select = crosstab.query->parts.front();
+    const Select& select = crosstab.query->parts.front();
     const int from = select.fromKeyword;
     const int end = crosstab.transform->pivotKeyword;
     QString head = crosstab.text.mid(select.begin, (from >= 0 ? from : end) - select.begin).trimmed();
@@ -175,4 +175,4 @@ Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value
     return sql;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -11,12 +11,12 @@
 
 #include <optional>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 class Catalog;
 struct Statement;
 }
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // A crosstab (TRANSFORM value SELECT ... PIVOT heading) runs as two plain selects: one that
 // finds the column headings, unless the PIVOT lists them with IN (...), and one that gives
@@ -25,24 +25,24 @@ namespace tolvik::db {
 
 // The headings a PIVOT ... IN (...) list fixes, in their listed order; nothing when the PIVOT
 // has no list.
-Result<std::optional<QList<Value>>> listedColumnHeadings(const jet::Statement& crosstab);
+Result<std::optional<QList<mdb::Value>>> listedColumnHeadings(const Statement& crosstab);
 
 // A select of one column whose rows are the distinct column headings in sorted order (Null
 // first) among the rows the crosstab reads.
-Result<QString> columnHeadingsSelect(const jet::Statement& crosstab);
+Result<QString> columnHeadingsSelect(const Statement& crosstab);
 
 // The select that gives the crosstab's rows for these column headings.
-Result<QString> crosstabSelect(const jet::Statement& crosstab, const QList<Value>& headings);
+Result<QString> crosstabSelect(const Statement& crosstab, const QList<mdb::Value>& headings);
 
 // The select that gives the rows of the stored crosstab `name` whose text is `sql`, its column
 // headings read through `catalog` when the PIVOT does not list them. Errors are those of the
 // crosstab itself (3061 for its parameters, ...); a crosstab whose headings need itself is a
 // cycle. The headings are read with `options`, those of the statement that runs the crosstab.
-Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog,
+Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, Catalog& catalog,
                                    const SnapshotOptions& options);
 
 // The name of the column a heading gives: "<>" for Null, Yes/No as -1 and 0, numbers and dates
 // in the text the CSV file gives them, text as it is.
-QString crosstabColumnName(const Value& heading);
+QString crosstabColumnName(const mdb::Value& heading);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

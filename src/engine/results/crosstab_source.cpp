@@ -9,7 +9,7 @@
 
 #include <QStringList>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
@@ -25,7 +25,7 @@ public:
     InProgress& operator=(const InProgress&) = delete;
 };
 
-Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& catalog, const SnapshotOptions& options) {
+Result<QList<mdb::Value>> readHeadings(const Statement& crosstab, Catalog& catalog, const SnapshotOptions& options) {
     auto listed = listedColumnHeadings(crosstab);
     if (!listed) return listed.error();
     if (listed->has_value()) return **listed;
@@ -33,7 +33,7 @@ Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& 
     if (!select) return select.error();
     auto headings = Recordset::open(catalog, *select, options);
     if (!headings) return headings.error();
-    QList<Value> values;
+    QList<mdb::Value> values;
     for (Recordset& rows = **headings; !rows.eof();) {
         values << rows.value(0);
         if (auto moved = rows.moveNext(); !moved) return moved.error();
@@ -43,22 +43,22 @@ Result<QList<Value>> readHeadings(const jet::Statement& crosstab, jet::Catalog& 
 
 }  // namespace
 
-Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, jet::Catalog& catalog,
+Result<QString> crosstabRowsSelect(const QString& name, const QString& sql, Catalog& catalog,
                                    const SnapshotOptions& options) {
     if (crosstabsInProgress.contains(name, Qt::CaseInsensitive)) return queryCycle(name);
     const InProgress guard(name);
-    auto crosstab = jet::parse(sql);
+    auto crosstab = parse(sql);
     if (!crosstab) return crosstab.error();
     // The row headings alone first, so that the crosstab's own faults (parameters among them)
     // are reported for the whole of it and not for the select that finds its headings.
     auto rowHeadings = crosstabSelect(*crosstab, {});
     if (!rowHeadings) return rowHeadings.error();
-    auto rowHeadingsStatement = jet::parse(*rowHeadings);
+    auto rowHeadingsStatement = parse(*rowHeadings);
     if (!rowHeadingsStatement) return rowHeadingsStatement.error();
-    if (auto bound = jet::bind(*rowHeadingsStatement, catalog, {}); !bound) return bound.error();
+    if (auto bound = bind(*rowHeadingsStatement, catalog, {}); !bound) return bound.error();
     auto headings = readHeadings(*crosstab, catalog, options);
     if (!headings) return headings.error();
     return crosstabSelect(*crosstab, *headings);
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -5,37 +5,37 @@
 #include "engine/results/crosstab.h"
 #include "mdb/table_reader.h"
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
-class TableRows final : public jet::RowCursor {
+class TableRows final : public RowCursor {
 public:
-    explicit TableRows(std::unique_ptr<TableReader> reader) : reader_(std::move(reader)) {}
+    explicit TableRows(std::unique_ptr<mdb::TableReader> reader) : reader_(std::move(reader)) {}
     Result<bool> next() override { return reader_->next(); }
-    const Value& value(int column) override { return reader_->value(column); }
+    const mdb::Value& value(int column) override { return reader_->value(column); }
 
 private:
-    std::unique_ptr<TableReader> reader_;
+    std::unique_ptr<mdb::TableReader> reader_;
 };
 
 }  // namespace
 
-Result<std::optional<jet::TableDef>> DatabaseCatalog::table(const QString& name) {
+Result<std::optional<TableDef>> DatabaseCatalog::table(const QString& name) {
     const qsizetype index = database_.tableIndex(name);
-    if (index < 0) return std::optional<jet::TableDef>();
-    jet::TableDef def;
+    if (index < 0) return std::optional<TableDef>();
+    TableDef def;
     def.name = database_.tableNames()[index];
     // A table whose definition is damaged is there all the same: its error is the answer.
     auto fields = database_.fields(def.name);
     if (!fields.ok()) return fields.error();
-    for (const FieldDef& f : *fields) def.columns.append(jet::ColumnDef{f.name, f.type});
+    for (const mdb::FieldDef& f : *fields) def.columns.append(ColumnDef{f.name, f.type});
     return std::optional(std::move(def));
 }
 
 Result<std::optional<StoredQuery>> DatabaseCatalog::storedQuery(const QString& name) {
     if (database_.queryIndex(name) < 0) return std::optional<StoredQuery>();
-    auto query = db::storedQuery(database_, name);
+    auto query = engine::storedQuery(database_, name);
     if (!query) return query.error();
     // A crosstab is read through the plain select that gives its rows.
     if (query->kind == QueryKind::Crosstab) {
@@ -46,10 +46,10 @@ Result<std::optional<StoredQuery>> DatabaseCatalog::storedQuery(const QString& n
     return std::optional<StoredQuery>(std::move(*query));
 }
 
-Result<std::unique_ptr<jet::RowCursor>> DatabaseCatalog::rows(const QString& table) {
+Result<std::unique_ptr<RowCursor>> DatabaseCatalog::rows(const QString& table) {
     auto reader = database_.openTable(table);
     if (!reader.ok()) return reader.error();
-    return std::unique_ptr<jet::RowCursor>(std::make_unique<TableRows>(std::move(reader.value())));
+    return std::unique_ptr<RowCursor>(std::make_unique<TableRows>(std::move(reader.value())));
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

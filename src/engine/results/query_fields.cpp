@@ -6,13 +6,13 @@
 #include "engine/results/recordset.h"
 #include "engine/stored/stored_query.h"
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
-Result<QList<FieldDef>> storedQueryFields(const Database& database, const QString& name) {
+Result<QList<mdb::FieldDef>> storedQueryFields(const mdb::Database& database, const QString& name) {
     const auto query = storedQuery(database, name);
     if (!query) return query.error();
     if (!returnsRows(query->kind)) return notASelectQuery(query->name);
     return describe(database, QStringLiteral("SELECT * FROM [%1]").arg(query->name));
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

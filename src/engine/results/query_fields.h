@@ -8,12 +8,12 @@
 #include <QList>
 #include <QString>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // The fields of a stored query (QueryDef.Fields): the name and type code of each column its
 // rows have, in order, known without running it and without parameter values. A query that
 // gives no rows (an action, data-definition or pass-through query) has none: the engine's
 // "not a select query" error.
-Result<QList<FieldDef>> storedQueryFields(const Database& database, const QString& name);
+Result<QList<mdb::FieldDef>> storedQueryFields(const mdb::Database& database, const QString& name);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

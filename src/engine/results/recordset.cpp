@@ -12,17 +12,17 @@
 #include "engine/syntax/parser.h"
 #include "engine/values/dates.h"
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
 // The statement to bind: a crosstab (TRANSFORM ... PIVOT) runs as the select of its rows.
-Result<jet::Statement> parsedToRun(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
-    auto statement = jet::parse(sql);
+Result<Statement> parsedToRun(Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
+    auto statement = parse(sql);
     if (!statement.ok() || !statement->transform) return statement;
     auto rows = crosstabRowsSelect(QString(), sql, catalog, options);
     if (!rows.ok()) return rows.error();
-    return jet::parse(*rows);
+    return parse(*rows);
 }
 
 // The options with their moment fixed, so that a crosstab's headings and its rows, read by
@@ -32,27 +32,27 @@ SnapshotOptions atOneMoment(SnapshotOptions options) {
     return options;
 }
 
-Result<jet::BoundStatement> bound(jet::Catalog& catalog, const jet::Statement& statement, const SnapshotOptions& options) {
-    jet::BindOptions bindOptions;
-    bindOptions.now = jet::toDays(*options.now);
-    return jet::bind(statement, catalog, bindOptions);
+Result<BoundStatement> bound(Catalog& catalog, const Statement& statement, const SnapshotOptions& options) {
+    BindOptions bindOptions;
+    bindOptions.now = toDays(*options.now);
+    return bind(statement, catalog, bindOptions);
 }
 
 // The rows of a bound statement: a plain select list over one table straight from the table,
 // anything else through SQLite.
-Result<std::unique_ptr<sqlite::ResultRows>> rowsOf(jet::Catalog& catalog, const jet::Statement& statement,
-                                                   const jet::BoundStatement& b, const CancelFlag* cancel) {
+Result<std::unique_ptr<ResultRows>> rowsOf(Catalog& catalog, const Statement& statement,
+                                           const BoundStatement& b, const CancelFlag* cancel) {
     if (auto columns = plainTableColumns(statement, b)) {
         auto scan = TableScan::open(catalog, b.tables[0].name, std::move(*columns), cancel);
         if (!scan.ok()) return scan.error();
-        return std::unique_ptr<sqlite::ResultRows>(std::move(*scan));
+        return std::unique_ptr<ResultRows>(std::move(*scan));
     }
-    return sqlite::run(catalog, b, cancel);
+    return run(catalog, b, cancel);
 }
 
-QList<FieldDef> fieldsOf(const jet::BoundStatement& b) {
-    QList<FieldDef> out;
-    for (const jet::ColumnDef& c : b.columns) out.append(FieldDef{c.name, c.type, 0});
+QList<mdb::FieldDef> fieldsOf(const BoundStatement& b) {
+    QList<mdb::FieldDef> out;
+    for (const ColumnDef& c : b.columns) out.append(mdb::FieldDef{c.name, c.type, 0});
     return out;
 }
 
@@ -61,7 +61,7 @@ QList<FieldDef> fieldsOf(const jet::BoundStatement& b) {
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
-Result<std::unique_ptr<Recordset>> Recordset::open(const Database& database, const QString& sql, const SnapshotOptions& options) {
+Result<std::unique_ptr<Recordset>> Recordset::open(const mdb::Database& database, const QString& sql, const SnapshotOptions& options) {
     const SnapshotOptions fixed = atOneMoment(options);
     auto catalog = std::make_unique<DatabaseCatalog>(database, fixed);
     auto opened = open(*catalog, sql, fixed);
@@ -70,7 +70,7 @@ Result<std::unique_ptr<Recordset>> Recordset::open(const Database& database, con
     return opened;
 }
 
-Result<std::unique_ptr<Recordset>> Recordset::open(jet::Catalog& catalog, const QString& sql, const SnapshotOptions& given) {
+Result<std::unique_ptr<Recordset>> Recordset::open(Catalog& catalog, const QString& sql, const SnapshotOptions& given) {
     const SnapshotOptions options = atOneMoment(given);
     auto statement = parsedToRun(catalog, sql, options);
     if (!statement.ok()) return statement.error();
@@ -165,7 +165,7 @@ Result<void> Recordset::drain() {
     return {};
 }
 
-const QList<FieldDef>& Recordset::fields() const { return fields_; }
+const QList<mdb::FieldDef>& Recordset::fields() const { return fields_; }
 
 int Recordset::fieldIndex(QStringView name) const {
     for (int i = 0; i < fields_.size(); ++i)
@@ -175,8 +175,8 @@ int Recordset::fieldIndex(QStringView name) const {
 
 bool Recordset::eof() const { return eof_; }
 
-const Value& Recordset::value(int field) const {
-    static const Value null;
+const mdb::Value& Recordset::value(int field) const {
+    static const mdb::Value null;
     if (eof_ || field < 0 || field >= int(row_.size())) return null;
     if (held_) return *rows_->heldColumn(field);
     return row_[size_t(field)];
@@ -297,22 +297,22 @@ void Recordset::close() {
     spool_.reset();
     eof_ = true;
     held_ = false;
-    std::fill(row_.begin(), row_.end(), Value{});
+    std::fill(row_.begin(), row_.end(), mdb::Value{});
 }
 
-Result<QList<FieldDef>> describe(const Database& database, const QString& sql) {
+Result<QList<mdb::FieldDef>> describe(const mdb::Database& database, const QString& sql) {
     DatabaseCatalog catalog(database);
     return describe(catalog, sql);
 }
 
-Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql) {
+Result<QList<mdb::FieldDef>> describe(Catalog& catalog, const QString& sql) {
     auto statement = parsedToRun(catalog, sql, {});
     if (!statement.ok()) return statement.error();
-    jet::BindOptions options;
+    BindOptions options;
     options.parametersAsNull = true;
-    auto b = jet::bind(*statement, catalog, options);
+    auto b = bind(*statement, catalog, options);
     if (!b.ok()) return b.error();
     return fieldsOf(*b);
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -14,14 +14,10 @@
 #include <optional>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
-namespace jet {
 class Catalog;
-}
-namespace sqlite {
 class ResultRows;
-}
 class RowSpool;
 
 // The result of a Jet SQL SELECT (or UNION) as a read-only snapshot: what
@@ -33,9 +29,9 @@ class Recordset {
 public:
     // The database must outlive the recordset. Errors carry the engine's numbers: 3061 too few
     // parameters, 3075 syntax error in an expression, 3078 no such table or query, ...
-    static Result<std::unique_ptr<Recordset>> open(const Database& database, const QString& sql,
+    static Result<std::unique_ptr<Recordset>> open(const mdb::Database& database, const QString& sql,
                                                    const SnapshotOptions& options = {});
-    static Result<std::unique_ptr<Recordset>> open(jet::Catalog& catalog, const QString& sql,
+    static Result<std::unique_ptr<Recordset>> open(Catalog& catalog, const QString& sql,
                                                    const SnapshotOptions& options = {});
     ~Recordset();
     Recordset(const Recordset&) = delete;
@@ -43,14 +39,14 @@ public:
 
     // Fields: the name and type code of every result column, in order. A Max of a date column
     // is a date, a Count a Long.
-    const QList<FieldDef>& fields() const;
+    const QList<mdb::FieldDef>& fields() const;
     // The position of a field by name (without regard to case), or -1.
     int fieldIndex(QStringView name) const;
 
     // True past the last row, and at once for an empty result.
     bool eof() const;
     // The current row's value of a field; Null past the last row.
-    const Value& value(int field) const;
+    const mdb::Value& value(int field) const;
 
     // The rows visited so far; after MoveLast, the number of rows of the result.
     qint64 recordCount() const;
@@ -77,11 +73,11 @@ private:
     Result<bool> seek(qint64 row, bool copy);
     Error fail(Error error);
 
-    std::unique_ptr<jet::Catalog> ownCatalog_;
-    std::unique_ptr<sqlite::ResultRows> rows_;
+    std::unique_ptr<Catalog> ownCatalog_;
+    std::unique_ptr<ResultRows> rows_;
     std::unique_ptr<RowSpool> spool_;
-    QList<FieldDef> fields_;
-    std::vector<Value> row_;
+    QList<mdb::FieldDef> fields_;
+    std::vector<mdb::Value> row_;
     qint64 fetched_ = 0;     // rows read from the statement so far
     bool reread_ = false;    // rows are read again from the start instead of kept
     bool keep_ = true;       // rows go to the spool
@@ -95,7 +91,7 @@ private:
 };
 
 // The result columns of a statement (QueryDef.Fields) without running it.
-Result<QList<FieldDef>> describe(const Database& database, const QString& sql);
-Result<QList<FieldDef>> describe(jet::Catalog& catalog, const QString& sql);
+Result<QList<mdb::FieldDef>> describe(const mdb::Database& database, const QString& sql);
+Result<QList<mdb::FieldDef>> describe(Catalog& catalog, const QString& sql);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 struct SnapshotOptions {
     // The moment Date(), Now() and Time() stand for in the statement; now when not set.
@@ -21,4 +21,4 @@ struct SnapshotOptions {
     bool forwardOnly = false;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

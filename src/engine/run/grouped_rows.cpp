@@ -10,11 +10,11 @@
 #include <string>
 #include <unordered_map>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 namespace {
 
-using Kind = jet::AggregateCall::Kind;
+using Kind = AggregateCall::Kind;
 
 // Beyond this many groups (a few tens of megabytes of keys and sums) the statement is left to
 // SQLite, which sorts on disk in bounded memory.
@@ -29,7 +29,7 @@ struct Accumulator {
     KeptValue kept;
     bool seen = false;
 
-    void add(const jet::HashGrouping::Aggregate& a, sqlite3_value* v) {
+    void add(const HashGrouping::Aggregate& a, sqlite3_value* v) {
         switch (a.kind) {
         case Kind::CountAll: ++count; return;
         case Kind::Count:
@@ -68,14 +68,14 @@ struct Accumulator {
         case Kind::Avg: {
             if (total.empty()) break;
             const auto number = kind == Kind::Sum ? total.sum() : kind == Kind::SumDate ? total.dateSum() : total.average();
-            if (!number) return db::overflow();
+            if (!number) return tolvik::overflow();
             cell.number = *number;
             break;
         }
         case Kind::SumCurrency:
             if (currency.empty()) break;
             if (const auto total = currency.total()) cell.number = CellView::ofInteger(total->scaled);
-            else return db::overflow();
+            else return tolvik::overflow();
             break;
         case Kind::Max:
         case Kind::Min:
@@ -88,10 +88,10 @@ struct Accumulator {
 
 }  // namespace
 
-Result<std::optional<std::unique_ptr<GroupedRows>>> GroupedRows::group(jet::Catalog& catalog,
-                                                                        const jet::BoundStatement& bound,
+Result<std::optional<std::unique_ptr<GroupedRows>>> GroupedRows::group(Catalog& catalog,
+                                                                        const BoundStatement& bound,
                                                                         const CancelFlag* cancel) {
-    const jet::HashGrouping& plan = *bound.grouping;
+    const HashGrouping& plan = *bound.grouping;
     auto opened = Connection::open(catalog, bound.tables, plan.rowsSql, cancel);
     if (!opened.ok()) return opened.error();
     Connection& rows = **opened;
@@ -132,7 +132,7 @@ Result<std::optional<std::unique_ptr<GroupedRows>>> GroupedRows::group(jet::Cata
     return std::optional{std::move(out)};
 }
 
-CellView GroupedRows::slotView(const Group& g, const jet::HashGrouping::Slot& slot) const {
+CellView GroupedRows::slotView(const Group& g, const HashGrouping::Slot& slot) const {
     if (slot.key) return CellView::of(g.keys[size_t(slot.index)].get());
     return g.aggregates[size_t(slot.index)].view();
 }
@@ -152,7 +152,7 @@ void GroupedRows::sort() {
     });
     if (plan_.order.empty()) return;
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-        for (const jet::HashGrouping::SortKey& key : plan_.order) {
+        for (const HashGrouping::SortKey& key : plan_.order) {
             const int c = compareCells(slotView(groups_[a], key.slot), slotView(groups_[b], key.slot), key.collated);
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
@@ -169,12 +169,12 @@ Result<bool> GroupedRows::step() {
     return true;
 }
 
-Value GroupedRows::column(int i, TypeCode type) const {
+mdb::Value GroupedRows::column(int i, mdb::TypeCode type) const {
     const Group& g = groups_[order_[next_ - 1]];
-    const jet::HashGrouping::Slot& slot = plan_.outputs[size_t(i)];
+    const HashGrouping::Slot& slot = plan_.outputs[size_t(i)];
     if (slot.key) return toValue(g.keys[size_t(slot.index)].get(), type);
     const Cell& cell = g.aggregates[size_t(slot.index)];
     return cell.kept ? toValue(cell.kept.get(), type) : toValue(cell.number, type);
 }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // A grouped statement run by the engine itself (the binder's HashGrouping): SQLite streams the
 // rows, which are grouped in a hash table and aggregated here as SQLite's aggregates would,
@@ -21,12 +21,12 @@ namespace tolvik::db::sqlite {
 class GroupedRows : public ResultRows {
 public:
     // Nothing when the groups outgrow what is held in memory: SQLite then runs the statement.
-    static Result<std::optional<std::unique_ptr<GroupedRows>>> group(jet::Catalog& catalog,
-                                                                      const jet::BoundStatement& bound,
+    static Result<std::optional<std::unique_ptr<GroupedRows>>> group(Catalog& catalog,
+                                                                      const BoundStatement& bound,
                                                                       const CancelFlag* cancel);
 
     Result<bool> step() override;
-    Value column(int i, TypeCode type) const override;
+    mdb::Value column(int i, mdb::TypeCode type) const override;
 
     // A result cell: a value kept from SQLite or a number computed here.
     struct Cell {
@@ -40,14 +40,14 @@ public:
     };
 
 private:
-    explicit GroupedRows(const jet::HashGrouping& plan) : plan_(plan) {}
-    CellView slotView(const Group& g, const jet::HashGrouping::Slot& slot) const;
+    explicit GroupedRows(const HashGrouping& plan) : plan_(plan) {}
+    CellView slotView(const Group& g, const HashGrouping::Slot& slot) const;
     void sort();
 
-    jet::HashGrouping plan_;
+    HashGrouping plan_;
     std::vector<Group> groups_;
     std::vector<size_t> order_;
     size_t next_ = 0;
 };
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

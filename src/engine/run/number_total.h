@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // Whole numbers add up exactly while they fit 64 bits, as SQLite's sum does; a number with a
 // fraction makes the total a double. A total that leaves the numbers (beyond 64 bits while
@@ -43,7 +43,7 @@ public:
     // A sum of dates is a date, which it is only within the type's days.
     std::optional<CellView> dateSum() const {
         const auto total = sum();
-        if (!total || !jet::isDateInRange(total->type == SQLITE_INTEGER ? double(total->integer) : total->real))
+        if (!total || !isDateInRange(total->type == SQLITE_INTEGER ? double(total->integer) : total->real))
             return std::nullopt;
         return total;
     }
@@ -61,4 +61,4 @@ private:
     bool overflow_ = false;     // integer_ went beyond 64 bits
 };
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
@@ -32,7 +32,7 @@ T get(const QByteArray& in, qsizetype& at) {
     return v;
 }
 
-void serialize(QByteArray& out, const Value& value) {
+void serialize(QByteArray& out, const mdb::Value& value) {
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -44,7 +44,7 @@ void serialize(QByteArray& out, const Value& value) {
             else if constexpr (std::is_same_v<T, Currency>) put(out.append(char(Money)), x.scaled);
             else if constexpr (std::is_same_v<T, float>) put(out.append(char(Single)), x);
             else if constexpr (std::is_same_v<T, double>) put(out.append(char(Double)), x);
-            else if constexpr (std::is_same_v<T, DateTime>) put(out.append(char(Date)), x.days);
+            else if constexpr (std::is_same_v<T, mdb::DateTime>) put(out.append(char(Date)), x.days);
             else if constexpr (std::is_same_v<T, QString>) {
                 put(out.append(char(Text)), qint64(x.size()));
                 out.append(reinterpret_cast<const char*>(x.constData()), x.size() * qsizetype(sizeof(QChar)));
@@ -68,9 +68,9 @@ RowSpool::~RowSpool() {
     closeInBackground(spent);
 }
 
-Result<void> RowSpool::append(const std::vector<Value>& row) {
+Result<void> RowSpool::append(const std::vector<mdb::Value>& row) {
     put(pending_, qint64(row.size()));
-    for (const Value& v : row) serialize(pending_, v);
+    for (const mdb::Value& v : row) serialize(pending_, v);
     if (pending_.size() >= kMemoryLimit) return flush();
     return {};
 }
@@ -115,7 +115,7 @@ Result<void> RowSpool::fill(qsizetype needed) {
     return {};
 }
 
-Result<void> RowSpool::read(std::vector<Value>& row) {
+Result<void> RowSpool::read(std::vector<mdb::Value>& row) {
     auto ok = fill(sizeof(qint64));
     if (!ok.ok()) return ok;
     const auto count = get<qint64>(window_, at_);
@@ -125,7 +125,7 @@ Result<void> RowSpool::read(std::vector<Value>& row) {
         const char tag = window_[at_++];
         auto fixed = [&](qsizetype n) { return fill(n); };
         switch (tag) {
-        case Null: value = Value{}; break;
+        case Null: value = mdb::Value{}; break;
         case Boolean:
             if (!(ok = fixed(1)).ok()) return ok;
             value = window_[at_++] != 0;
@@ -156,7 +156,7 @@ Result<void> RowSpool::read(std::vector<Value>& row) {
             break;
         case Date:
             if (!(ok = fixed(8)).ok()) return ok;
-            value = DateTime{get<double>(window_, at_)};
+            value = mdb::DateTime{get<double>(window_, at_)};
             break;
         case Text:
         case Bytes: {
@@ -175,4 +175,4 @@ Result<void> RowSpool::read(std::vector<Value>& row) {
     return {};
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

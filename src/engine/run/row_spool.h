@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // The rows of a snapshot as they were read, so that MoveFirst can go back to them without
 // running the statement again. Up to a megabyte stays in memory; beyond that the rows go to a
@@ -22,11 +22,11 @@ public:
     RowSpool();
     ~RowSpool();
 
-    Result<void> append(const std::vector<Value>& row);
+    Result<void> append(const std::vector<mdb::Value>& row);
     // Ends writing (when still writing) and starts reading from the first row.
     Result<void> rewind();
     // The next row; only as many times as rows were appended since the last rewind.
-    Result<void> read(std::vector<Value>& row);
+    Result<void> read(std::vector<mdb::Value>& row);
 
 private:
     Result<void> flush();
@@ -39,4 +39,4 @@ private:
     qsizetype at_ = 0;                       // read position in window_
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

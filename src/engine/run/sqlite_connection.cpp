@@ -6,7 +6,7 @@
 #include "engine/run/sqlite_functions.h"
 #include "engine/values/sqlite_value.h"
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 namespace {
 
@@ -30,7 +30,7 @@ int cancelRequested(void* flag) { return *static_cast<const CancelFlag*>(flag) =
 
 }  // namespace
 
-Result<std::unique_ptr<Connection>> Connection::open(jet::Catalog& catalog, const QList<jet::TableDef>& tables,
+Result<std::unique_ptr<Connection>> Connection::open(Catalog& catalog, const QList<TableDef>& tables,
                                                      const QString& statement, const CancelFlag* cancel) {
     std::unique_ptr<Connection> c(new Connection);
     c->tables_.catalog = &catalog;
@@ -76,6 +76,6 @@ Result<bool> Connection::step() {
     return errorFromSqlite(sqlite3_errmsg(db_));
 }
 
-Value Connection::column(int i, TypeCode type) const { return toValue(cell(i), type); }
+mdb::Value Connection::column(int i, mdb::TypeCode type) const { return toValue(cell(i), type); }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // A private in-memory SQLite database holding nothing but the virtual tables of the tables a
 // statement reads, with the engine's functions and text order, and the statement prepared in it.
@@ -20,14 +20,14 @@ class Connection : public ResultRows {
 public:
     // `sql` is SQLite's text as the binder writes it; table i of `tables` is "t<i>" there.
     // Once `cancel` (when given) holds 1, step() fails with 3059.
-    static Result<std::unique_ptr<Connection>> open(jet::Catalog& catalog, const QList<jet::TableDef>& tables,
+    static Result<std::unique_ptr<Connection>> open(Catalog& catalog, const QList<TableDef>& tables,
                                                     const QString& sql, const CancelFlag* cancel = nullptr);
     ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     Result<bool> step() override;
-    Value column(int i, TypeCode type) const override;
+    mdb::Value column(int i, mdb::TypeCode type) const override;
     // Column i of the current row as SQLite holds it, valid until the next step.
     sqlite3_value* cell(int i) const { return sqlite3_column_value(statement_, i); }
 
@@ -39,4 +39,4 @@ private:
     TableSet tables_;
 };
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -22,9 +22,7 @@
 #include <cstring>
 #include <limits>
 
-namespace tolvik::db::sqlite {
-
-using namespace tolvik::db::jet;
+namespace tolvik::engine {
 
 namespace {
 
@@ -36,13 +34,13 @@ void jetNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
     giveNumber(ctx, *d);
 }
 
-QString valueText(sqlite3_value* v, TypeCode type) {
+QString valueText(sqlite3_value* v, mdb::TypeCode type) {
     switch (type) {
-    case dbBoolean: return sqlite3_value_int64(v) != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    case dbDate: return dayCountText(number(v));
-    case dbCurrency: return currencyText(amount(v));
-    case dbSingle:
-    case dbDouble: return numberText(number(v), significantDigits(type));
+    case mdb::dbBoolean: return sqlite3_value_int64(v) != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case mdb::dbDate: return dayCountText(number(v));
+    case mdb::dbCurrency: return currencyText(amount(v));
+    case mdb::dbSingle:
+    case mdb::dbDouble: return numberText(number(v), significantDigits(type));
     default:
         if (sqlite3_value_type(v) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(v));
         if (sqlite3_value_type(v) == SQLITE_FLOAT) return numberText(number(v));
@@ -51,7 +49,7 @@ QString valueText(sqlite3_value* v, TypeCode type) {
 }
 
 void jetText(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    giveText(ctx, valueText(argv[0], TypeCode(sqlite3_value_int(argv[1]))));
+    giveText(ctx, valueText(argv[0], mdb::TypeCode(sqlite3_value_int(argv[1]))));
 }
 
 void jetCat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -83,7 +81,7 @@ void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, pattern->matches(folded) ? 1 : 0);
 }
 
-void divisionByZero(sqlite3_context* ctx) { fail(ctx, db::divisionByZero()); }
+void divisionByZero(sqlite3_context* ctx) { fail(ctx, tolvik::divisionByZero()); }
 
 // + - * over a floating or date result. SQLite's own operators would let an overflow through
 // as an infinity (and an infinity less itself as Null); the engine reports it.
@@ -325,4 +323,4 @@ Error errorFromSqlite(const char* message) {
     return queryFailed(m);
 }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -6,7 +6,7 @@
 
 #include "common/result.h"
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // Registers the engine's text order (under kCollation), its operators and aggregates, and the
 // implementation of every built-in function of jetFunctions().
@@ -19,4 +19,4 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // SQLite's message back into the Error.
 Error errorFromSqlite(const char* message);
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -5,9 +5,9 @@
 #include "engine/run/grouped_rows.h"
 #include "engine/run/sqlite_connection.h"
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
-Result<std::unique_ptr<ResultRows>> run(jet::Catalog& catalog, const jet::BoundStatement& bound,
+Result<std::unique_ptr<ResultRows>> run(Catalog& catalog, const BoundStatement& bound,
                                         const CancelFlag* cancel) {
     if (bound.grouping) {
         auto grouped = GroupedRows::group(catalog, bound, cancel);
@@ -19,4 +19,4 @@ Result<std::unique_ptr<ResultRows>> run(jet::Catalog& catalog, const jet::BoundS
     return std::unique_ptr<ResultRows>(std::move(*connection));
 }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -10,11 +10,11 @@
 
 #include <memory>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // Grouped by the engine itself where the binder planned it and the groups stay few enough to
 // hold, otherwise wholly in SQLite. Once `cancel` holds 1, running and stepping fail with 3059.
-Result<std::unique_ptr<ResultRows>> run(jet::Catalog& catalog, const jet::BoundStatement& bound,
+Result<std::unique_ptr<ResultRows>> run(Catalog& catalog, const BoundStatement& bound,
                                         const CancelFlag* cancel = nullptr);
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

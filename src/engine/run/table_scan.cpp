@@ -4,7 +4,7 @@
 
 #include "common/error_catalog.h"
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
@@ -12,25 +12,25 @@ bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 
 // Types whose values come from the table exactly as from SQLite's copy of them. Others (a
 // replication id, a decimal, binary data) are left to the engine.
-bool readsAsTheEngineDoes(TypeCode type) {
+bool readsAsTheEngineDoes(mdb::TypeCode type) {
     switch (type) {
-    case dbBoolean:
-    case dbByte:
-    case dbInteger:
-    case dbLong:
-    case dbCurrency:
-    case dbSingle:
-    case dbDouble:
-    case dbDate:
-    case dbText:
-    case dbMemo:
+    case mdb::dbBoolean:
+    case mdb::dbByte:
+    case mdb::dbInteger:
+    case mdb::dbLong:
+    case mdb::dbCurrency:
+    case mdb::dbSingle:
+    case mdb::dbDouble:
+    case mdb::dbDate:
+    case mdb::dbText:
+    case mdb::dbMemo:
         return true;
     default:
         return false;
     }
 }
 
-int columnIndex(const jet::TableDef& table, const QString& name) {
+int columnIndex(const TableDef& table, const QString& name) {
     for (int i = 0; i < table.columns.size(); ++i)
         if (same(table.columns[i].name, name)) return i;
     return -1;
@@ -38,8 +38,8 @@ int columnIndex(const jet::TableDef& table, const QString& name) {
 
 // The column a select item names, or -1 when it is anything else: an expression, a form
 // reference, a name of another source.
-int namedColumn(const jet::SelectItem& item, const jet::FromItem& from, const jet::TableDef& table) {
-    if (!item.expr || item.expr->kind != jet::Expr::Name || item.expr->bang) return -1;
+int namedColumn(const SelectItem& item, const FromItem& from, const TableDef& table) {
+    if (!item.expr || item.expr->kind != Expr::Name || item.expr->bang) return -1;
     const QStringList& parts = item.expr->parts;
     if (parts.size() == 2) {
         const QString& source = from.alias.isEmpty() ? from.name : from.alias;
@@ -52,21 +52,21 @@ int namedColumn(const jet::SelectItem& item, const jet::FromItem& from, const je
 
 }  // namespace
 
-std::optional<std::vector<int>> plainTableColumns(const jet::Statement& statement, const jet::BoundStatement& bound) {
+std::optional<std::vector<int>> plainTableColumns(const Statement& statement, const BoundStatement& bound) {
     if (statement.transform || !statement.query || bound.grouping || bound.tables.size() != 1) return std::nullopt;
-    const jet::Query& query = *statement.query;
+    const Query& query = *statement.query;
     if (query.parts.size() != 1 || !query.orderBy.empty()) return std::nullopt;
-    const jet::Select& select = query.parts[0];
+    const Select& select = query.parts[0];
     if (select.distinct || select.distinctRow || select.top || select.where || !select.groupBy.empty() ||
         select.having || select.from.size() != 1)
         return std::nullopt;
-    const jet::FromItem& from = *select.from[0];
-    const jet::TableDef& table = bound.tables[0];
+    const FromItem& from = *select.from[0];
+    const TableDef& table = bound.tables[0];
     // A stored query of the name would have brought its own tables: this is the table itself.
-    if (from.kind != jet::FromItem::Table || !same(from.name, table.name)) return std::nullopt;
+    if (from.kind != FromItem::Table || !same(from.name, table.name)) return std::nullopt;
 
     std::vector<int> columns;
-    for (const jet::SelectItem& item : select.items) {
+    for (const SelectItem& item : select.items) {
         if (item.star) {
             if (!item.starSource.isEmpty() && !same(item.starSource, from.alias.isEmpty() ? from.name : from.alias))
                 return std::nullopt;
@@ -76,20 +76,20 @@ std::optional<std::vector<int>> plainTableColumns(const jet::Statement& statemen
         const int column = namedColumn(item, from, table);
         if (column < 0) return std::nullopt;
         // A name that is also another item's alias could mean that item: the engine decides.
-        for (const jet::SelectItem& other : select.items)
+        for (const SelectItem& other : select.items)
             if (&other != &item && !other.alias.isEmpty() && same(other.alias, table.columns[column].name))
                 return std::nullopt;
         columns.push_back(column);
     }
     if (columns.size() != size_t(bound.columns.size())) return std::nullopt;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const TypeCode type = table.columns[columns[i]].type;
+        const mdb::TypeCode type = table.columns[columns[i]].type;
         if (!readsAsTheEngineDoes(type) || bound.columns[qsizetype(i)].type != type) return std::nullopt;
     }
     return columns;
 }
 
-Result<std::unique_ptr<TableScan>> TableScan::open(jet::Catalog& catalog, QString table, std::vector<int> columns,
+Result<std::unique_ptr<TableScan>> TableScan::open(Catalog& catalog, QString table, std::vector<int> columns,
                                                    const CancelFlag* cancel) {
     std::unique_ptr<TableScan> scan(new TableScan(catalog, std::move(table), std::move(columns), cancel));
     if (auto opened = scan->restart(); !opened) return opened.error();
@@ -108,8 +108,8 @@ Result<bool> TableScan::step() {
     return rows_->next();
 }
 
-Value TableScan::column(int i, TypeCode) const { return *heldColumn(i); }
+mdb::Value TableScan::column(int i, mdb::TypeCode) const { return *heldColumn(i); }
 
-const Value* TableScan::heldColumn(int i) const { return &rows_->value(columns_[size_t(i)]); }
+const mdb::Value* TableScan::heldColumn(int i) const { return &rows_->value(columns_[size_t(i)]); }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr unsigned char kLikeConstraint = SQLITE_INDEX_CONSTRAINT_FUNCTION;
 
 struct Cursor {
     sqlite3_vtab_cursor base{};
-    std::unique_ptr<jet::RowCursor> rows;
+    std::unique_ptr<RowCursor> rows;
     std::vector<NumberBound> bounds;
     std::vector<TextPattern> patterns;
     std::u32string folded;  // of the value last matched
@@ -57,23 +57,23 @@ struct Cursor {
 // Rows passed over between looks at the cancel flag: a few milliseconds of reading.
 constexpr int kRowsBetweenCancelChecks = 4096;
 
-bool isNumberColumn(TypeCode type) {
+bool isNumberColumn(mdb::TypeCode type) {
     switch (type) {
-    case dbBoolean:
-    case dbByte:
-    case dbInteger:
-    case dbLong:
-    case dbCurrency:
-    case dbSingle:
-    case dbDouble:
-    case dbDate:
+    case mdb::dbBoolean:
+    case mdb::dbByte:
+    case mdb::dbInteger:
+    case mdb::dbLong:
+    case mdb::dbCurrency:
+    case mdb::dbSingle:
+    case mdb::dbDouble:
+    case mdb::dbDate:
         return true;
     default:
         return false;
     }
 }
 
-bool isTextColumn(TypeCode type) { return type == dbText || type == dbMemo; }
+bool isTextColumn(mdb::TypeCode type) { return type == mdb::dbText || type == mdb::dbMemo; }
 
 bool isComparison(unsigned char op) {
     return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_LE ||
@@ -91,7 +91,7 @@ std::optional<long double> numberOf(sqlite3_value* v) {
 
 // A number column's value as the number SQLite is given for it (see setResult), or nothing for
 // Null.
-std::optional<long double> numberOf(const Value& value) {
+std::optional<long double> numberOf(const mdb::Value& value) {
     return std::visit(
         [](const auto& x) -> std::optional<long double> {
             using T = std::decay_t<decltype(x)>;
@@ -102,7 +102,7 @@ std::optional<long double> numberOf(const Value& value) {
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
                 if (std::isnan(x)) return std::nullopt;
                 return static_cast<long double>(x);
-            } else if constexpr (std::is_same_v<T, DateTime>) {
+            } else if constexpr (std::is_same_v<T, mdb::DateTime>) {
                 if (std::isnan(x.days)) return std::nullopt;
                 return static_cast<long double>(x.days);
             } else return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<long double> numberOf(const Value& value) {
         value);
 }
 
-bool meets(const Value& value, const NumberBound& bound) {
+bool meets(const mdb::Value& value, const NumberBound& bound) {
     // Null, and a NaN, which SQLite holds as Null, meet no comparison.
     const std::optional<long double> number = numberOf(value);
     if (!number) return false;
@@ -124,7 +124,7 @@ bool meets(const Value& value, const NumberBound& bound) {
 }
 
 // As jet_like has it: Null, which matches no pattern, and any text through its UTF-8 form.
-bool meets(const Value& value, const LikePattern& pattern, std::u32string& folded) {
+bool meets(const mdb::Value& value, const LikePattern& pattern, std::u32string& folded) {
     const auto* text = std::get_if<QString>(&value);
     if (!text) return false;
     const QByteArray utf8 = text->toUtf8();
@@ -146,9 +146,9 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return SQLITE_ERROR;
     }
     QStringList columns;
-    const jet::TableDef& def = set->tables[index];
+    const TableDef& def = set->tables[index];
     for (int i = 0; i < def.columns.size(); ++i)
-        columns.append(QStringLiteral("c%1 %2").arg(i).arg(jet::sqlTypeName(def.columns[i].type)));
+        columns.append(QStringLiteral("c%1 %2").arg(i).arg(sqlTypeName(def.columns[i].type)));
     if (columns.isEmpty()) columns.append(QStringLiteral("c0"));
     const QByteArray schema = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(u", ")).toUtf8();
     const int rc = sqlite3_declare_vtab(db, schema.constData());
@@ -173,12 +173,12 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     // Comparisons of a number column with a constant number known now (not one from another
     // table of a join), and Likes of a text column with a constant pattern, are applied by the
     // table; their columns and operators go as idxStr.
-    const jet::TableDef& def = reinterpret_cast<Table*>(vtab)->set->tables[reinterpret_cast<Table*>(vtab)->index];
+    const TableDef& def = reinterpret_cast<Table*>(vtab)->set->tables[reinterpret_cast<Table*>(vtab)->index];
     QByteArray plan;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
         if (!constraint.usable || constraint.iColumn < 0 || constraint.iColumn >= def.columns.size()) continue;
-        const TypeCode type = def.columns[constraint.iColumn].type;
+        const mdb::TypeCode type = def.columns[constraint.iColumn].type;
         const bool isLike = constraint.op == kLikeConstraint && isTextColumn(type);
         if (!isLike && !(isComparison(constraint.op) && isNumberColumn(type))) continue;
         sqlite3_value* known = nullptr;
@@ -322,4 +322,4 @@ Result<void> createVirtualTables(sqlite3* db, TableSet* tables) {
     return {};
 }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -9,17 +9,17 @@
 
 #include <QList>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // The tables a statement reads, each offered to SQLite as a virtual table "t<i>" whose
 // columns c0, c1, ... stream the Access table's rows through the catalog; nothing is copied.
 struct TableSet {
-    jet::Catalog* catalog = nullptr;
-    QList<jet::TableDef> tables;
+    Catalog* catalog = nullptr;
+    QList<TableDef> tables;
     const CancelFlag* cancel = nullptr;  // polled while rows are passed over unseen by SQLite
 };
 
 // Registers the module and creates t0, t1, ... in the temp schema. The set must outlive db.
 Result<void> createVirtualTables(sqlite3* db, TableSet* tables);
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

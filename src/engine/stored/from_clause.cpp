@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
@@ -134,4 +134,4 @@ Result<QStringList> fromClauseItems(const QList<QueryCatalogRow>& inputs,
     return texts;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

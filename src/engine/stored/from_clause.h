@@ -8,7 +8,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // The items of a FROM clause, nested as Access nests them: each join row, in catalog order,
 // joins the item holding its first input (on the left) with the item holding its second; a
@@ -17,4 +17,4 @@ namespace tolvik::db {
 Result<QStringList> fromClauseItems(const QList<QueryCatalogRow>& inputs,
                                     const QList<QueryCatalogRow>& joins);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

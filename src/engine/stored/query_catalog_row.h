@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // What a row of the query catalog (MSysQueries) describes, by its Attribute column.
 enum class QueryAttribute : int {
@@ -38,4 +38,4 @@ struct QueryCatalogRow {
     bool is(QueryAttribute a) const { return attribute == static_cast<int>(a); }
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // The kinds of stored query the query catalog knows.
 enum class QueryKind { Select, Union, Crosstab, MakeTable, Append, Update, Delete, DataDefinition, PassThrough };
@@ -34,4 +34,4 @@ struct StoredQuery {
     QList<QueryParameter> parameters;
 };
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

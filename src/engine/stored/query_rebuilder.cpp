@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
@@ -343,4 +343,4 @@ Result<StoredQuery> rebuildStoredQuery(const QString& name, const QList<QueryCat
     return query;
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

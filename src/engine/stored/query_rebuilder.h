@@ -8,10 +8,10 @@
 
 #include <QList>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // Rebuilds the stored query `name` from its rows of the query catalog, in catalog order.
 // Fails only on rows no version of Access writes (an unknown kind or join type).
 Result<StoredQuery> rebuildStoredQuery(const QString& name, const QList<QueryCatalogRow>& rows);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
@@ -21,20 +21,20 @@ constexpr int kQueryObjectType = 5;
 // adds (such as LvExtra) do not shift the others.
 class Columns {
 public:
-    explicit Columns(const TableReader& reader) : reader_(reader) {}
+    explicit Columns(const mdb::TableReader& reader) : reader_(reader) {}
 
     std::optional<int> find(const char* name) const {
-        const QList<FieldDef>& fields = reader_.fields();
+        const QList<mdb::FieldDef>& fields = reader_.fields();
         for (int i = 0; i < fields.size(); ++i)
             if (fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
         return std::nullopt;
     }
 
 private:
-    const TableReader& reader_;
+    const mdb::TableReader& reader_;
 };
 
-std::optional<int> integer(const Value& value) {
+std::optional<int> integer(const mdb::Value& value) {
     if (const auto* v = std::get_if<uint8_t>(&value)) return *v;
     if (const auto* v = std::get_if<int16_t>(&value)) return *v;
     if (const auto* v = std::get_if<int32_t>(&value)) return *v;
@@ -43,7 +43,7 @@ std::optional<int> integer(const Value& value) {
 
 // Text of a catalog column; Access closes some of these values with NUL characters, which
 // belong to the storage and not to the text.
-QString text(const Value& value) {
+QString text(const mdb::Value& value) {
     const auto* v = std::get_if<QString>(&value);
     if (!v) return QString();
     QString trimmed = *v;
@@ -51,16 +51,16 @@ QString text(const Value& value) {
     return trimmed;
 }
 
-QByteArray bytes(const Value& value) {
+QByteArray bytes(const mdb::Value& value) {
     if (const auto* v = std::get_if<QByteArray>(&value)) return *v;
     return QByteArray();
 }
 
 // The catalog id of the stored query named exactly `name`.
-Result<int> queryObjectId(const Database& database, const QString& name) {
+Result<int> queryObjectId(const mdb::Database& database, const QString& name) {
     auto reader = database.openTable(kObjectsTable);
     if (!reader) return reader.error();
-    TableReader& objects = **reader;
+    mdb::TableReader& objects = **reader;
     const Columns columns(objects);
     const auto id = columns.find("Id");
     const auto objectName = columns.find("Name");
@@ -79,10 +79,10 @@ Result<int> queryObjectId(const Database& database, const QString& name) {
 }
 
 // The query catalog rows of query `objectId`, in catalog order.
-Result<QList<QueryCatalogRow>> catalogRows(const Database& database, int objectId) {
+Result<QList<QueryCatalogRow>> catalogRows(const mdb::Database& database, int objectId) {
     auto reader = database.openTable(kQueriesTable);
     if (!reader) return reader.error();
-    TableReader& queries = **reader;
+    mdb::TableReader& queries = **reader;
     const Columns columns(queries);
     const auto id = columns.find("ObjectId");
     const auto attribute = columns.find("Attribute");
@@ -113,7 +113,7 @@ Result<QList<QueryCatalogRow>> catalogRows(const Database& database, int objectI
 
 }  // namespace
 
-Result<StoredQuery> storedQuery(const Database& database, const QString& name) {
+Result<StoredQuery> storedQuery(const mdb::Database& database, const QString& name) {
     const qsizetype index = database.queryIndex(name);
     if (index < 0) return noSuchObject(name);
     const QString catalogName = database.queryNames().at(index);
@@ -124,4 +124,4 @@ Result<StoredQuery> storedQuery(const Database& database, const QString& name) {
     return rebuildStoredQuery(catalogName, *rows);
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

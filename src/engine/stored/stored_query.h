@@ -7,12 +7,14 @@
 
 #include <QString>
 
-namespace tolvik::db {
-
+namespace tolvik::mdb {
 class Database;
+}  // namespace tolvik::mdb
+
+namespace tolvik::engine {
 
 // The stored query `name` (compared without regard to case) of the database, or error 3078
 // when it has none of that name.
-Result<StoredQuery> storedQuery(const Database& database, const QString& name);
+Result<StoredQuery> storedQuery(const mdb::Database& database, const QString& name);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

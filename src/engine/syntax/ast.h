@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 struct Query;
 
@@ -38,7 +38,7 @@ struct Expr {
     int begin = 0;
     int end = 0;
     int height = 1;  // levels of nodes below and including this one
-    Value value;
+    mdb::Value value;
     QStringList parts;
     bool bang = false;
     QString op;
@@ -119,4 +119,4 @@ struct Statement {
     std::unique_ptr<Transform> transform;
 };
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

@@ -4,7 +4,7 @@
 
 #include "common/error_catalog.h"
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 namespace {
 
@@ -110,4 +110,4 @@ Result<QList<Token>> tokenize(const QString& sql) {
     return tokens;
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

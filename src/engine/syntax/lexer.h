@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 struct Token {
     enum Kind {
@@ -32,4 +32,4 @@ struct Token {
 // that quote the statement from the point where the unclosed item starts.
 Result<QList<Token>> tokenize(const QString& sql);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

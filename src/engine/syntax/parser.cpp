@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 namespace {
 
@@ -367,7 +367,7 @@ private:
             next();
             next();
             item->kind = FromItem::Subquery;
-            auto inner = jet::parse(t.text);
+            auto inner = parse(t.text);
             if (!inner.ok()) throw Failure{inner.error()};
             item->query = inner->query;
             item->alias = optionalAlias();
@@ -585,7 +585,7 @@ private:
         return left;
     }
 
-    ExprPtr literal(const Token& t, Value v) {
+    ExprPtr literal(const Token& t, mdb::Value v) {
         auto e = make(Expr::Literal, t.begin);
         e->end = t.end;
         e->value = std::move(v);
@@ -614,7 +614,7 @@ private:
             const auto days = parseDateLiteral(t.text);
             if (!days)
                 throw Failure{badDateLiteral(text_.mid(t.begin, t.end - t.begin))};
-            return literal(t, DateTime{*days});
+            return literal(t, mdb::DateTime{*days});
         }
         case Token::Symbol:
             if (t.text == u"(") {
@@ -641,7 +641,7 @@ private:
             fail(Clause::Expression);
         case Token::End: fail(Clause::Expression);
         case Token::Word: {
-            if (t.isWord("NULL")) return next(), literal(t, Value{});
+            if (t.isWord("NULL")) return next(), literal(t, mdb::Value{});
             if (t.isWord("TRUE") || t.isWord("YES") || t.isWord("ON")) return next(), literal(t, true);
             if (t.isWord("FALSE") || t.isWord("NO") || t.isWord("OFF")) return next(), literal(t, false);
             if (t.isWord("EXISTS")) {
@@ -719,4 +719,4 @@ Result<Statement> parse(const QString& sql) {
     }
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

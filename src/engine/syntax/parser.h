@@ -5,7 +5,7 @@
 #include "common/result.h"
 #include "engine/syntax/ast.h"
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 // Parses one Jet SQL statement: a SELECT, selects joined by UNION, or a TRANSFORM, optionally
 // after PARAMETERS and before one closing ";". Any other statement is refused, so only a
@@ -13,4 +13,4 @@ namespace tolvik::db::jet {
 // Statements longer than the engine takes (kMaxStatementLength) are refused before they are read.
 Result<Statement> parse(const QString& sql);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

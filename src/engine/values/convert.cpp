@@ -7,9 +7,9 @@
 #include <cfenv>
 #include <cmath>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
-int significantDigits(TypeCode type) { return type == dbSingle ? kSingleDigits : kDoubleDigits; }
+int significantDigits(mdb::TypeCode type) { return type == mdb::dbSingle ? kSingleDigits : kDoubleDigits; }
 
 std::optional<double> textToNumber(const QString& raw) {
     QString text = raw.trimmed();
@@ -86,4 +86,4 @@ double roundHalfEven(double value, int decimals) {
     return roundHalfEven(nearest) / scale;
 }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

@@ -8,13 +8,13 @@
 
 #include <optional>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 // How the engine turns values into text and back, for CStr, &, Like over numbers and the
 // conversion functions.
 
 // The significant digits of a number's text (numberText): a Single's 7, or a Double's 15.
-int significantDigits(TypeCode type);
+int significantDigits(mdb::TypeCode type);
 
 // Text read as a number where the engine converts implicitly or with CDbl and friends:
 // blanks around, a sign, digit grouping commas, a fraction, an exponent, &H and &O prefixes.
@@ -30,4 +30,4 @@ std::optional<double> val(const QString& text);
 double roundHalfEven(double value);
 double roundHalfEven(double value, int decimals);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

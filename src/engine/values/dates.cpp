@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 namespace {
 
@@ -141,4 +141,4 @@ std::optional<double> parseDateLiteral(const QString& text) { return parse(text,
 
 std::optional<double> parseDateText(const QString& text) { return parse(text, true); }
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

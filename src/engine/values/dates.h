@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace tolvik::db::jet {
+namespace tolvik::engine {
 
 // The engine keeps a date as a day count from 1899-12-30 whose fraction is the time of day.
 // Before that day the count is negative and the fraction still counts forward from midnight
@@ -35,4 +35,4 @@ std::optional<double> parseDateLiteral(const QString& text);
 // the Japanese ones (2024年3月5日).
 std::optional<double> parseDateText(const QString& text);
 
-}  // namespace tolvik::db::jet
+}  // namespace tolvik::engine

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 namespace {
 
@@ -51,4 +51,4 @@ QString sqlParameterName(const QString& name) {
     return parts.join(QLatin1Char('!'));
 }
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

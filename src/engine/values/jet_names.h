@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace tolvik::db {
+namespace tolvik::engine {
 
 // A table, query, alias or column name as Access writes it in SQL: as it is when it is a plain
 // identifier, in brackets when it holds other characters, starts with a digit or is a reserved
@@ -15,4 +15,4 @@ QString sqlName(const QString& name);
 // as "Forms!Orders!OrderID" becomes "[Forms]![Orders]![OrderID]"; any other name as sqlName.
 QString sqlParameterName(const QString& name);
 
-}  // namespace tolvik::db
+}  // namespace tolvik::engine

@@ -4,7 +4,7 @@
 
 #include "engine/values/text_fold.h"
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool LikePattern::matchesAt(const std::u32string& text, size_t t, size_t e) cons
     return true;
 }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

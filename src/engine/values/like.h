@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // A Like pattern of the engine: * any run of characters, ? one character, # one digit,
 // [abc] [a-z] one of, [!a-z] none of; every other character stands for itself, and [*] [?]
@@ -30,4 +30,4 @@ private:
     std::vector<Element> elements_;
 };
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 namespace {
 
@@ -41,7 +41,7 @@ struct StoredValue {
     }
 };
 
-StoredValue stored(const Value& value) {
+StoredValue stored(const mdb::Value& value) {
     return std::visit(
         [](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -52,7 +52,7 @@ StoredValue stored(const Value& value) {
             else if constexpr (std::is_same_v<T, Currency>) return StoredValue::ofInteger(x.scaled);
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
                 return StoredValue::ofReal(double(x));
-            else if constexpr (std::is_same_v<T, DateTime>) return StoredValue::ofReal(x.days);
+            else if constexpr (std::is_same_v<T, mdb::DateTime>) return StoredValue::ofReal(x.days);
             else if constexpr (std::is_same_v<T, QString>) return StoredValue::ofBytes(SQLITE_TEXT, x.toUtf8());
             else return StoredValue::ofBytes(SQLITE_BLOB, x);
         },
@@ -141,7 +141,7 @@ struct NumberReading {
 };
 
 template <class Int, class Reading>
-Value whole(const Reading& r) {
+mdb::Value whole(const Reading& r) {
     const sqlite3_int64 n = r.integer();
     if (r.type() == SQLITE_FLOAT) {
         const double d = r.real();
@@ -163,7 +163,7 @@ QString textOf(const Reading& r) {
 
 // Currency travels through SQLite as its whole number of ten-thousandths.
 template <class Reading>
-Value currency(const Reading& r) {
+mdb::Value currency(const Reading& r) {
     if (r.type() == SQLITE_INTEGER) return Currency{r.integer()};
     const double scaled = std::nearbyint(r.real());
     if (scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0) return Currency{int64_t(scaled)};
@@ -171,19 +171,19 @@ Value currency(const Reading& r) {
 }
 
 template <class Reading>
-Value converted(const Reading& r, TypeCode type) {
-    if (r.type() == SQLITE_NULL) return Value{};
+mdb::Value converted(const Reading& r, mdb::TypeCode type) {
+    if (r.type() == SQLITE_NULL) return mdb::Value{};
     switch (type) {
-    case dbBoolean: return r.integer() != 0;
-    case dbByte: return whole<uint8_t>(r);
-    case dbInteger: return whole<int16_t>(r);
-    case dbLong: return whole<int32_t>(r);
-    case dbCurrency: return currency(r);
-    case dbSingle: return float(r.real());
-    case dbDouble: return r.real();
-    case dbDate: return DateTime{r.real()};
-    case dbText:
-    case dbMemo: return textOf(r);
+    case mdb::dbBoolean: return r.integer() != 0;
+    case mdb::dbByte: return whole<uint8_t>(r);
+    case mdb::dbInteger: return whole<int16_t>(r);
+    case mdb::dbLong: return whole<int32_t>(r);
+    case mdb::dbCurrency: return currency(r);
+    case mdb::dbSingle: return float(r.real());
+    case mdb::dbDouble: return r.real();
+    case mdb::dbDate: return mdb::DateTime{r.real()};
+    case mdb::dbText:
+    case mdb::dbMemo: return textOf(r);
     default:
         if (r.type() == SQLITE_TEXT) return textOf(r);
         if (r.type() == SQLITE_INTEGER) return double(r.integer());
@@ -262,7 +262,7 @@ void appendGroupKey(const CellView& value, bool collated, std::string& key) {
     }
 }
 
-void setResult(sqlite3_context* ctx, const Value& value) {
+void setResult(sqlite3_context* ctx, const mdb::Value& value) {
     const StoredValue s = stored(value);
     switch (s.type) {
     case SQLITE_NULL: return sqlite3_result_null(ctx);
@@ -273,7 +273,7 @@ void setResult(sqlite3_context* ctx, const Value& value) {
     }
 }
 
-QString sqlLiteral(const Value& value) {
+QString sqlLiteral(const mdb::Value& value) {
     const StoredValue s = stored(value);
     switch (s.type) {
     case SQLITE_NULL: return QStringLiteral("NULL");
@@ -284,8 +284,8 @@ QString sqlLiteral(const Value& value) {
     }
 }
 
-Value toValue(sqlite3_value* v, TypeCode type) { return converted(SqliteReading{v}, type); }
+mdb::Value toValue(sqlite3_value* v, mdb::TypeCode type) { return converted(SqliteReading{v}, type); }
 
-Value toValue(const CellView& number, TypeCode type) { return converted(NumberReading{number}, type); }
+mdb::Value toValue(const CellView& number, mdb::TypeCode type) { return converted(NumberReading{number}, type); }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

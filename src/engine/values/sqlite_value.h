@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 struct ValueFree {
     void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
@@ -47,13 +47,13 @@ void appendGroupKey(const CellView& value, bool collated, std::string& key);
 // ten-thousandths, dates as day counts, text as UTF-8. toValue below reads it back.
 // setResult hands it to SQLite as a function's result, sqlLiteral writes it into a statement;
 // both take the one storage form, so that a constant compares as the column it stands for.
-void setResult(sqlite3_context* ctx, const Value& value);
-QString sqlLiteral(const Value& value);
+void setResult(sqlite3_context* ctx, const mdb::Value& value);
+QString sqlLiteral(const mdb::Value& value);
 
 // The engine's value of a result column of type code `type`, read as SQLite reads a value of
 // one storage class as another.
-Value toValue(sqlite3_value* v, TypeCode type);
+mdb::Value toValue(sqlite3_value* v, mdb::TypeCode type);
 // The same for a number the engine computed (or Null).
-Value toValue(const CellView& number, TypeCode type);
+mdb::Value toValue(const CellView& number, mdb::TypeCode type);
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

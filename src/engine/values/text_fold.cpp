@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 namespace {
 
@@ -95,4 +95,4 @@ int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, siz
     return 0;
 }
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine

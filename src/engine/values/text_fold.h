@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tolvik::db::sqlite {
+namespace tolvik::engine {
 
 // UTF-8 text as case-folded code points: the form in which the engine compares text and
 // matches Like patterns (without regard to case). Invalid bytes stand for themselves.
@@ -19,4 +19,4 @@ void appendFoldedUtf8(const unsigned char* text, size_t bytes, std::string& out)
 // only in case are equal (they group and sort together).
 int compareFolded(const unsigned char* a, size_t an, const unsigned char* b, size_t bn);
 
-}  // namespace tolvik::db::sqlite
+}  // namespace tolvik::engine
