@@ -34,6 +34,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LikeCase{"100%", "1000", false}, LikeCase{"a_c", "abc", false}, LikeCase{"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
                       LikeCase{"ＡＢ*", "ａｂｃ", true}, LikeCase{"Ä*", "äpfel", true}));
 
+// Values are folded from their UTF-16 form, patterns and SQLite's values from UTF-8: both must
+// give the same code points, whatever the text holds.
+TEST(TextFold, TheUtf16FormFoldsAsTheUtf8Form) {
+    const QString texts[] = {QString(),
+                             QStringLiteral("Abc xyZ 123"),
+                             QStringLiteral("山田ﾔﾏﾀﾞＡＢｃ"),
+                             QStringLiteral("ÄÖÜß ΣΑΣ Ωμέγα КИРИЛЛИЦА"),
+                             QString(QChar(0x212A)) + QStringLiteral("elvin"),
+                             QStringLiteral("😀𝐀𠮷"),
+                             QString(QChar(0)) + QStringLiteral("a") + QChar(0),
+                             QString(QChar(0xD83D)) + QStringLiteral("lone high"),
+                             QStringLiteral("lone low") + QChar(0xDE00),
+                             QString(QChar(0xDE00)) + QChar(0xD83D),
+                             QStringLiteral("a😀") + QChar(0xD83D)};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        std::u32string fromUtf16, fromUtf8;
+        foldText(text, fromUtf16);
+        const QByteArray utf8 = text.toUtf8();
+        foldUtf8(reinterpret_cast<const unsigned char*>(utf8.constData()), size_t(utf8.size()), fromUtf8);
+        EXPECT_EQ(fromUtf16, fromUtf8);
+    }
+}
+
 TEST(TextOrder, IgnoresCaseAndOrdersByCharacter) {
     auto cmp = [](const char* a, const char* b) {
         return compareFolded(reinterpret_cast<const unsigned char*>(a), strlen(a), reinterpret_cast<const unsigned char*>(b),

@@ -123,12 +123,11 @@ bool meets(const mdb::Value& value, const NumberBound& bound) {
     }
 }
 
-// As jet_like has it: Null, which matches no pattern, and any text through its UTF-8 form.
+// As jet_like has it: Null matches no pattern.
 bool meets(const mdb::Value& value, const LikePattern& pattern, std::u32string& folded) {
     const auto* text = std::get_if<QString>(&value);
     if (!text) return false;
-    const QByteArray utf8 = text->toUtf8();
-    foldUtf8(reinterpret_cast<const unsigned char*>(utf8.constData()), size_t(utf8.size()), folded);
+    foldText(*text, folded);
     return pattern.matches(folded);
 }
 

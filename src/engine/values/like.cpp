@@ -9,9 +9,8 @@ namespace tolvik::engine {
 namespace {
 
 std::u32string folded(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
     std::u32string out;
-    foldUtf8(reinterpret_cast<const unsigned char*>(utf8.constData()), size_t(utf8.size()), out);
+    foldText(text, out);
     return out;
 }
 

@@ -44,6 +44,26 @@ void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out) {
     while (p < end) out.push_back(fold(decode(p, end)));
 }
 
+void foldText(const QString& text, std::u32string& out) {
+    out.clear();
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto length = size_t(text.size());
+    for (size_t i = 0; i < length; ++i) {
+        char32_t c = units[i];
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(units[i + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), units[++i]);
+            } else {
+                // A lone surrogate has no UTF-8 form of its own: the text is read as it is written.
+                const QByteArray utf8 = text.toUtf8();
+                foldUtf8(reinterpret_cast<const unsigned char*>(utf8.constData()), size_t(utf8.size()), out);
+                return;
+            }
+        }
+        out.push_back(fold(c));
+    }
+}
+
 void appendFoldedUtf8(const unsigned char* text, size_t bytes, std::string& out) {
     const unsigned char* p = text;
     const unsigned char* end = text + bytes;

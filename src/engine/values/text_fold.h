@@ -2,6 +2,8 @@
 
 // Text folded to compare without regard to case, as the engine compares it.
 
+#include <QString>
+
 #include <cstddef>
 #include <string>
 
@@ -10,6 +12,8 @@ namespace tolvik::engine {
 // UTF-8 text as case-folded code points: the form in which the engine compares text and
 // matches Like patterns (without regard to case). Invalid bytes stand for themselves.
 void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out);
+// The same code points as foldUtf8 gives for the text's UTF-8 form, read from its UTF-16 one.
+void foldText(const QString& text, std::u32string& out);
 
 // Appends the case-folded form of UTF-8 text to `out`, in UTF-8: two texts the engine calls
 // equal fold to the same bytes.
