@@ -99,7 +99,7 @@ QString converterPathFrom(const QString& answer, const ProgramPlaces& places, co
     // file that cannot be written changes nothing for this run. The user's own settings file
     // appears only when the user first saves.
     if (fromDefault && (places.settingsBeside || QFileInfo::exists(places.settingsFile)))
-        Ini_Write(places.settingsFile, setting.section, setting.key, path);
+        static_cast<void>(Ini_Write(places.settingsFile, setting.section, setting.key, path));
     return path;
 }
 

@@ -19,7 +19,7 @@ struct Error {
 // Either a value or the Error that prevented it. Callers test ok() and then take
 // value() or error(); nothing in the program throws across a module boundary.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::move(value)) {}
     Result(Error error) : state_(std::move(error)) {}
@@ -43,7 +43,7 @@ private:
 
 // Success carries nothing: Result<void> is an optional Error.
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Error error) : error_(std::move(error)), failed_(true) {}

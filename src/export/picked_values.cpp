@@ -11,7 +11,8 @@ QStringList pickedValues(const app::AppState& state, const QString& statement, c
     Result<std::unique_ptr<ExportRows>> rows = openSnapshot(state.Database, statement, nowOn(clock), state.CancelReq);
     if (!rows || (*rows)->fieldCount() == 0) return {};
     QStringList values;
-    for ((*rows)->moveFirst(); !(*rows)->eof(); (*rows)->moveNext()) {
+    // A row that cannot be read ends the list with the values read before it.
+    for (bool read = (*rows)->moveFirst().ok(); read && !(*rows)->eof(); read = (*rows)->moveNext().ok()) {
         const mdb::Value& value = (*rows)->value(0);
         if (!mdb::isNull(value)) values.append(valueText(value));
     }

@@ -83,7 +83,7 @@ void fillConditionFolder(Scene& scene) {
     };
     for (const auto& file : files) {
         scene.state.CondComment = QString::fromUtf8(file.comment);
-        condfile::writeConditionFile(folder.filePath(QString::fromUtf8(file.name)), scene.state);
+        static_cast<void>(condfile::writeConditionFile(folder.filePath(QString::fromUtf8(file.name)), scene.state));
     }
     scene.state.WorkFolder = folder.path() + QLatin1Char('/');
 }

@@ -121,7 +121,7 @@ std::unique_ptr<Workbook> Workbook::create() {
     package.write("xl/workbook.xml", kNewWorkbook);
     package.write("xl/_rels/workbook.xml.rels", kNewWorkbookRelationships);
     std::unique_ptr<Workbook> workbook(new Workbook(std::move(package)));
-    workbook->load();  // parts of our own, which always load
+    static_cast<void>(workbook->load());  // parts of our own, which always load
     return workbook;
 }
 
