@@ -75,6 +75,22 @@ Error unreadableCatalog(const QString& table) {
     return {kUnrecognisedFormat, QStringLiteral("システム テーブル '%1' を読み取れません。").arg(table)};
 }
 
+Error unreadableQueryKind(int code) {
+    return {kUnrecognisedFormat, QStringLiteral("クエリーの種類 %1 は読み取れません").arg(code)};
+}
+
+Error unreadableJoinType(int joinType) {
+    return {kUnrecognisedFormat, QStringLiteral("クエリーの結合の種類 %1 は読み取れません").arg(joinType)};
+}
+
+Error conflictingJoinTypes(const QString& left, const QString& right) {
+    return {kUnrecognisedFormat, QStringLiteral("クエリーの %1 と %2 の結合の種類が食い違っています").arg(left, right)};
+}
+
+Error inStoredQuery(const QString& name, const Error& error) {
+    return {error.number, name + QLatin1String(": ") + error.message};
+}
+
 Error syntaxInExpression(const QString& expression) {
     return {kSyntaxInExpression, QStringLiteral("クエリ式 '%1' の構文エラー: 演算子がありません。").arg(shown(expression))};
 }

@@ -72,6 +72,12 @@ Error unrecognisedFormat(const QString& path);
 // The same number for a table whose pages or values cannot be read: the file needs a repair.
 Error damagedTable(const QString& path, const QString& table);
 Error unreadableCatalog(const QString& table);
+// A stored query whose catalog rows say what no version of Access writes.
+Error unreadableQueryKind(int code);
+Error unreadableJoinType(int joinType);
+Error conflictingJoinTypes(const QString& left, const QString& right);
+// An error met while rebuilding the stored query `name`, with the query's name before it.
+Error inStoredQuery(const QString& name, const Error& error);
 
 // Reading a statement. Every message names the part of the statement that is at fault.
 Error syntaxInExpression(const QString& expression);

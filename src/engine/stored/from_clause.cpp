@@ -2,6 +2,7 @@
 
 #include "from_clause.h"
 
+#include "common/error_catalog.h"
 #include "engine/values/jet_names.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ Result<QString> joinWord(int joinType) {
     case 2: return QStringLiteral(" LEFT JOIN ");
     case 3: return QStringLiteral(" RIGHT JOIN ");
     }
-    return Error{0, QStringLiteral("クエリーの結合の種類 %1 は読み取れません").arg(joinType)};
+    return unreadableJoinType(joinType);
 }
 
 void render(const Source& source, bool nested, QString& out) {
@@ -109,8 +110,7 @@ Result<QStringList> fromClauseItems(const QList<QueryCatalogRow>& inputs,
         if (leftAt != items.end() && leftAt == rightAt) {
             Source& existing = **leftAt;
             if (existing.joinType != joinType)
-                return Error{0, QStringLiteral("クエリーの %1 と %2 の結合の種類が食い違っています")
-                                    .arg(join.name1, join.name2)};
+                return conflictingJoinTypes(join.name1, join.name2);
             existing.conditions.prepend(join.expression);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "query_rebuilder.h"
 
+#include "common/error_catalog.h"
 #include "engine/stored/from_clause.h"
 #include "engine/values/jet_names.h"
 
@@ -47,7 +48,7 @@ Result<QueryKind> kindOf(int code) {
     case 8: return QueryKind::PassThrough;
     case 9: return QueryKind::Union;
     }
-    return Error{0, QStringLiteral("クエリーの種類 %1 は読み取れません").arg(code)};
+    return unreadableQueryKind(code);
 }
 
 QString parameterTypeName(int typeCode) {
@@ -332,13 +333,13 @@ Result<StoredQuery> rebuildStoredQuery(const QString& name, const QList<QueryCat
     query.name = name;
     if (const QueryCatalogRow kindRow = grouped.first(QueryAttribute::Kind); kindRow.flag) {
         auto kind = kindOf(*kindRow.flag);
-        if (!kind) return Error{kind.error().number, name + QLatin1String(": ") + kind.error().message};
+        if (!kind) return inStoredQuery(name, kind.error());
         query.kind = *kind;
     }
     for (const QueryCatalogRow& row : grouped.all(QueryAttribute::Parameter))
         query.parameters << QueryParameter{row.name1, row.flag.value_or(0)};
     auto sql = Rebuilder(grouped).text(query.kind);
-    if (!sql) return Error{sql.error().number, name + QLatin1String(": ") + sql.error().message};
+    if (!sql) return inStoredQuery(name, sql.error());
     query.sql = *sql;
     return query;
 }
