@@ -7,9 +7,18 @@
 #include "mdb/table_cursor.h"
 #include "mdb/table_reader.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace tolvik::mdb {
 
-Database::Database(std::shared_ptr<AccessFile> file) : file_(std::move(file)) {}
+struct Database::Kept {
+    std::mutex mutex;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> items;
+};
+
+Database::Database(std::shared_ptr<AccessFile> file)
+    : file_(std::move(file)), kept_(std::make_unique<Kept>()) {}
 
 Database::~Database() = default;
 
@@ -32,6 +41,13 @@ qsizetype Database::tableIndex(QStringView name) const { return file_->tableInde
 qsizetype Database::queryIndex(QStringView name) const { return file_->queryIndex(name); }
 
 QByteArray Database::textCodePage() const { return file_->textCodePage(); }
+
+void* Database::keptOf(std::type_index type, std::shared_ptr<void> (*make)()) const {
+    const std::lock_guard lock(kept_->mutex);
+    std::shared_ptr<void>& item = kept_->items[type];
+    if (!item) item = make();
+    return item.get();
+}
 
 Result<QList<FieldDef>> Database::fields(const QString& table) const {
     const qsizetype index = file_->tableIndex(table);

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <typeindex>
+#include <typeinfo>
 
 namespace tolvik::mdb {
 
@@ -66,9 +68,22 @@ public:
     // Unicode formats.
     QByteArray textCodePage() const;
 
+    // What a layer above keeps for as long as this database is open, such as the engine's
+    // rebuilt stored queries: one T per database, made by T's default constructor on first use
+    // and shared by every thread that reads the database, so T guards its own contents.
+    template <class T>
+    T& kept() const {
+        return *static_cast<T*>(keptOf(typeid(T), [] { return std::shared_ptr<void>(std::make_shared<T>()); }));
+    }
+
 private:
+    struct Kept;
+
     explicit Database(std::shared_ptr<AccessFile> file);
+    void* keptOf(std::type_index type, std::shared_ptr<void> (*make)()) const;
+
     std::shared_ptr<AccessFile> file_;
+    std::unique_ptr<Kept> kept_;
 };
 
 }  // namespace tolvik::mdb

@@ -1,3 +1,6 @@
+#include "common/error_catalog.h"
+#include "engine/results/query_fields.h"
+#include "engine/results/recordset.h"
 #include "engine/stored/stored_query.h"
 #include "mdb/database.h"
 #include "query_fixture.h"
@@ -73,6 +76,51 @@ TEST_F(StoredQueryFixture, RebuildsEveryKind) {
               "DELETE 売上明細.*\n"
               "FROM 売上明細\n"
               "WHERE (((売上明細.金額)<100));\n");
+}
+
+// A stored query is rebuilt once per open database and kept: the window's listing of its
+// fields, a statement over it and asking for it again all take the kept one, while another
+// database open on the same file keeps its own. What is kept here stands in for the catalog,
+// so that taking the kept query shows in what is read.
+TEST_F(StoredQueryFixture, IsRebuiltOncePerOpenDatabaseAndKept) {
+    int rebuilds = 0;
+    const auto standIn = [&]() -> Result<StoredQuery> {
+        ++rebuilds;
+        return StoredQuery{QStringLiteral("大口倍額"), QueryKind::Select,
+                           QStringLiteral("SELECT 番号 AS 控え FROM 売上明細 WHERE 番号 = 4;"), {}};
+    };
+    KeptQueries& kept = database->kept<KeptQueries>();
+    ASSERT_TRUE(kept.find(database->queryIndex(u"大口倍額"), standIn).ok());
+
+    const auto fields = storedQueryFields(*database, QStringLiteral("大口倍額"));
+    ASSERT_TRUE(fields.ok()) << fields.error().message.toStdString();
+    ASSERT_EQ(fields->size(), 1);
+    EXPECT_EQ((*fields)[0].name, QStringLiteral("控え"));
+    auto rows = Recordset::open(*database, QStringLiteral("SELECT * FROM 大口倍額"));
+    ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
+    EXPECT_EQ((*rows)->fields()[0].name, QStringLiteral("控え"));
+    EXPECT_EQ(sqlOf("大口倍額"), "SELECT 番号 AS 控え FROM 売上明細 WHERE 番号 = 4;");
+    EXPECT_EQ(&database->kept<KeptQueries>(), &kept);
+    EXPECT_EQ(rebuilds, 1);
+
+    auto other = Database::open(database->path());
+    ASSERT_TRUE(other.ok()) << other.error().message.toStdString();
+    const auto own = storedQueryFields(**other, QStringLiteral("大口倍額"));
+    ASSERT_TRUE(own.ok()) << own.error().message.toStdString();
+    ASSERT_EQ(own->size(), 2);
+    EXPECT_EQ((*own)[1].name, QStringLiteral("倍額"));
+}
+
+// A rebuild that fails is not kept: asking again rebuilds.
+TEST_F(StoredQueryFixture, AFailedRebuildIsTriedAgain) {
+    KeptQueries& kept = database->kept<KeptQueries>();
+    const qsizetype index = database->queryIndex(u"大口");
+    const auto failed = kept.find(index, [] { return Result<StoredQuery>(Error{kUnrecognisedFormat, QStringLiteral("壊れた")}); });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(sqlOf("大口"),
+              "SELECT 売上明細.番号, 売上明細.得意先, 売上明細.金額\n"
+              "FROM 売上明細\n"
+              "WHERE (((売上明細.金額)>100));\n");
 }
 
 }  // namespace

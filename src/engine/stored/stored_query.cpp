@@ -111,17 +111,36 @@ Result<QList<QueryCatalogRow>> catalogRows(const mdb::Database& database, int ob
     return rows;
 }
 
-}  // namespace
-
-Result<StoredQuery> storedQuery(const mdb::Database& database, const QString& name) {
-    const qsizetype index = database.queryIndex(name);
-    if (index < 0) return noSuchObject(name);
-    const QString catalogName = database.queryNames().at(index);
+Result<StoredQuery> rebuiltFromCatalog(const mdb::Database& database, const QString& catalogName) {
     const auto objectId = queryObjectId(database, catalogName);
     if (!objectId) return objectId.error();
     const auto rows = catalogRows(database, *objectId);
     if (!rows) return rows.error();
     return rebuildStoredQuery(catalogName, *rows);
+}
+
+}  // namespace
+
+Result<StoredQuery> storedQuery(const mdb::Database& database, const QString& name) {
+    const qsizetype index = database.queryIndex(name);
+    if (index < 0) return noSuchObject(name);
+    return database.kept<KeptQueries>().find(
+        index, [&] { return rebuiltFromCatalog(database, database.queryNames().at(index)); });
+}
+
+Result<StoredQuery> KeptQueries::find(qsizetype index, const std::function<Result<StoredQuery>()>& rebuild) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto kept = queries_.constFind(index); kept != queries_.cend()) return *kept;
+    }
+    // Rebuilt without the lock, so that a long catalog read holds up no other query; two
+    // threads that rebuild the same query at once keep the same text.
+    Result<StoredQuery> query = rebuild();
+    if (query) {
+        const std::lock_guard lock(mutex_);
+        queries_.insert(index, *query);
+    }
+    return query;
 }
 
 }  // namespace tolvik::engine
