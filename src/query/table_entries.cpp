@@ -17,7 +17,8 @@ QStringList tableEntries(const mdb::Database& database) {
     return entries;
 }
 
-Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QString& entry) {
+Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QString& entry,
+                                        const CancelFlag* cancel) {
     Result<QList<mdb::FieldDef>> fields = [&]() -> Result<QList<mdb::FieldDef>> {
         const TableEntry chosen = parseTableEntry(entry);
         if (!chosen.isQuery) return database.fields(chosen.name);
@@ -25,7 +26,9 @@ Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QSt
         if (!stored) return stored.error();
         if (stored->sql.contains(QLatin1String("[forms]")))
             return Error{0, QStringLiteral("このクエリーには画面との連結が含まれている為、処理できません")};
-        return engine::storedQueryFields(database, chosen.name);
+        engine::SnapshotOptions options;
+        options.cancel = cancel;
+        return engine::storedQueryFields(database, chosen.name, options);
     }();
     if (!fields) return fields.error();
     QList<FieldEntry> entries;

@@ -5,6 +5,7 @@
 #include "mdb/database.h"
 #include "query/restore_setup.h"
 
+#include "common/cancel_flag.h"
 #include "common/result.h"
 
 #include <QList>
@@ -21,7 +22,9 @@ QStringList tableEntries(const mdb::Database& database);
 
 // The fields of a table-list entry with their type codes, as choosing the entry lists them.
 // A stored query that refers to the windows of a form is refused as the window refuses it.
-Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QString& entry);
+// A crosstab whose headings are its columns reads them; `cancel` stops that read (3059).
+Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QString& entry,
+                                        const CancelFlag* cancel = nullptr);
 
 // A saved set-up laid out on the fields of the entry it names, as the main window shows it
 // after a load and tolvik-cli run runs it. Nothing when it names no entry, or one the database

@@ -263,4 +263,25 @@ TEST_F(StoredQueryRunFixture, ACrosstabHasOneColumnPerHeadingInSortedOrder) {
                                         {"東京商事", "50", "1200.5"}}));
 }
 
+// A crosstab whose PIVOT lists no headings has them for columns, so listing its fields reads
+// them, under the caller's cancel; no other listing reads rows.
+TEST_F(StoredQueryRunFixture, ListingACrosstabsFieldsReadsItsHeadingsUnderTheCancel) {
+    tolvik::CancelFlag cancel;
+    cancel = 1;
+    SnapshotOptions options;
+    options.cancel = &cancel;
+    const auto crosstab = storedQueryFields(*database, QStringLiteral("年別集計"), options);
+    ASSERT_FALSE(crosstab.ok());
+    EXPECT_EQ(crosstab.error().number, kCancelled);
+    const auto select = storedQueryFields(*database, QStringLiteral("大口倍額"), options);
+    ASSERT_TRUE(select.ok()) << select.error().message.toStdString();
+    EXPECT_EQ(select->size(), 2);
+    const auto listed = describe(*database,
+                                 QStringLiteral("TRANSFORM Count(*) SELECT 得意先 FROM 売上明細 "
+                                                "GROUP BY 得意先 PIVOT 年 In (2024, 2023)"),
+                                 options);
+    ASSERT_TRUE(listed.ok()) << listed.error().message.toStdString();
+    EXPECT_EQ(listed->size(), 3);
+}
+
 }  // namespace

@@ -8,11 +8,12 @@
 
 namespace tolvik::engine {
 
-Result<QList<mdb::FieldDef>> storedQueryFields(const mdb::Database& database, const QString& name) {
+Result<QList<mdb::FieldDef>> storedQueryFields(const mdb::Database& database, const QString& name,
+                                               const SnapshotOptions& options) {
     const auto query = storedQuery(database, name);
     if (!query) return query.error();
     if (!returnsRows(query->kind)) return notASelectQuery(query->name);
-    return describe(database, QStringLiteral("SELECT * FROM [%1]").arg(query->name));
+    return describe(database, QStringLiteral("SELECT * FROM [%1]").arg(query->name), options);
 }
 
 }  // namespace tolvik::engine

@@ -300,17 +300,19 @@ void Recordset::close() {
     std::fill(row_.begin(), row_.end(), mdb::Value{});
 }
 
-Result<QList<mdb::FieldDef>> describe(const mdb::Database& database, const QString& sql) {
-    DatabaseCatalog catalog(database);
-    return describe(catalog, sql);
+Result<QList<mdb::FieldDef>> describe(const mdb::Database& database, const QString& sql,
+                                      const SnapshotOptions& options) {
+    const SnapshotOptions fixed = atOneMoment(options);
+    DatabaseCatalog catalog(database, fixed);
+    return describe(catalog, sql, fixed);
 }
 
-Result<QList<mdb::FieldDef>> describe(Catalog& catalog, const QString& sql) {
-    auto statement = parsedToRun(catalog, sql, {});
+Result<QList<mdb::FieldDef>> describe(Catalog& catalog, const QString& sql, const SnapshotOptions& options) {
+    auto statement = parsedToRun(catalog, sql, atOneMoment(options));
     if (!statement.ok()) return statement.error();
-    BindOptions options;
-    options.parametersAsNull = true;
-    auto b = bind(*statement, catalog, options);
+    BindOptions bindOptions;
+    bindOptions.parametersAsNull = true;
+    auto b = bind(*statement, catalog, bindOptions);
     if (!b.ok()) return b.error();
     return fieldsOf(*b);
 }

@@ -90,8 +90,11 @@ private:
     std::optional<Error> failure_;  // the read error that ended the rows
 };
 
-// The result columns of a statement (QueryDef.Fields) without running it.
-Result<QList<mdb::FieldDef>> describe(const mdb::Database& database, const QString& sql);
-Result<QList<mdb::FieldDef>> describe(Catalog& catalog, const QString& sql);
+// The result columns of a statement (QueryDef.Fields) without running it. A crosstab whose
+// PIVOT lists no headings has a column per heading its rows hold, so those are read, with
+// `options`: the moment its dates stand for and the request to stop.
+Result<QList<mdb::FieldDef>> describe(const mdb::Database& database, const QString& sql,
+                                      const SnapshotOptions& options = {});
+Result<QList<mdb::FieldDef>> describe(Catalog& catalog, const QString& sql, const SnapshotOptions& options = {});
 
 }  // namespace tolvik::engine
