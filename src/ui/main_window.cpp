@@ -22,7 +22,9 @@
 #include "ui/hourglass.h"
 #include "ui/key_hooks.h"
 #include "ui/look.h"
+#include "ui/status_window.h"
 #include "ui/value_picker_dialog.h"
+#include "ui/worker_thread.h"
 #include "ui_frmExcel.h"
 
 #include <QAbstractItemView>
@@ -30,6 +32,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace tolvik::ui {
 
@@ -225,27 +228,30 @@ void MainWindow::Ptn_Init() {
     limitChosen();
 }
 
-void MainWindow::chooseTable() {
+std::optional<QList<query::FieldEntry>> MainWindow::chooseTable() {
     isQuery_ = false;
-    if (ui_->cmbTable->currentIndex() < 0) return;
+    if (ui_->cmbTable->currentIndex() < 0) return std::nullopt;
     const QString entry = ui_->cmbTable->currentText();
     const query::TableEntry chosen = query::parseTableEntry(entry);
     currentTable_ = chosen.name;
     isQuery_ = chosen.isQuery;
 
-    const Result<QList<query::FieldEntry>> fields = [&]() -> Result<QList<query::FieldEntry>> {
-        if (!context_.state.Database)
-            return Error{0, kNotConnected};
-        Hourglass busy;
+    const std::optional<Result<QList<query::FieldEntry>>> read =
+        [&]() -> std::optional<Result<QList<query::FieldEntry>>> {
+        if (!context_.state.Database) return Result<QList<query::FieldEntry>>(Error{0, kNotConnected});
+        if (chosen.isQuery) return readQueryFields(entry);
+        const Hourglass busy;
         return query::fieldsOfEntry(*context_.state.Database, entry);
     }();
+    if (!read) return std::nullopt;
+    const Result<QList<query::FieldEntry>>& fields = *read;
     ui_->lstSel->clear();
     ui_->lstSelected->clear();
     // A query that reads a form's controls, or an entry the engine cannot read (a stored query
     // over a table that is gone): the lists stay empty and the rows keep what they held.
     if (!fields) {
         context_.prompter.show(fields.error().message, PromptButtons::Ok, PromptIcon::None);
-        return;
+        return std::nullopt;
     }
 
     for (const query::FieldEntry& field : *fields) {
@@ -262,6 +268,32 @@ void MainWindow::chooseTable() {
         sortRowUpdate(i);
         selectSortField(i, 0);
     }
+    return *fields;
+}
+
+std::optional<Result<QList<query::FieldEntry>>> MainWindow::readQueryFields(const QString& entry) {
+    // Most lists come at once; only a read that lasts shows the progress window.
+    constexpr int kProgressAfterMs = 300;
+    StatusWindow& progress = runner_->statusWindow();
+    CancelFlag& cancel = context_.state.CancelReq;
+    cancel = 0;
+    WorkerThread worker(progress, &cancel);
+    QTimer showProgress;
+    showProgress.setSingleShot(true);
+    connect(&showProgress, &QTimer::timeout, &progress, [&progress] { progress.openForReading(); });
+    Result<QList<query::FieldEntry>> fields = QList<query::FieldEntry>();
+    {
+        const Hourglass busy;
+        showProgress.start(kProgressAfterMs);
+        worker.run([&] { fields = query::fieldsOfEntry(*context_.state.Database, entry, &cancel); });
+        showProgress.stop();
+        progress.close();
+    }
+    if (worker.closePutOff()) {
+        worker.closeWindowsPutOff();
+        return std::nullopt;
+    }
+    return fields;
 }
 
 void MainWindow::fillFieldCombo(QComboBox* combo) {
@@ -288,11 +320,11 @@ void MainWindow::PTN_SET() {
     if (entry < 0) return;
     ui_->cmbTable->setCurrentIndex(entry);
     // The entry's fields in the lists and rows, or its refusal said.
-    chooseTable();
-    if (!context_.state.Database) return;
-    const Result<std::optional<query::RestoredSetup>> loaded = query::loadSavedSetup(*context_.state.Database, saved);
-    if (!loaded || !*loaded) return;
-    const query::RestoredSetup& restored = **loaded;
+    const std::optional<QList<query::FieldEntry>> fields = chooseTable();
+    if (!fields) return;
+    const std::optional<query::RestoredSetup> loaded = query::restoreSetup(saved, *fields);
+    if (!loaded) return;
+    const query::RestoredSetup& restored = *loaded;
     const query::QuerySetup& setup = restored.setup;
 
     query::FieldLists lists;

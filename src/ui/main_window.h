@@ -3,11 +3,13 @@
 #pragma once
 
 #include "common/clock.h"
+#include "common/result.h"
 #include "desktop/launcher.h"
 #include "export/export_seams.h"
 #include "query/check_conditions.h"
 #include "query/field_lists.h"
 #include "query/query_setup.h"
+#include "query/restore_setup.h"
 #include "query/row_states.h"
 #include "ui/window_context.h"
 
@@ -75,8 +77,14 @@ private:
     void connectControls();
     void nameRowsAccessibly();
 
-    // Table selection (the Click of cmbTable).
-    void chooseTable();
+    // Table selection (the Click of cmbTable): the fields listed, or nothing when the entry was
+    // refused.
+    std::optional<QList<query::FieldEntry>> chooseTable();
+    // A stored query's fields, read on a worker thread: a crosstab reads its headings to know
+    // its columns, which may take long. The window keeps drawing itself meanwhile, and when the
+    // read lasts the progress window shows and takes "キャンセル". Nothing when the window was
+    // closed meanwhile: that cancels the read, and the window closes after it.
+    std::optional<Result<QList<query::FieldEntry>>> readQueryFields(const QString& entry);
     // The pattern a condition row shows; its first one while none is chosen.
     query::Pattern chosenPattern(int row) const;
     // The row updates and handlers of the rows and the maximum-count frame.
