@@ -102,6 +102,31 @@ bool columnSound(const MdbColumn& column, const MdbTableDef& table, int pageSize
     return column.fixed_offset >= 0 && column.fixed_offset + column.col_size <= pageSize;
 }
 
+// Where a table definition's counts are, where its column entries begin and how long each entry
+// and each name's length is, by format.
+struct DefinitionLayout {
+    int columnCount, realIndexCount, columnsStart, realIndexEntry, columnEntry, nameLength;
+};
+constexpr DefinitionLayout kJet3Definition{25, 31, 43, 8, 18, 1};
+constexpr DefinitionLayout kJet4Definition{45, 51, 63, 12, 25, 2};
+
+// Whether the column entries and names a definition's counts promise lie within its bytes (the
+// pages of its chain joined, each after the first without its 8-byte header): libmdb reads on
+// for as many as the counts say, past the chain's last page to wherever its header points.
+bool columnsWithin(const QByteArray& definition, const DefinitionLayout& layout) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(definition.constData());
+    const qint64 size = definition.size();
+    if (size < layout.columnsStart) return false;
+    const qint64 columns = qFromLittleEndian<uint16_t>(bytes + layout.columnCount);
+    const qint64 realIndexes = qFromLittleEndian<uint32_t>(bytes + layout.realIndexCount);
+    qint64 at = layout.columnsStart + realIndexes * layout.realIndexEntry + columns * layout.columnEntry;
+    for (qint64 i = 0; i < columns && at <= size; ++i) {
+        if (at + layout.nameLength > size) return false;
+        at += layout.nameLength + (layout.nameLength == 1 ? bytes[at] : qFromLittleEndian<uint16_t>(bytes + at));
+    }
+    return at <= size;
+}
+
 QString jetEncodingMeans() { return QStringLiteral("Jet のエンコード（パスワードによらない方式）"); }
 
 // Whether a password can open a file protected as `header` says.
@@ -207,9 +232,11 @@ void AccessFile::useCodePage(MdbHandle* handle) const {
 }
 
 // libmdb follows a table definition from page to page without checking where the chain
-// leads; a damaged chain would have it read outside the file or in circles.
+// leads, and reads as many columns as the definition counts; a damaged chain or count would
+// have it read outside the file or in circles.
 bool AccessFile::tableDefinitionSound(uint32_t firstPage) const {
     std::vector<unsigned char> page(static_cast<size_t>(pages_.pageSize()));
+    QByteArray definition;
     uint32_t usageMap = 0;
     uint32_t freeMap = 0;
     QSet<uint32_t> seen;
@@ -222,8 +249,11 @@ bool AccessFile::tableDefinitionSound(uint32_t firstPage) const {
             freeMap = qFromLittleEndian<uint32_t>(page.data() + maps + 4);
         }
         seen.insert(at);
+        const int header = at == firstPage ? 0 : 8;
+        definition.append(reinterpret_cast<const char*>(page.data()) + header, pages_.pageSize() - header);
         at = qFromLittleEndian<uint32_t>(page.data() + 4);
     }
+    if (!columnsWithin(definition, header_.isJet3() ? kJet3Definition : kJet4Definition)) return false;
     int start = 0, end = 0;
     return usageMapSound(usageMap) && mapRow(freeMap, page, start, end);
 }
