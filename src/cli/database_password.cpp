@@ -99,7 +99,7 @@ Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path) {
     }
     auto database = mdb::Database::open(path, options);
     if (database)
-        if (const QString note = query::unreadableEntriesNote(**database); !note.isEmpty()) printError(note);
+        if (const QString note = query::unreadableEntriesNote(**database); !note.isEmpty()) printNote(note);
     return database;
 }
 
