@@ -108,7 +108,7 @@ TEST_F(CatalogCli, ADamagedCatalogGivesTheProgramsOwnWordsOnly) {
     const QByteArray whole = file.readAll();
     const CatalogRow orders = catalogRowNaming(whole, QStringLiteral("Orders"));
     ASSERT_GE(orders.page, 0);
-    const QString note = QStringLiteral("データベースのカタログに読めない項目が 1 件あったため、一覧から除きました\n");
+    const QString note = QStringLiteral("注意: データベースのカタログに読めない項目が 1 件あったため、一覧から除きました\n");
     const struct {
         const char* what;
         std::function<void(QByteArray&)> change;
