@@ -1,6 +1,7 @@
 // tolvik-cli fields: the fields of a table or stored query with their type codes.
 
 #include "cli/command.h"
+#include "cli/console_seams.h"
 #include "cli/database_password.h"
 #include "engine/results/query_fields.h"
 #include "mdb/database.h"
@@ -25,7 +26,7 @@ int listFields(const QStringList& args) {
     const auto database = tolvik::cli::openDatabase(args[0]);
     const auto fields = database ? fieldsOf(**database, args[1]) : database.error();
     if (!fields) {
-        std::fprintf(stderr, "%d: %s\n", fields.error().number, fields.error().message.toUtf8().constData());
+        tolvik::cli::printError(fields.error());
         return 1;
     }
     for (const auto& field : *fields) std::printf("%s\t%d\n", field.name.toUtf8().constData(), field.type);

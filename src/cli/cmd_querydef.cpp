@@ -1,6 +1,7 @@
 // tolvik-cli querydef: the SQL of a stored query as rebuilt from the query catalog.
 
 #include "cli/command.h"
+#include "cli/console_seams.h"
 #include "cli/database_password.h"
 #include "engine/stored/stored_query.h"
 #include "mdb/database.h"
@@ -18,8 +19,7 @@ int printQueryDef(const QStringList& args) {
     const auto database = tolvik::cli::openDatabase(args[0]);
     const auto query = database ? tolvik::engine::storedQuery(**database, args[1]) : database.error();
     if (!query) {
-        std::fprintf(stderr, "%d: %s\n", query.error().number,
-                     query.error().message.toUtf8().constData());
+        tolvik::cli::printError(query.error());
         return 1;
     }
     QString sql = query->sql;

@@ -63,11 +63,9 @@ std::optional<RunOptions> parseOptions(const QStringList& args) {
     return options;
 }
 
-void note(const QString& text) { cli::printError(QStringLiteral("注意: ") + text); }
-
 // Says what laying the stored set-up out on the chosen table left out, as the window does.
 void noteSkipped(const query::RestoredSetup& restored) {
-    if (const QString skipped = query::skippedNote(restored); !skipped.isEmpty()) note(skipped);
+    if (const QString skipped = query::skippedNote(restored); !skipped.isEmpty()) cli::printNote(skipped);
 }
 
 // The set-up as the main window shows it after loading the file: an unknown table or query
@@ -76,12 +74,12 @@ std::optional<query::QuerySetup> layOut(const app::AppState& state) {
     const Result<std::optional<query::RestoredSetup>> loaded =
         query::loadSavedSetup(*state.Database, query::savedSetupOf(state));
     if (!loaded) {
-        cli::printError(loaded.error().message);
+        cli::printError(loaded.error());
         return std::nullopt;
     }
     if (!*loaded) {
         if (const QString& entry = state.Query.TableName; !entry.isEmpty())
-            note(QStringLiteral("テーブルまたはクエリ「%1」がデータベースにないため、条件を使えません").arg(entry));
+            cli::printNote(QStringLiteral("テーブルまたはクエリ「%1」がデータベースにないため、条件を使えません").arg(entry));
         return query::QuerySetup();
     }
     noteSkipped(**loaded);
@@ -107,7 +105,7 @@ int run(const QStringList& args) {
     app::AppState state;
     app::loadSettings(state, app::programFolder());
     if (const auto read = condfile::readConditionFile(options->conditionFile, state); !read.ok()) {
-        cli::printError(read.error().message);
+        cli::printError(read.error());
         return 1;
     }
     state.RunConditionFile = options->conditionFile;
@@ -116,7 +114,7 @@ int run(const QStringList& args) {
 
     auto database = cli::openDatabase(state.DbName);
     if (!database) {
-        cli::printError(database.error().message);
+        cli::printError(database.error());
         return 1;
     }
     state.Database = *database;

@@ -19,10 +19,6 @@
 
 namespace {
 
-void printError(const tolvik::Error& error) {
-    std::fprintf(stderr, "%d: %s\n", error.number, error.message.toUtf8().constData());
-}
-
 // The CSV text being written, in UTF-8, built straight into one buffer that is written out
 // whenever it passes a megabyte.
 class CsvBytes {
@@ -109,7 +105,7 @@ int runSql(const QStringList& rawArgs) {
     if (args.size() != 2) return usage();
     const auto database = tolvik::cli::openDatabase(args[0]);
     if (!database) {
-        printError(database.error());
+        tolvik::cli::printError(database.error());
         return 1;
     }
     tolvik::CancelFlag cancel;
@@ -120,7 +116,7 @@ int runSql(const QStringList& rawArgs) {
     auto rs = tolvik::engine::Recordset::open(**database, args[1], options);
     if (!rs && cancel == 1) return kExitCancelled;
     if (!rs) {
-        printError(rs.error());
+        tolvik::cli::printError(rs.error());
         return 1;
     }
     tolvik::exporting::OutputFile file;
@@ -129,7 +125,7 @@ int runSql(const QStringList& rawArgs) {
     } else if (const auto opened = file.open(outPath, {{QStringLiteral("データベース"), args[0]},
                                                        {QStringLiteral("設定ファイル"), tolvik::app::settingsFilePath(tolvik::app::programFolder())}});
                !opened) {
-        printError(opened.error());
+        tolvik::cli::printError(opened.error());
         return 1;
     }
     const auto& fields = (*rs)->fields();
@@ -148,7 +144,7 @@ int runSql(const QStringList& rawArgs) {
                 continue;
             }
             if (!tolvik::exporting::hasValueText(v)) {
-                printError(tolvik::numberWithoutText(fields[i].name));
+                tolvik::cli::printError(tolvik::numberWithoutText(fields[i].name));
                 return 1;
             }
             csv.appendValue(v);
@@ -156,13 +152,13 @@ int runSql(const QStringList& rawArgs) {
         csv.endLine();
         if (csv.full()) {
             if (const auto written = file.write(csv.bytes()); !written) {
-                printError(written.error());
+                tolvik::cli::printError(written.error());
                 return 1;
             }
             csv.written();
         }
         if (auto moved = (*rs)->moveNext(); !moved && cancel == 0) {
-            printError(moved.error());
+            tolvik::cli::printError(moved.error());
             return 1;
         }
     }
@@ -170,7 +166,7 @@ int runSql(const QStringList& rawArgs) {
     const auto durability = cancel == 1 ? tolvik::exporting::OutputFile::Durability::Later
                                         : tolvik::exporting::OutputFile::Durability::Synced;
     if (auto written = file.write(csv.bytes()); !written || !(written = file.commit(durability))) {
-        printError(written.error());
+        tolvik::cli::printError(written.error());
         return 1;
     }
     return cancel == 1 ? kExitCancelled : 0;

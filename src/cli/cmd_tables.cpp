@@ -1,16 +1,13 @@
 // tolvik-cli tables: the tables and stored queries of a database, one a line.
 
 #include "cli/command.h"
+#include "cli/console_seams.h"
 #include "cli/database_password.h"
 #include "mdb/database.h"
 
 #include <cstdio>
 
 namespace {
-
-void printError(const tolvik::Error& error) {
-    std::fprintf(stderr, "%d: %s\n", error.number, error.message.toUtf8().constData());
-}
 
 // Tables, then stored queries marked " *", one a line; the engine's system objects carry a
 // trailing tab and "system" so that scripts can drop them.
@@ -21,7 +18,7 @@ int listTables(const QStringList& args) {
     }
     const auto database = tolvik::cli::openDatabase(args[0]);
     if (!database) {
-        printError(database.error());
+        tolvik::cli::printError(database.error());
         return 1;
     }
     auto print = [](const QString& line, bool system) {

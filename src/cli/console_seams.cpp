@@ -35,6 +35,12 @@ void printError(const QString& text) {
     std::fputc('\n', stderr);
 }
 
+void printError(const Error& error) {
+    printError(error.number == 0 ? error.message : QStringLiteral("%1: %2").arg(error.number).arg(error.message));
+}
+
+void printNote(const QString& text) { printError(QStringLiteral("注意: ") + text); }
+
 InterruptCatcher::InterruptCatcher(CancelFlag& cancel) {
     interruptTarget = &cancel;
     struct sigaction action {};

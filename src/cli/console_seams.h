@@ -15,6 +15,10 @@ namespace tolvik::cli {
 
 // Writes a line of text to standard error in UTF-8.
 void printError(const QString& text);
+// An error as every command prints it: its number (when it has one), a colon and its message.
+void printError(const Error& error);
+// A line that tells the user something the run went on without: "注意: " and the text.
+void printNote(const QString& text);
 
 // While it lives, Ctrl+C sets `cancel` to 1, as the progress window's button does, whatever
 // the run is doing; a second Ctrl+C ends the program at once. SIGTERM and SIGHUP cancel the
@@ -34,6 +38,7 @@ class ConsolePrompter final : public Prompter {
 public:
     PromptAnswer show(const QString& text, PromptButtons buttons, PromptIcon icon,
                       const QString& title) override;
+    void showError(const Error& error) override { printError(error); }
 };
 
 class ConsoleCheckFailure final : public exporting::CheckFailureDisplay {

@@ -4,6 +4,7 @@
 
 #include "cli/console_seams.h"
 #include "common/password.h"
+#include "query/table_entries.h"
 
 #include <QFile>
 
@@ -96,7 +97,10 @@ Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path) {
         std::optional<Password> password = databasePassword(path);
         if (password) options.password = std::move(*password);
     }
-    return mdb::Database::open(path, options);
+    auto database = mdb::Database::open(path, options);
+    if (database)
+        if (const QString note = query::unreadableEntriesNote(**database); !note.isEmpty()) printNote(note);
+    return database;
 }
 
 }  // namespace tolvik::cli

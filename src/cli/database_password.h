@@ -20,6 +20,7 @@ bool takePasswordSources(QStringList& args);
 // Opens the database at `path`. A database protected by a password is opened with the first
 // line of the password file, else the environment variable's value, else what the user types
 // at a prompt without echo when standard input is a terminal; else it is refused (3031).
+// Tables or queries of its catalog that could not be read are noted on standard error.
 Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path);
 
 }  // namespace tolvik::cli

@@ -3,6 +3,7 @@
 // The seam through which the program shows message boxes and asks questions.
 
 #include "common/password.h"
+#include "common/result.h"
 
 #include <QString>
 
@@ -26,6 +27,10 @@ public:
 
     virtual PromptAnswer show(const QString& text, PromptButtons buttons, PromptIcon icon,
                               const QString& title = applicationTitle()) = 0;
+
+    // An error of the engine or of a file, in a box as any message: its text alone. A console
+    // gives its number too, as every error it prints carries one.
+    virtual void showError(const Error& error) { show(error.message, PromptButtons::Ok, PromptIcon::None); }
 
     // Asks for the password of the protected database at `database`; `again` after a wrong
     // one. Nothing when the user cancels, and where nobody can be asked.

@@ -43,6 +43,8 @@ public:
     // Values in which at least one character was written as "?" because the code page has
     // no such character.
     int valuesWithReplacedCharacters() const { return valuesReplaced_; }
+    // Where the lines go, known once open() succeeded.
+    OutputFile::Destination destination() const { return file_.destination(); }
 
 private:
     bool flush();

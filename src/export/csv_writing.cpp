@@ -88,16 +88,27 @@ private:
     QuoteChoice choice_ = QuoteChoice::NotAsked;
 };
 
+// What a failed run leaves where it was to write: a file is replaced only by a whole new one,
+// so the old file (or no file) stays; a stream has taken the lines as they came.
+QString whatWasLeft(OutputFile::Destination destination) {
+    switch (destination) {
+    case OutputFile::Destination::ExistingFile: return QStringLiteral("元のファイルはそのまま残っています。");
+    case OutputFile::Destination::NewFile: return QStringLiteral("ファイルは作成していません。");
+    case OutputFile::Destination::Stream: break;
+    }
+    return QStringLiteral("出力した内容は不完全です。");
+}
+
 }  // namespace
 
 ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFlag& cancel,
                       const ExportSeams& seams) {
     // Every way out before the file is written: the progress window goes, the rows are let go,
     // and the user is told why.
-    const auto notWritten = [&](const QString& reason) {
+    const auto notWritten = [&](const Error& reason) {
         seams.progress.close();
         rows.close();
-        tell(seams.prompter, reason);
+        seams.prompter.showError(reason);
         return ExportResult::NotWritten;
     };
 
@@ -111,15 +122,15 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
         rows.close();
         return ExportResult::Cancelled;
     }
-    if (!counted) return notWritten(counted.error().message);
-    if (total == 0) return notWritten(QStringLiteral("該当データが１件も存在しません"));
+    if (!counted) return notWritten(counted.error());
+    if (total == 0) return notWritten(Error{0, QStringLiteral("該当データが１件も存在しません")});
 
     seams.progress.open(total);
-    if (const Result<void> first = rows.moveFirst(); !first) return notWritten(first.error().message);
+    if (const Result<void> first = rows.moveFirst(); !first) return notWritten(first.error());
 
     CsvFile file;
     if (const Result<void> opened = file.open(inputs.csvPath, inputs.encoding, inputs.inputFiles); !opened)
-        return notWritten(QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした\n") + opened.error().message);
+        return notWritten({opened.error().number, QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした\n") + opened.error().message});
 
     seams.screenSaver.setActive(false);
     LineBuilder builder(file, inputs.quoted, inputs.encoding, seams.quoteQuestion);
@@ -150,12 +161,10 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
     seams.progress.close();
     seams.screenSaver.setActive(true);
 
-    if (!read) tell(seams.prompter, read.error().message);
+    if (!read) seams.prompter.showError(read.error());
     // A full disk, a removed medium or a damaged table must not pass for a finished file.
     if (!written || !read) {
-        tell(seams.prompter,
-             QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n"
-                            "ファイルの内容は不完全です。"));
+        tell(seams.prompter, QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n") + whatWasLeft(file.destination()));
         return ExportResult::NotWritten;
     }
     if (file.valuesWithReplacedCharacters() > 0) {

@@ -83,7 +83,7 @@ ExportResult runExport(const RunInputs& inputs, const CancelFlag& cancel, const 
             result = ExportResult::Cancelled;
             return;
         }
-        seams.prompter.show(rows.error().message, PromptButtons::Ok, PromptIcon::None);
+        seams.prompter.showError(rows.error());
     });
     return result;
 }

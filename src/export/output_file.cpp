@@ -94,6 +94,7 @@ Result<void> OutputFile::open(const QString& path, const QList<InputFile>& input
 // only when it is a terminal or where the process's output already goes.
 Result<void> OutputFile::openStream(const QByteArray& path) {
     // Appended to, so that a shell's ">>" keeps what the file held.
+    destination_ = Destination::Stream;
     outFd_ = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (outFd_ < 0 && (errno == ENXIO || errno == EISDIR)) return fail(notARegularFile(path_));
     if (outFd_ < 0) return fail(errno);
@@ -112,6 +113,7 @@ void OutputFile::openStandardOutput() {
     path_ = QStringLiteral("/dev/stdout");
     outFd_ = STDOUT_FILENO;
     ownsOutFd_ = false;
+    destination_ = Destination::Stream;
 }
 
 // Opens the file to be replaced, which both checks that it may be written and gives the lock
@@ -123,6 +125,7 @@ Result<void> OutputFile::openTarget(const QByteArray& target) {
     target_ = target;
     for (int attempt = 0; attempt < 5; ++attempt) {
         targetFd_ = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        destination_ = targetFd_ < 0 && errno == ENOENT ? Destination::NewFile : Destination::ExistingFile;
         if (targetFd_ < 0 && errno == ENOENT) return openTemporary(nullptr);
         if (targetFd_ < 0) return fail(errno);
         if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) return fail(errno);

@@ -53,6 +53,11 @@ public:
     ~OutputFile();
 
     Result<void> open(const QString& path, const QList<InputFile>& inputs = {});
+
+    // Where the bytes go, known once a file is open: a stream that takes them as they come,
+    // or a file that commit() creates or replaces.
+    enum class Destination { Stream, NewFile, ExistingFile };
+    Destination destination() const { return destination_; }
     // The process's standard output as a stream; it is flushed, never closed.
     void openStandardOutput();
 
@@ -95,6 +100,7 @@ private:
     off_t written_ = 0;          // bytes written to the temporary file
     off_t sentToDisk_ = 0;       // of these, the ones whose writing to the disk has begun
     std::optional<Error> failure_;
+    Destination destination_ = Destination::NewFile;
 };
 
 }  // namespace tolvik::exporting

@@ -6,9 +6,7 @@
 #include "mdb/file_text.h"
 #include "mdb/clear_copy.h"
 #include "mdb/jet_password.h"
-#include "mdb/long_value.h"
 #include "mdb/office_encryption.h"
-#include "mdb/property_check.h"
 #include "mdb/table_cursor.h"
 #include "mdb/usage_map.h"
 
@@ -17,8 +15,10 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +56,14 @@ QByteArray chooseCodePage(const FileHeader& header, const QByteArray& fallback) 
 
 QString nameKey(QStringView name) { return name.toString().toCaseFolded(); }
 
+// Whether a name read from the file can be an object's or a column's: the engine allows no
+// control characters in names, nor a name of spaces alone. A damaged byte in a name that
+// still passed would only rename the object; one that leaves this is damage.
+bool usableName(QStringView name) {
+    if (name.trimmed().isEmpty()) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
 // The bytes a column of a fixed-size type takes in a row; 0 for the types stored elsewhere
 // (Yes/No in the null mask) or in the row's variable part, -1 for a type the format lacks.
 int fixedSize(int type) {
@@ -79,11 +87,12 @@ int fixedSize(int type) {
     }
 }
 
-// A column definition the format can hold: a known type, of its size where the type fixes
-// one, stored where the type is stored (a Memo or OLE value never in the fixed part), inside
+// A column definition the format can hold: a usable name, a known type, of its size where the
+// type fixes one, stored where the type is stored (a Memo or OLE value never in the fixed part), inside
 // the row as the table's own counts give it. libmdb takes every byte as it finds it, and a
 // damaged one reads every value of the column wrong without a sign of it.
 bool columnSound(const MdbColumn& column, const MdbTableDef& table, int pageSize) {
+    if (!usableName(QString::fromUtf8(column.name))) return false;
     const int size = fixedSize(column.col_type);
     if (size < 0 || column.col_size < 0 || column.col_size > pageSize) return false;
     const bool variableType = column.col_type == MDB_MEMO || column.col_type == MDB_OLE;
@@ -91,6 +100,31 @@ bool columnSound(const MdbColumn& column, const MdbTableDef& table, int pageSize
     if (!column.is_fixed) return column.var_col_num < table.num_var_cols;
     if (size > 0 && column.col_size != size) return false;
     return column.fixed_offset >= 0 && column.fixed_offset + column.col_size <= pageSize;
+}
+
+// Where a table definition's counts are, where its column entries begin and how long each entry
+// and each name's length is, by format.
+struct DefinitionLayout {
+    int columnCount, realIndexCount, columnsStart, realIndexEntry, columnEntry, nameLength;
+};
+constexpr DefinitionLayout kJet3Definition{25, 31, 43, 8, 18, 1};
+constexpr DefinitionLayout kJet4Definition{45, 51, 63, 12, 25, 2};
+
+// Whether the column entries and names a definition's counts promise lie within its bytes (the
+// pages of its chain joined, each after the first without its 8-byte header): libmdb reads on
+// for as many as the counts say, past the chain's last page to wherever its header points.
+bool columnsWithin(const QByteArray& definition, const DefinitionLayout& layout) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(definition.constData());
+    const qint64 size = definition.size();
+    if (size < layout.columnsStart) return false;
+    const qint64 columns = qFromLittleEndian<uint16_t>(bytes + layout.columnCount);
+    const qint64 realIndexes = qFromLittleEndian<uint32_t>(bytes + layout.realIndexCount);
+    qint64 at = layout.columnsStart + realIndexes * layout.realIndexEntry + columns * layout.columnEntry;
+    for (qint64 i = 0; i < columns && at <= size; ++i) {
+        if (at + layout.nameLength > size) return false;
+        at += layout.nameLength + (layout.nameLength == 1 ? bytes[at] : qFromLittleEndian<uint16_t>(bytes + at));
+    }
+    return at <= size;
 }
 
 QString jetEncodingMeans() { return QStringLiteral("Jet のエンコード（パスワードによらない方式）"); }
@@ -159,23 +193,7 @@ Result<void> AccessFile::load(const QString& path, const OpenOptions& options) {
     handle_.reset(mdb_open(libmdbPath_.constData(), MDB_NOFLAGS));
     if (!handle_) return unrecognisedFormat(path);
     useCodePage(handle_.get());
-    if (!catalogPropertiesSound()) return unrecognisedFormat(path);
-    if (!mdb_read_catalog(handle_.get(), MDB_ANY)) return unrecognisedFormat(path);
-
-    for (guint i = 0; i < handle_->num_catalog; ++i) {
-        const auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(handle_->catalog, i));
-        const QString name = QString::fromUtf8(entry->object_name);
-        // A damaged catalog row can leave an entry without a name, which nothing could choose.
-        if (name.trimmed().isEmpty()) continue;
-        if (entry->object_type == MDB_TABLE) {
-            tablesByKey_.insert(nameKey(name), tableNames_.size());
-            tableNames_.append(name);
-            tableEntries_.push_back(i);
-        } else if (entry->object_type == MDB_QUERY) {
-            queriesByKey_.insert(nameKey(name), queryNames_.size());
-            queryNames_.append(name);
-        }
-    }
+    if (!readCatalog()) return unrecognisedFormat(path);
     if (tableNames_.isEmpty()) return unrecognisedFormat(path);
     return {};
 }
@@ -214,33 +232,54 @@ void AccessFile::useCodePage(MdbHandle* handle) const {
 }
 
 // libmdb follows a table definition from page to page without checking where the chain
-// leads; a damaged chain would have it read outside the file or in circles.
+// leads, and reads as many columns as the definition counts; a damaged chain or count would
+// have it read outside the file or in circles.
 bool AccessFile::tableDefinitionSound(uint32_t firstPage) const {
     std::vector<unsigned char> page(static_cast<size_t>(pages_.pageSize()));
+    QByteArray definition;
     uint32_t usageMap = 0;
+    uint32_t freeMap = 0;
     QSet<uint32_t> seen;
     for (uint32_t at = firstPage; at != 0;) {
         if (seen.contains(at) || !pages_.read(at, page.data())) return false;
         if (page[0] != kTableDefinitionPage) return false;
-        if (at == firstPage)
-            usageMap = qFromLittleEndian<uint32_t>(page.data() + (header_.isJet3() ? 35 : 55));
+        if (at == firstPage) {
+            const int maps = header_.isJet3() ? 35 : 55;
+            usageMap = qFromLittleEndian<uint32_t>(page.data() + maps);
+            freeMap = qFromLittleEndian<uint32_t>(page.data() + maps + 4);
+        }
         seen.insert(at);
+        const int header = at == firstPage ? 0 : 8;
+        definition.append(reinterpret_cast<const char*>(page.data()) + header, pages_.pageSize() - header);
         at = qFromLittleEndian<uint32_t>(page.data() + 4);
     }
-    return usageMapSound(usageMap);
+    if (!columnsWithin(definition, header_.isJet3() ? kJet3Definition : kJet4Definition)) return false;
+    int start = 0, end = 0;
+    return usageMapSound(usageMap) && mapRow(freeMap, page, start, end);
 }
 
-// libmdb reads the usage map with the table definition; the map must be there, and the map
-// pages it names inside the file, before a pass can follow it.
+// libmdb copies a table's usage map and free space map with the table definition, from where
+// the map's row offset points, flags and all, once it has read the row's page. The map's row
+// must be in the file and its offset a plain one. Gives the row's bytes [start, end) of `page`.
+bool AccessFile::mapRow(uint32_t pageRow, std::vector<unsigned char>& page, int& start, int& end) const {
+    if (!pages_.findRow(pageRow, page, start, end)) return false;
+    const int rowOffsets = (header_.isJet3() ? 0x08 : 0x0c) + 2;
+    return qFromLittleEndian<uint16_t>(page.data() + rowOffsets + 2 * (pageRow & 0xff)) == start;
+}
+
+// The usage map is also followed before a pass can use it: the map pages it names must be
+// inside the file.
 bool AccessFile::usageMapSound(uint32_t pageRow) const {
     std::vector<unsigned char> page;
     int start = 0, end = 0;
-    return pages_.findRow(pageRow, page, start, end) && usageMapPages(pages_, page.data() + start, end - start);
+    return mapRow(pageRow, page, start, end) && usageMapPages(pages_, page.data() + start, end - start).has_value();
 }
 
-// libmdb parses the property block of every catalog row while it reads the catalog, trusting
-// every length in it; the blocks are read and checked here first.
-bool AccessFile::catalogPropertiesSound() const {
+// The catalog (MSysObjects) is read here rather than by libmdb, which prints on standard output
+// and error what it makes of a damaged row and parses every object's property block, trusting
+// every length in it. A table or query whose row gives no usable name cannot be chosen: it is
+// left out and counted. Answers false when the catalog's own definition or pages are damaged.
+bool AccessFile::readCatalog() {
     MdbHandlePtr handle = cloneHandle();
     MdbCatalogEntry catalog{};
     catalog.mdb = handle.get();
@@ -249,12 +288,20 @@ bool AccessFile::catalogPropertiesSound() const {
     std::strcpy(catalog.object_name, "MSysObjects");
     MdbTableDefPtr table(mdb_read_table(&catalog));
     if (!table || !mdb_read_columns(table.get())) return false;
-    int properties = -1;
-    for (guint i = 0; i < table->num_cols; ++i)
-        if (g_ascii_strcasecmp(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i))->name, "LvProp") == 0)
-            properties = static_cast<int>(i);
-    if (properties < 0) return true;
+    const auto column = [&table](const char* name, int type) {
+        for (guint i = 0; i < table->num_cols; ++i) {
+            const auto* found = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+            if (g_ascii_strcasecmp(found->name, name) == 0) return found->col_type == type ? static_cast<int>(i) : -1;
+        }
+        return -1;
+    };
+    const int id = column("Id", MDB_LONGINT), name = column("Name", MDB_TEXT), type = column("Type", MDB_INT),
+              flags = column("Flags", MDB_LONGINT);
+    if (id < 0 || name < 0 || type < 0 || flags < 0) return false;
 
+    mdb_free_catalog(handle_.get());
+    handle_->catalog = g_ptr_array_new();
+    handle_->num_catalog = 0;
     TableCursor rows(std::move(handle), std::move(table));
     for (;;) {
         switch (rows.advance(pages_)) {
@@ -262,12 +309,37 @@ bool AccessFile::catalogPropertiesSound() const {
         case TableCursor::Step::Damaged: return false;
         case TableCursor::Step::Row: break;
         }
-        const MdbField& field = rows.field(properties);
-        if (field.is_null) continue;
-        const unsigned char* bytes = rows.bytes(properties);
-        if (!bytes) return false;
-        const auto block = longValueRows(pages_, bytes, field.siz);
-        if (!block || !propertiesSound(*block)) return false;
+        const auto integer = [&rows](int at, int size) -> std::optional<int32_t> {
+            const unsigned char* bytes = rows.bytes(at);
+            if (rows.field(at).is_null || rows.field(at).siz != size || !bytes) return std::nullopt;
+            return size == 2 ? qFromLittleEndian<int16_t>(bytes) : qFromLittleEndian<int32_t>(bytes);
+        };
+        const std::optional<int32_t> kind = integer(type, 2);
+        if (!kind || ((*kind & 0x7f) != MDB_TABLE && (*kind & 0x7f) != MDB_QUERY)) continue;
+        const unsigned char* nameBytes = rows.bytes(name);
+        const QString objectName =
+            rows.field(name).is_null || !nameBytes ? QString() : decodeText(nameBytes, rows.field(name).siz);
+        const QByteArray utf8 = objectName.toUtf8();
+        const std::optional<int32_t> page = integer(id, 4);
+        if (!usableName(objectName) || utf8.size() > MDB_MAX_OBJ_NAME || !page) {
+            ++unreadableEntries_;
+            continue;
+        }
+        if ((*kind & 0x7f) == MDB_QUERY) {
+            queriesByKey_.insert(nameKey(objectName), queryNames_.size());
+            queryNames_.append(objectName);
+            continue;
+        }
+        auto* entry = static_cast<MdbCatalogEntry*>(g_malloc0(sizeof(MdbCatalogEntry)));
+        entry->mdb = handle_.get();
+        std::memcpy(entry->object_name, utf8.constData(), static_cast<size_t>(utf8.size()));
+        entry->object_type = MDB_TABLE;
+        entry->table_pg = static_cast<uint32_t>(*page) & 0x00ffffff;
+        entry->flags = integer(flags, 4).value_or(0);
+        tablesByKey_.insert(nameKey(objectName), tableNames_.size());
+        tableNames_.append(objectName);
+        tableEntries_.push_back(handle_->num_catalog++);
+        g_ptr_array_add(handle_->catalog, entry);
     }
 }
 

@@ -37,6 +37,8 @@ public:
 
     const QStringList& tableNames() const { return tableNames_; }
     const QStringList& queryNames() const { return queryNames_; }
+    // Tables and queries of the catalog left out of the lists for want of a usable name.
+    int unreadableCatalogEntries() const { return unreadableEntries_; }
     qsizetype tableIndex(QStringView name) const;
     qsizetype queryIndex(QStringView name) const;
 
@@ -57,7 +59,8 @@ private:
     void useCodePage(MdbHandle* handle) const;
     bool tableDefinitionSound(uint32_t firstPage) const;
     bool usageMapSound(uint32_t pageRow) const;
-    bool catalogPropertiesSound() const;
+    bool mapRow(uint32_t pageRow, std::vector<unsigned char>& page, int& start, int& end) const;
+    bool readCatalog();
 
     QString path_;
     QByteArray libmdbPath_;  // the file's own, or its clear copy's
@@ -71,6 +74,7 @@ private:
     std::vector<guint> tableEntries_;  // catalog position of each table
     QHash<QString, qsizetype> tablesByKey_;
     QHash<QString, qsizetype> queriesByKey_;
+    int unreadableEntries_ = 0;
 };
 
 }  // namespace tolvik::mdb

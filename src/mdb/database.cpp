@@ -36,6 +36,8 @@ const QStringList& Database::tableNames() const { return file_->tableNames(); }
 
 const QStringList& Database::queryNames() const { return file_->queryNames(); }
 
+int Database::unreadableCatalogEntries() const { return file_->unreadableCatalogEntries(); }
+
 qsizetype Database::tableIndex(QStringView name) const { return file_->tableIndex(name); }
 
 qsizetype Database::queryIndex(QStringView name) const { return file_->queryIndex(name); }

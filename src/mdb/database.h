@@ -52,6 +52,9 @@ public:
     const QStringList& tableNames() const;
     // Stored queries in catalog order.
     const QStringList& queryNames() const;
+    // Tables and queries of the catalog that could not be read (no usable name) and are in
+    // neither list; the user is told, since what they look for may be among them.
+    int unreadableCatalogEntries() const;
     // Position in tableNames() / queryNames(), or -1.
     qsizetype tableIndex(QStringView name) const;
     qsizetype queryIndex(QStringView name) const;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace tolvik::mdb {
@@ -32,7 +31,7 @@ std::optional<QByteArray> rowsOf(const PageFile& pages, const unsigned char* fie
     if (size < kReferenceSize) return QByteArray();
     const uint32_t flags = qFromLittleEndian<uint32_t>(field);
     // An inline value's length is the rest of the field; one that claims another length is
-    // damaged, and libmdb would read past the field by it.
+    // damaged.
     if (flags & kInline) {
         if ((flags & kLengthMask) != static_cast<uint32_t>(size - kReferenceSize)) return std::nullopt;
         return QByteArray(reinterpret_cast<const char*>(field + kReferenceSize), size - kReferenceSize);
@@ -58,10 +57,6 @@ std::optional<QByteArray> rowsOf(const PageFile& pages, const unsigned char* fie
 }
 
 }  // namespace
-
-std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned char* field, int size) {
-    return rowsOf(pages, field, size, std::numeric_limits<qsizetype>::max());
-}
 
 std::optional<QByteArray> readLongValue(const PageFile& pages, const unsigned char* field, int size) {
     if (size < kReferenceSize) return QByteArray();

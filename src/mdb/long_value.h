@@ -14,10 +14,6 @@ namespace tolvik::mdb {
 // themselves (inline) or the row on a long value page that holds them, or the first of a chain
 // of rows each of which starts with the reference of the next.
 
-// Every byte of the rows the reference leads to, whatever length it claims (which is what
-// libmdb reads), or nothing when a row is missing or the chain runs in a loop.
-std::optional<QByteArray> longValueRows(const PageFile& pages, const unsigned char* field, int size);
-
 // The value: those bytes cut to the length the reference gives, the chain followed no further
 // than that length; nothing when a row is missing, the chain runs in a loop or the rows hold
 // fewer bytes than the reference claims.

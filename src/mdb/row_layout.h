@@ -12,7 +12,8 @@ namespace tolvik::mdb {
 // Takes a row of the Jet 4 format apart into its fields exactly as libmdb's mdb_crack_row does,
 // refusing the same rows, without its allocation and option look-ups for every row: each
 // column's place is taken from the definition once. Rows of the Jet 3 format, whose offsets
-// carry a table of jumps, are libmdb's to take apart.
+// carry a table of jumps, are taken apart by TableCursor, which prints nothing where libmdb's
+// mdb_crack_row warns on standard error.
 class RowLayout {
 public:
     explicit RowLayout(const MdbTableDef& table);

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <optional>
 
 namespace tolvik::mdb {
 
@@ -17,6 +18,28 @@ constexpr int kDeletedRow = 0x4000;
 constexpr int kOffsetMask = 0x1fff;
 // Pages read with one call when the table's pages follow each other in the file.
 constexpr uint32_t kRunPages = 32;
+
+// Where each variable-length column's bytes begin in a Jet 3 row, relative to the row, and one
+// more entry where the last ends; nothing when the table of positions does not fit in the row.
+// (`end` is the offset of the row's last byte on the page, `nullMask` the bytes of its null
+// mask.) The positions are bytes in front of the null mask, with a table of jumps saying after
+// which column 256 more is to be added.
+std::optional<std::vector<int>> jet3VariableOffsets(const unsigned char* page, int start, int end, int nullMask) {
+    std::vector<int> offsets;
+    const int count = page[end - nullMask];
+    const int length = end - start + 1;
+    int jumps = (length - 1) / 256;
+    const int table = end - nullMask - jumps - 1;
+    if (table - count < start + 1) return std::nullopt;
+    // The last jump may be a filler the format leaves when the row just passes a multiple of 256.
+    if ((table - start - count) / 256 < jumps) --jumps;
+    int used = 0;
+    for (int i = 0; i <= count; ++i) {
+        while (used < jumps && i == page[end - nullMask - used - 1]) ++used;
+        offsets.push_back(page[table - i] + used * 256);
+    }
+    return offsets;
+}
 
 }  // namespace
 
@@ -50,10 +73,56 @@ TableCursor::Step TableCursor::advance(const PageFile& pages) {
         if (!found) return damaged();
         const bool cracked = layout_ ? layout_->crack(mdb->pg_buf, mdb->fmt->pg_size, start & kOffsetMask, length,
                                                       cracked_.data())
-                                     : mdb_crack_row(table_.get(), start & kOffsetMask, length, cracked_.data()) >= 0;
+                                     : crackJet3(start & kOffsetMask, static_cast<int>(length));
         if (!cracked) return damaged();
         return Step::Row;
     }
+}
+
+// Finds every column's bytes in the Jet 3 row at [start, start + length) of the page in
+// libmdb's buffer, as libmdb's own cracking does but without its messages on standard error;
+// false when any part of the row, a column's bytes included, would lie outside the row. A column
+// the row does not hold (added to the table after the row was written) reads as Null.
+bool TableCursor::crackJet3(int start, int length) {
+    constexpr int countSize = 1;
+    const unsigned char* page = handle_->pg_buf;
+    if (length < countSize) return false;
+    const int columns = page[start];
+    const int nullMask = (columns + 7) / 8;
+    const int end = start + length - 1;
+    if (length < countSize + nullMask) return false;
+    std::vector<int> offsets;
+    if (table_->num_var_cols > 0) {
+        auto found = jet3VariableOffsets(page, start, end, nullMask);
+        if (!found) return false;
+        offsets = std::move(*found);
+    }
+    const int fixedColumns = columns - (offsets.empty() ? 0 : static_cast<int>(offsets.size()) - 1);
+    if (fixedColumns < 0) return false;
+    int fixedFound = 0;
+    for (guint i = 0; i < table_->num_cols; ++i) {
+        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table_->columns, i));
+        MdbField& field = cracked_[i];
+        field = MdbField{};
+        field.colnum = static_cast<int>(i);
+        field.is_fixed = column->is_fixed ? 1 : 0;
+        const bool held = column->col_num < columns;
+        field.is_null = !(held && page[end - nullMask + 1 + column->col_num / 8] & (1u << (column->col_num % 8)));
+        if (held && column->is_fixed && fixedFound < fixedColumns) {
+            field.start = start + countSize + column->fixed_offset;
+            field.siz = column->col_size;
+            ++fixedFound;
+        } else if (const size_t at = column->var_col_num; held && !column->is_fixed && at + 1 < offsets.size()) {
+            field.start = start + offsets[at];
+            field.siz = offsets[at + 1] - offsets[at];
+        } else {
+            field.is_null = 1;
+            continue;
+        }
+        if (field.siz < 0 || field.start < start || field.start + field.siz > start + length) return false;
+        field.value = handle_->pg_buf + field.start;
+    }
+    return true;
 }
 
 TableCursor::Step TableCursor::damaged() {

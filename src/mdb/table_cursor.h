@@ -16,7 +16,8 @@ namespace tolvik::mdb {
 // One pass over a table: the pages its usage map marks, read a run at a time, and libmdb's
 // handle (its page buffer is where rows are cracked), the table definition and the fields of
 // the row last cracked. Rows are cracked here rather than fetched through libmdb so that Null
-// and empty text stay apart, and pages are read here because libmdb reads each one with several
+// and empty text stay apart and a damaged row is a step of its own (libmdb prints a warning on
+// standard error and goes on); pages are read here because libmdb reads each one with several
 // system calls and a large table's map page again for every data page.
 class TableCursor {
 public:
@@ -39,11 +40,12 @@ private:
     // Reads `page` into libmdb's page buffer; false unless it is in the file and is a data page
     // of this table.
     bool loadPage(const PageFile& pages, uint32_t page);
+    bool crackJet3(int start, int length);
     Step damaged();
 
     MdbHandlePtr handle_;
     MdbTableDefPtr table_;
-    std::optional<RowLayout> layout_;  // of a Jet 4 table; libmdb takes Jet 3 rows apart
+    std::optional<RowLayout> layout_;  // of a Jet 4 table; Jet 3 rows are taken apart by crackJet3()
     std::vector<MdbField> cracked_;
     bool started_ = false;
     bool damaged_ = false;

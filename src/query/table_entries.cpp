@@ -17,6 +17,12 @@ QStringList tableEntries(const mdb::Database& database) {
     return entries;
 }
 
+QString unreadableEntriesNote(const mdb::Database& database) {
+    const int unreadable = database.unreadableCatalogEntries();
+    if (unreadable == 0) return {};
+    return QStringLiteral("データベースのカタログに読めない項目が %1 件あったため、一覧から除きました").arg(unreadable);
+}
+
 Result<QList<FieldEntry>> fieldsOfEntry(const mdb::Database& database, const QString& entry,
                                         const CancelFlag* cancel) {
     Result<QList<mdb::FieldDef>> fields = [&]() -> Result<QList<mdb::FieldDef>> {

@@ -20,6 +20,10 @@ namespace tolvik::query {
 // " *", leaving out names that begin with "MSYS" in any case (the engine's own objects).
 QStringList tableEntries(const mdb::Database& database);
 
+// What the user is told when the database's catalog had tables or queries that could not be
+// read and are missing from the list; empty when it had none.
+QString unreadableEntriesNote(const mdb::Database& database);
+
 // The fields of a table-list entry with their type codes, as choosing the entry lists them.
 // A stored query that refers to the windows of a form is refused as the window refuses it.
 // A crosstab whose headings are its columns reads them; `cancel` stops that read (3059).

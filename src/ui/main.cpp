@@ -8,6 +8,7 @@
 #include "ui/message_box_prompter.h"
 #include "ui/program.h"
 #include "ui/qt_file_dialogs.h"
+#include "ui/termination_signals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     using namespace tolvik;
     QApplication application(argc, argv);
     ui::applyLook(application);
+    const ui::TerminationSignals terminationSignals;
 
     const QString folder = app::programFolder();
     ui::MessageBoxPrompter prompter;

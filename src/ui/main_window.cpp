@@ -202,7 +202,11 @@ void MainWindow::Ptn_Init() {
 
     ui_->cmbTable->clear();
     // After a failed reconnection there is no database: the list stays empty.
-    if (context_.state.Database) ui_->cmbTable->addItems(query::tableEntries(*context_.state.Database));
+    if (context_.state.Database) {
+        ui_->cmbTable->addItems(query::tableEntries(*context_.state.Database));
+        if (const QString note = query::unreadableEntriesNote(*context_.state.Database); !note.isEmpty())
+            showStatus(note);
+    }
     ui_->cmbTable->setCurrentIndex(-1);
 
     for (int i = 0; i < query::kConditionRows; ++i) {

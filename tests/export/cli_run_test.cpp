@@ -179,7 +179,7 @@ TEST_F(CliRunTest, ExplainsEveryRunThatWritesNothing) {
         {"key the checks refuse", QStringLiteral("受注"), {{QStringLiteral("番号"), 0, QStringLiteral("abc"), {}, 0}},
          "数字を入力してください"},
         {"statement the engine refuses", QStringLiteral("受注"),
-         {{QStringLiteral("得意先"), 0, QStringLiteral("'a' 'b'"), {}, 0}}, nullptr},
+         {{QStringLiteral("得意先"), 0, QStringLiteral("'a' 'b'"), {}, 0}}, "3075: "},
         {"no record", QStringLiteral("受注"), {{QStringLiteral("番号"), 0, QStringLiteral("0"), {}, 0}},
          "該当データが１件も存在しません"},
     };
@@ -192,12 +192,8 @@ TEST_F(CliRunTest, ExplainsEveryRunThatWritesNothing) {
         const CliRun run = runCli({conditions});
         EXPECT_EQ(run.exitCode, 1) << c.what;
         EXPECT_EQ(readAll(csv), QByteArray("old\r\n")) << c.what;
-        if (c.message) {
-            EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(c.message)))
-                << c.what << ": " << run.standardError.toStdString();
-        } else {
-            EXPECT_FALSE(run.standardError.trimmed().isEmpty()) << c.what;
-        }
+        EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(c.message)))
+            << c.what << ": " << run.standardError.toStdString();
     }
 }
 
@@ -225,12 +221,12 @@ TEST_F(CliRunTest, RefusesAnOutputThatIsAnInput) {
     }
 }
 
-TEST_F(CliRunTest, AFileSizeLimitGivesTheIncompleteFileMessage) {
+TEST_F(CliRunTest, AFileSizeLimitGivesTheFailedWriteMessage) {
     const QString db = makeDatabase(orderDatabase(5000));
     const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
     const CliRun run = runCli({conditions}, QStringLiteral("ulimit -f 16"));
     EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
-    EXPECT_TRUE(run.standardError.contains(QStringLiteral("不完全"))) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("書き込みに失敗しました"))) << run.standardError.toStdString();
 }
 
 TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
@@ -313,6 +309,8 @@ TEST_F(CliRunTest, RefusesWrongArgumentsAndAMissingFile) {
         {{QStringLiteral("a.tkd"), QStringLiteral("--quotes"), QStringLiteral("maybe")}, 2, "usage: tolvik-cli run"},
         {{QStringLiteral("a.tkd"), QStringLiteral("--today"), QStringLiteral("2024-02-30")}, 2, "YYYY-MM-DD"},
         {{dir.filePath(QStringLiteral("none.tkd"))}, 1, ""},
+        {{writeConditions(dir.filePath(QStringLiteral("none.mdb")), QStringLiteral("受注"), {QStringLiteral("番号")})}, 1,
+         "3024: "},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(c.arguments);

@@ -176,20 +176,20 @@ TEST_F(WriteCsvTest, AFileThatCannotBeOpenedEndsTheRun) {
     EXPECT_TRUE(screenSaver.switches.isEmpty());
 }
 
-TEST_F(WriteCsvTest, AFullDiskIsReportedAsAnIncompleteFile) {
+TEST_F(WriteCsvTest, AFullDiskIsReportedAndNoFileIsMade) {
     TableRows rows({QStringLiteral("n")}, numberedRecords(200000));
     const test::FileSizeLimit limit(64 * 1024);
     EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].text,
-              QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルの内容は不完全です。"));
+              QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルは作成していません。"));
     EXPECT_LT(progress.count, 200000) << "writing goes on after the first failure";
     EXPECT_EQ(screenSaver.switches, (QList<bool>{false, true}));
 }
 
 TEST_F(WriteCsvTest, ARowThatCannotBeReadEndsTheRunWithTheDamageMessageAndKeepsTheOldFile) {
     const QString incomplete =
-        QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルの内容は不完全です。");
+        QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n元のファイルはそのまま残っています。");
     const struct {
         const char* what;
         bool countingFails;

@@ -39,7 +39,9 @@ using test::TableRows;
 using tolvik::test::ScriptedPrompter;
 
 const QString kCannotOpen = QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした");
-const QString kIncomplete = QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルの内容は不完全です。");
+const QString kWriteFailed = QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n");
+const QString kOldFileKept = kWriteFailed + QStringLiteral("元のファイルはそのまま残っています。");
+const QString kNoFileMade = kWriteFailed + QStringLiteral("ファイルは作成していません。");
 const QByteArray kOld = "old\r\n";
 
 QByteArray readAll(const QString& path) {
@@ -131,7 +133,7 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
                  const FileSizeLimit limit(64 * 1024);
                  return writeCsv(run.rows, test::inputsOf(run.state, {false}, run.csv), run.state.CancelReq, run.seams);
              };
-         }, ExportResult::NotWritten, kOld, kIncomplete},
+         }, ExportResult::NotWritten, kOld, kOldFileKept},
         {"a full disk and no old file", [](RunInFolder& r) {
              QFile::remove(r.csv);
              r.rows = TableRows({QStringLiteral("n")}, numbered(30000));
@@ -139,7 +141,7 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
                  const FileSizeLimit limit(64 * 1024);
                  return writeCsv(run.rows, test::inputsOf(run.state, {false}, run.csv), run.state.CancelReq, run.seams);
              };
-         }, ExportResult::NotWritten, {}, kIncomplete},
+         }, ExportResult::NotWritten, {}, kNoFileMade},
         {"a second writer", [](RunInFolder& r) {
              r.go = [](RunInFolder& run) {
                  OutputFile first;
@@ -167,6 +169,19 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
              struct stat st {};
              ASSERT_EQ(::stat(QFile::encodeName(r.target).constData(), &st), 0);
              EXPECT_EQ(st.st_mode & 0777, 0640u);
+         }},
+        {"an old file of another owner, where the system lets the owner be given", [](RunInFolder& r) {
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(QFile::encodeName(r.csv).constData(), 4242, 4243), 0);
+             }
+         }, ExportResult::Written, allRows, {}, [](const RunInFolder& r) {
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(r.target).constData(), &st), 0);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(uid_t(4242), gid_t(4243)));
+             } else {
+                 EXPECT_EQ(st.st_uid, ::geteuid());
+             }
          }},
     };
     for (const auto& c : cases) {

@@ -266,7 +266,7 @@ struct OrdersFixture {
 };
 
 // One changed byte in a table's definition or pages must not read as other data: a column
-// definition the format cannot hold, rows fewer than the definition counts, a memo on a page
+// definition the format cannot hold (a column name with a control character among them), rows fewer than the definition counts, a memo on a page
 // that is not a long value page are each damage naming the table.
 TEST_F(DamagedFile, DamagedDefinitionsAndLostRowsAreDamageNamingTheTable) {
     const OrdersFixture fixture(dir.path());
@@ -279,6 +279,11 @@ TEST_F(DamagedFile, DamagedDefinitionsAndLostRowsAreDamageNamingTheTable) {
         {"a type byte 0", [&](QByteArray& b) { b[fixture.columnEntry(0)] = 0; }},
         {"a variable column's index 0x80", [&](QByteArray& b) { b[fixture.columnEntry(2) + 7] = char(0x80); }},
         {"a Currency column retyped as Memo", [&](QByteArray& b) { b[fixture.columnEntry(1)] = 12; }},
+        {"a control character in a column's name", [&](QByteArray& b) {
+             const qsizetype at = b.indexOf(QByteArray("\x6a\x75\xf7\x53", 4), fixture.definition);  // 番号
+             b[at] = 0x0d;
+             b[at + 1] = 0;
+         }},
         {"a data page's row count one less", [&](QByteArray& b) {
              const qsizetype at = fixture.dataPage + 0x0c;
              qToLittleEndian<uint16_t>(qFromLittleEndian<uint16_t>(b.constData() + at) - 1, b.data() + at);

@@ -11,6 +11,7 @@
 #include "support/scripted_prompter.h"
 #include "ui/main_window.h"
 #include "ui/status_window.h"
+#include "ui/termination_signals.h"
 
 #include "app/connection.h"
 #include "common/codepage.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,8 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -92,18 +99,29 @@ public:
         return found;
     }
 
-    // Runs `act` on the window's thread once 10 lines are written, the writing waiting for it.
-    void whenTenLinesAreWritten(const std::function<void()>& act) {
-        ui::StatusWindow* status = nullptr;
+    static ui::StatusWindow* statusWindow() {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<ui::StatusWindow*>(top)) status = found;
+            if (auto* found = qobject_cast<ui::StatusWindow*>(top)) return found;
+        return nullptr;
+    }
+
+    // Runs `act` on the writing's thread once 10 lines are written, the writing waiting for it.
+    void whenTenLinesAreWrittenOnItsThread(const std::function<void()>& act) {
+        ui::StatusWindow* status = statusWindow();
         ASSERT_NE(status, nullptr);
         QObject::connect(
             status, &ui::StatusWindow::countChanged, status,
-            [status, act](qint64 count) {
-                if (count == 10) QMetaObject::invokeMethod(status, act, Qt::BlockingQueuedConnection);
+            [act](qint64 count) {
+                if (count == 10) act();
             },
             Qt::DirectConnection);
+    }
+
+    // Runs `act` on the window's thread once 10 lines are written, the writing waiting for it.
+    void whenTenLinesAreWritten(const std::function<void()>& act) {
+        ui::StatusWindow* status = statusWindow();
+        whenTenLinesAreWrittenOnItsThread(
+            [status, act] { QMetaObject::invokeMethod(status, act, Qt::BlockingQueuedConnection); });
     }
 
     QTemporaryDir folder;
@@ -181,6 +199,42 @@ TEST_F(RunInFlight, WhatTheUserDoesMeanwhileWaitsAndTheFileIsTheSetUpStarted) {
         EXPECT_EQ(prompter.shown[0].text, QStringLiteral("終了時に内容を保存しますか？"));
         EXPECT_FALSE(anyWindowShows()) << "the program ends";
     }
+}
+
+// SIGTERM while the rows are written ends the program as closing the window does, but keeps
+// the old file: the run is cancelled, the window closes once it has ended, the old CSV is as it
+// was and nothing is left beside it. In a child process of its own, since the signal withdraws
+// every output of the process for good.
+TEST_F(RunInFlight, SigtermEndsTheRunAndTheProgramAndKeepsTheOldFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QFile old(csv);
+            old.open(QIODevice::WriteOnly);
+            old.write("old\r\n");
+            old.close();
+            const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            const ui::TerminationSignals termination;
+            openWindow();
+            // The writing waits until the window's thread has taken the signal, as a slow disk
+            // would make it: on a fast one the run could end first.
+            whenTenLinesAreWrittenOnItsThread([this] {
+                ::raise(SIGTERM);
+                for (int waited = 0; state.CancelReq != 1 && waited < 10000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            at<QPushButton>("cmdSql")->click();
+            QFile kept(csv);
+            kept.open(QIODevice::ReadOnly);
+            const QByteArray content = kept.readAll();
+            const QStringList after = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            const bool sound = content == "old\r\n" && !window->isVisible() && !anyWindowShows() && after == before && !HasFailure();
+            if (!sound)
+                std::fprintf(stderr, "file %s, window %s, folder %s\n", content.left(40).toHex().constData(),
+                             window->isVisible() ? "open" : "closed", after.join(u' ').toUtf8().constData());
+            std::_Exit(sound ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
