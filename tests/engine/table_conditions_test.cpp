@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace tolvik::engine::testing {
 namespace {
 
@@ -20,6 +22,18 @@ struct BoundCase {
 
 // Each condition is also run inside IIf, where SQLite sees no comparison it could hand to the
 // table; both must give the rows expected.
+template <std::size_t N>
+void expectRowsAlsoInsideIIf(const BoundCase (&cases)[N]) {
+    const mdb::Database& db = EngineFixture::instance().database();
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const QString select = QStringLiteral("SELECT 受注.番号 FROM %1 WHERE ").arg(QString::fromUtf8(c.from));
+        const QString condition = QString::fromUtf8(c.condition);
+        EXPECT_EQ(run(db, select + condition).toStdString(), c.rows);
+        EXPECT_EQ(run(db, select + QStringLiteral("IIf(%1, True, False)").arg(condition)).toStdString(), c.rows);
+    }
+}
+
 TEST(NumberBounds, TheTableSkipsOnlyRowsThatCannotMatch) {
     const BoundCase cases[] = {
         {"受注", "数量 > 3", "1\n2\n5"},
@@ -40,14 +54,7 @@ TEST(NumberBounds, TheTableSkipsOnlyRowsThatCannotMatch) {
         {"受注", "区分 = 2 And 番号 > -1", "2\n4"},
         {"受注 INNER JOIN [Order Lines] ON 受注.番号 = [Order Lines].受注番号", "[Order Lines].単価 > 60", "1\n2\n4"},
     };
-    const mdb::Database& db = EngineFixture::instance().database();
-    for (const BoundCase& c : cases) {
-        SCOPED_TRACE(c.condition);
-        const QString select = QStringLiteral("SELECT 受注.番号 FROM %1 WHERE ").arg(QString::fromUtf8(c.from));
-        const QString condition = QString::fromUtf8(c.condition);
-        EXPECT_EQ(run(db, select + condition).toStdString(), c.rows);
-        EXPECT_EQ(run(db, select + QStringLiteral("IIf(%1, True, False)").arg(condition)).toStdString(), c.rows);
-    }
+    expectRowsAlsoInsideIIf(cases);
 }
 
 // Likes the table applies (a text or memo column and a constant pattern) and those it leaves to
@@ -70,14 +77,7 @@ TEST(TextPatterns, TheTableSkipsOnlyRowsThatCannotMatch) {
         {"受注 INNER JOIN [Order Lines] ON 受注.番号 = [Order Lines].受注番号", "[Order Lines].品名 Like 'り*'", "1\n2"},
         {"受注 INNER JOIN [Order Lines] ON 受注.番号 = [Order Lines].受注番号", "[Order Lines].品名 Like 得意先", ""},
     };
-    const mdb::Database& db = EngineFixture::instance().database();
-    for (const BoundCase& c : cases) {
-        SCOPED_TRACE(c.condition);
-        const QString select = QStringLiteral("SELECT 受注.番号 FROM %1 WHERE ").arg(QString::fromUtf8(c.from));
-        const QString condition = QString::fromUtf8(c.condition);
-        EXPECT_EQ(run(db, select + condition).toStdString(), c.rows);
-        EXPECT_EQ(run(db, select + QStringLiteral("IIf(%1, True, False)").arg(condition)).toStdString(), c.rows);
-    }
+    expectRowsAlsoInsideIIf(cases);
 }
 
 // Conditions on every text and number column of every table of the shared databases: the rows,

@@ -3,6 +3,7 @@
 #include "table_scan.h"
 
 #include "common/error_catalog.h"
+#include "engine/bind/emitter.h"
 
 namespace tolvik::engine {
 
@@ -12,23 +13,7 @@ bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 
 // Types whose values come from the table exactly as from SQLite's copy of them. Others (a
 // replication id, a decimal, binary data) are left to the engine.
-bool readsAsTheEngineDoes(mdb::TypeCode type) {
-    switch (type) {
-    case mdb::dbBoolean:
-    case mdb::dbByte:
-    case mdb::dbInteger:
-    case mdb::dbLong:
-    case mdb::dbCurrency:
-    case mdb::dbSingle:
-    case mdb::dbDouble:
-    case mdb::dbDate:
-    case mdb::dbText:
-    case mdb::dbMemo:
-        return true;
-    default:
-        return false;
-    }
-}
+bool readsAsTheEngineDoes(mdb::TypeCode type) { return isNumeric(type) || isText(type); }
 
 int columnIndex(const TableDef& table, const QString& name) {
     for (int i = 0; i < table.columns.size(); ++i)

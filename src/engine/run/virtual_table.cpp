@@ -57,24 +57,6 @@ struct Cursor {
 // Rows passed over between looks at the cancel flag: a few milliseconds of reading.
 constexpr int kRowsBetweenCancelChecks = 4096;
 
-bool isNumberColumn(mdb::TypeCode type) {
-    switch (type) {
-    case mdb::dbBoolean:
-    case mdb::dbByte:
-    case mdb::dbInteger:
-    case mdb::dbLong:
-    case mdb::dbCurrency:
-    case mdb::dbSingle:
-    case mdb::dbDouble:
-    case mdb::dbDate:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isTextColumn(mdb::TypeCode type) { return type == mdb::dbText || type == mdb::dbMemo; }
-
 bool isComparison(unsigned char op) {
     return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_LE ||
            op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_GE;
@@ -178,8 +160,8 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         const auto& constraint = info->aConstraint[i];
         if (!constraint.usable || constraint.iColumn < 0 || constraint.iColumn >= def.columns.size()) continue;
         const mdb::TypeCode type = def.columns[constraint.iColumn].type;
-        const bool isLike = constraint.op == kLikeConstraint && isTextColumn(type);
-        if (!isLike && !(isComparison(constraint.op) && isNumberColumn(type))) continue;
+        const bool isLike = constraint.op == kLikeConstraint && isText(type);
+        if (!isLike && !(isComparison(constraint.op) && isNumeric(type))) continue;
         sqlite3_value* known = nullptr;
         if (sqlite3_vtab_rhs_value(info, i, &known) != SQLITE_OK) continue;
         if (isLike ? sqlite3_value_type(known) != SQLITE_TEXT : !numberOf(known)) continue;
