@@ -44,6 +44,16 @@ TEST(Description, InlineRowsOfEveryTypeReadBack)
                     {"0", {}, {}, {}, "7.0000", {}, {}, "2024-02-01 00:00:00", {}, {}, {}, {}}}));
 }
 
+TEST(Description, ChoosesTheSortOrder)
+{
+    const auto general = parseDescription(describeTable(R"({"name": "番号", "type": 4})", "[1]"));
+    ASSERT_TRUE(general.ok());
+    EXPECT_EQ(general->sortOrder(), kGeneralSortOrder);
+    const auto japanese = parseDescription(R"({"sortOrder": 1041, "tables": []})");
+    ASSERT_TRUE(japanese.ok()) << japanese.error().message.toStdString();
+    EXPECT_EQ(japanese->sortOrder(), kJapaneseSortOrder);
+}
+
 struct BadDescription {
     const char* label;
     std::string json;
@@ -89,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"tables": [{"name": "大", "columns": [{"name": "a", "type": 1}],
                            "generate": {"rows": 3, "columns": {"a": {"nulls": 0.5}}}}]})",
                        {"\"大\"", "\"a\"", "Null"}},
+        BadDescription{"SortOrderNotANumber", R"({"sortOrder": "ja", "tables": []})", {"\"sortOrder\"", "integer"}},
+        BadDescription{"SortOrderOutOfRange", R"({"sortOrder": 70000, "tables": []})", {"\"sortOrder\"", "1041"}},
         BadDescription{"QueryWithoutForm", R"({"tables": [], "queries": [{"name": "Q"}]})",
                        {"query \"Q\"", "\"select\" or \"rows\""}}),
     [](const auto& info) { return std::string(info.param.label); });

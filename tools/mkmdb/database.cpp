@@ -152,6 +152,16 @@ const std::u16string& Database::password() const
     return password_;
 }
 
+void Database::setSortOrder(uint16_t sortOrder)
+{
+    sortOrder_ = sortOrder;
+}
+
+uint16_t Database::sortOrder() const
+{
+    return sortOrder_;
+}
+
 const std::vector<std::unique_ptr<Table>>& Database::tables() const
 {
     return tables_;

@@ -228,6 +228,12 @@ tolvik::Result<Database> parseDescription(const std::string& text)
         }
         if (auto password = optionalString(root, "password", "the description"))
             db.setPassword(*password);
+        if (root.contains("sortOrder")) {
+            const int64_t sortOrder = integerMember(root, "sortOrder", "the description");
+            if (sortOrder < 0 || sortOrder > 0xFFFF)
+                throw Invalid{"the description: \"sortOrder\" must be a sort order number such as 1033 or 1041"};
+            db.setSortOrder(uint16_t(sortOrder));
+        }
     } catch (const Invalid& invalid) {
         return tolvik::Error{0, QString::fromStdString(invalid.message)};
     }

@@ -26,10 +26,13 @@ namespace mkmdb {
 //                               ... ] },
 //     { "name": "Q2", "select": { "from": [...], "columns": [...], ... } }
 //   ],
-//   "password": "secret"
+//   "password": "secret",
+//   "sortOrder": 1041
 // }
 //
 // "password" (optional) protects the database with a database password.
+// "sortOrder" (optional) is the order its text compares in: 1033 General (the default), 1041
+// Japanese.
 // Values by type: Yes/No true/false; numbers as JSON numbers; Currency a number or a decimal
 // string ("1234.5678"); Date/Time "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"; Text and Memo
 // strings; Binary and OLE object {"hex": "0a1b"}; null everywhere but Yes/No.

@@ -40,6 +40,10 @@ inline constexpr TypeCode dbText = 10;
 inline constexpr TypeCode dbLongBinary = 11;
 inline constexpr TypeCode dbMemo = 12;
 
+// Sort orders a database's text compares in, as its header numbers them.
+inline constexpr uint16_t kGeneralSortOrder = 1033;
+inline constexpr uint16_t kJapaneseSortOrder = 1041;
+
 // Currency: an exact amount in ten-thousandths (1.5 is 15000).
 struct Currency {
     int64_t scaled = 0;
@@ -225,6 +229,10 @@ public:
     // Access keeps it; the pages stay in the clear. Empty: none.
     void setPassword(const std::string& password);
     const std::u16string& password() const;
+    // The sort order the database's text compares in (1033 General, the default; 1041
+    // Japanese, as a Japanese user's database has it), kept in the header and on every column.
+    void setSortOrder(uint16_t sortOrder);
+    uint16_t sortOrder() const;
 
     const std::vector<std::unique_ptr<Table>>& tables() const;
 
@@ -243,6 +251,7 @@ private:
     std::vector<Query> queries_;
     DateTime created_;
     std::u16string password_;
+    uint16_t sortOrder_ = kGeneralSortOrder;
 };
 
 }  // namespace mkmdb

@@ -30,8 +30,6 @@ inline constexpr uint32_t kPagesPerBitmapPage = (kPageSize - 4) * 8;
 
 // Every table definition and column definition carries this number.
 inline constexpr uint32_t kTableMagic = 1625;
-// General sort order (0x0409), written on every column as Access does.
-inline constexpr uint16_t kGeneralSortOrder = 0x0409;
 
 using ByteBuffer = std::vector<uint8_t>;
 

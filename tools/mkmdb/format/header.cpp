@@ -35,7 +35,7 @@ void rc4(const uint8_t* key, size_t keySize, uint8_t* data, size_t size)
 
 }  // namespace
 
-std::array<uint8_t, kPageSize> headerPage(DateTime created, const std::u16string& password)
+std::array<uint8_t, kPageSize> headerPage(DateTime created, const std::u16string& password, uint16_t sortOrder)
 {
     std::array<uint8_t, kPageSize> p{};
     p[1] = 0x01;
@@ -59,7 +59,7 @@ std::array<uint8_t, kPageSize> headerPage(DateTime created, const std::u16string
         p[0x43 + 2 * i] ^= uint8_t(password[i] >> 8);
     }
     put16(&p[0x6A], 0x21AA);
-    put16(&p[0x6E], kGeneralSortOrder);
+    put16(&p[0x6E], sortOrder);
     uint64_t bits;
     std::memcpy(&bits, &created.days, 8);
     put64(&p[0x72], bits);

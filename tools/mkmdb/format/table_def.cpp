@@ -45,7 +45,7 @@ ByteBuffer buildDefinition(const TableLayout& layout, const TableDefPointers& po
         put16(&e[5], col.number);
         put16(&e[7], col.fixed ? col.varColumnsBefore : col.varIndex);
         put16(&e[9], layout.system ? 0 : uint16_t(col.number + 1));
-        put16(&e[11], kGeneralSortOrder);
+        put16(&e[11], layout.sortOrder);
         e[15] = uint8_t((col.fixed ? kColumnFixed : 0) | kColumnNullable |
                         (layout.system ? kColumnSystem : 0));
         e[16] = col.compressed ? kColumnCompressed : 0;

@@ -31,6 +31,7 @@ struct TableLayout {
     uint16_t fixedSize = 0;
     uint16_t longValueCount = 0;
     bool system = false;
+    uint16_t sortOrder = kGeneralSortOrder;  // written on every column, as Access does
 };
 
 // Fixed size in bytes of each fixed-length type; 0 for variable-length types.

@@ -141,12 +141,14 @@ tolvik::Result<void> writeDatabase(const Database& db, const std::vector<Databas
         TableJob job;
         job.name = kSystemTableNames[i];
         job.layout = layoutTable(systemColumns[i], true);
+        job.layout.sortOrder = db.sortOrder();
         jobs.push_back(std::move(job));
     }
     for (const auto& table : db.tables()) {
         TableJob job;
         job.name = table->name();
         job.layout = layoutTable(table->columns(), false);
+        job.layout.sortOrder = db.sortOrder();
         job.user = table.get();
         jobs.push_back(std::move(job));
     }
@@ -194,7 +196,7 @@ tolvik::Result<void> writeDatabase(const Database& db, const std::vector<Databas
     }
     if (auto written = writeFreePageMap(file, freeMapPage); !written)
         return written;
-    const auto header = headerPage(created, db.password());
+    const auto header = headerPage(created, db.password(), db.sortOrder());
     if (auto written = file.write(headerPageNumber, header.data()); !written)
         return written;
     return file.commit();
