@@ -15,6 +15,7 @@ packages=(
   dpkg-dev file
   libzip-dev libpugixml-dev
   libssl-dev
+  libicu-dev
   python3-openpyxl
 )
 # Node may come from elsewhere than Debian, with its own npm; only a missing one is installed.

@@ -44,6 +44,8 @@ qsizetype Database::queryIndex(QStringView name) const { return file_->queryInde
 
 QByteArray Database::textCodePage() const { return file_->textCodePage(); }
 
+uint16_t Database::sortOrder() const { return file_->header().sortOrder; }
+
 void* Database::keptOf(std::type_index type, std::shared_ptr<void> (*make)()) const {
     const std::lock_guard lock(kept_->mutex);
     std::shared_ptr<void>& item = kept_->items[type];

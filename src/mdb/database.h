@@ -70,6 +70,9 @@ public:
     // The code page Jet 3 text is read in (the header's, else the fallback); empty for the
     // Unicode formats.
     QByteArray textCodePage() const;
+    // The sort order the database was made with, as its header gives it (1033 General, 1041
+    // Japanese, ...): the order its text compares in.
+    uint16_t sortOrder() const;
 
     // What a layer above keeps for as long as this database is open, such as the engine's
     // rebuilt stored queries: one T per database, made by T's default constructor on first use

@@ -158,7 +158,7 @@ private:
                         if (same(out.columns[c].name, o.expr->parts.last())) found = c;
                 if (found < 0) throw Failure{syntaxInOrderBy(QStringLiteral("ユニオン クエリの列名ではありません: '%1'").arg(span(*o.expr)))};
                 QString key = columnName(found);
-                if (isText(out.columns[found].type)) key = withCollation(key);
+                if (isText(out.columns[found].type)) key = sortKeyOf(key);
                 keys.append(key + (o.descending ? QStringLiteral(" DESC") : QString()));
             }
             sql = QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(sql, keys.join(u", "));
@@ -301,13 +301,13 @@ private:
         if (having) sql += QStringLiteral(" HAVING ") + truthOf(*having);
 
         QStringList order;
-        for (const Key& k : keys) order.append(collatedOf(k.value) + (k.descending ? QStringLiteral(" DESC") : QString()));
+        for (const Key& k : keys) order.append(sortedOf(k.value) + (k.descending ? QStringLiteral(" DESC") : QString()));
 
         if (!s.top) {
             // Groups that tie on the sort keys keep GROUP BY's order, as when the engine
             // groups them itself.
             if (!order.isEmpty())
-                for (const Typed& g : groups) order.append(collatedOf(g));
+                for (const Typed& g : groups) order.append(sortedOf(g));
             if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(u", ");
             out.sql = sql;
             if (!groups.empty() && !having && !distinct && !from.isEmpty()) {
@@ -331,7 +331,7 @@ private:
             for (size_t i = 0; i < keys.size(); ++i) {
                 const QString k = QStringLiteral("k%1").arg(i);
                 extra.append(QStringLiteral("%1 AS %2").arg(collatedOf(keys[i].value), k));
-                rankKeys.append((isText(keys[i].value.type) ? withCollation(k) : k) +
+                rankKeys.append((isText(keys[i].value.type) ? sortKeyOf(k) : k) +
                                 (keys[i].descending ? QStringLiteral(" DESC") : QString()));
             }
             const QString head = QStringLiteral("SELECT %1%2, %3")

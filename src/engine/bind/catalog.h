@@ -4,6 +4,7 @@
 
 #include "common/result.h"
 #include "engine/stored/stored_query.h"
+#include "engine/values/text_order.h"
 #include "mdb/value.h"
 
 #include <QList>
@@ -46,6 +47,9 @@ public:
     virtual Result<std::optional<StoredQuery>> storedQuery(const QString& name) = 0;
     // Streams the rows of a table that table() knows, by its catalog name.
     virtual Result<std::unique_ptr<RowCursor>> rows(const QString& table) = 0;
+    // What text compares, groups and sorts under: the database's sort order. A table linked
+    // from another database compares under this one's, as Access compares it.
+    virtual TextOrder textOrder() const { return TextOrder(); }
 };
 
 }  // namespace tolvik::engine

@@ -139,6 +139,8 @@ QString withCollation(QStringView sql) {
     return QStringLiteral("%1 COLLATE %2").arg(sql, QLatin1StringView(kCollation));
 }
 
+QString sortKeyOf(QStringView sql) { return QStringLiteral("jet_sort_key(%1)").arg(sql); }
+
 bool isText(mdb::TypeCode type) { return type == mdb::dbText || type == mdb::dbMemo; }
 
 bool isNumeric(mdb::TypeCode type) { return type >= mdb::dbBoolean && type <= mdb::dbDate; }
@@ -188,6 +190,11 @@ QString textOf(const Typed& e) {
 
 QString collatedOf(const Typed& e) {
     if (isText(e.type)) return u'(' + withCollation(e.sql) + u')';
+    return valueOf(e);
+}
+
+QString sortedOf(const Typed& e) {
+    if (isText(e.type)) return sortKeyOf(e.sql);
     return valueOf(e);
 }
 

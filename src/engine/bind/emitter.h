@@ -20,6 +20,9 @@ inline constexpr mdb::TypeCode kNullType = 0;
 inline constexpr const char* kCollation = "JET";
 // The SQL followed by COLLATE and that name.
 QString withCollation(QStringView sql);
+// The key text of the SQL sorts by under the engine's text order: made once per row, so that
+// a sort compares bytes instead of asking the collation at every comparison.
+QString sortKeyOf(QStringView sql);
 
 bool isText(mdb::TypeCode type);
 bool isNumeric(mdb::TypeCode type);
@@ -58,6 +61,7 @@ QString valueOf(const Typed& e);      // a value: Yes/No as -1/0
 QString truthOf(const Typed& e);      // a condition
 QString textOf(const Typed& e);       // converted to text as the engine converts
 QString collatedOf(const Typed& e);   // a value that sorts and groups as the engine's text does
+QString sortedOf(const Typed& e);     // what ORDER BY sorts a value by: text by its sort key
 QString numberOf(const Typed& e);     // a number as arithmetic reads it: text converted, Currency as a double
 QString currencyOf(const Typed& e);   // a Currency amount in ten-thousandths
 

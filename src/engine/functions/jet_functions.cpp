@@ -9,6 +9,7 @@
 #include "engine/functions/format_function.h"
 #include "engine/functions/sqlite_arguments.h"
 #include "engine/values/dates.h"
+#include "engine/values/text_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,10 +160,40 @@ void jetRtrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void jetUcase(sqlite3_context* ctx, int, sqlite3_value** argv) { giveText(ctx, text(argv[0]).toUpper()); }
 void jetLcase(sqlite3_context* ctx, int, sqlite3_value** argv) { giveText(ctx, text(argv[0]).toLower()); }
 
-Qt::CaseSensitivity compareMode(int argc, sqlite3_value** argv, int at) {
-    // Queries compare text as the database does (without regard to case) unless told 0 (binary).
-    if (argc > at && !isNull(argv[at]) && sqlite3_value_int(argv[at]) == 0) return Qt::CaseSensitive;
-    return Qt::CaseInsensitive;
+// How a function compares text: by code unit when told 0 (binary), else as the database does,
+// which is without regard to case, and under the Japanese order without regard to width or kana
+// either.
+struct TextCompare {
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    const TextOrder* japanese = nullptr;
+};
+
+TextCompare textCompare(sqlite3_context* ctx, int argc, sqlite3_value** argv, int at) {
+    if (argc > at && !isNull(argv[at]) && sqlite3_value_int(argv[at]) == 0) return {Qt::CaseSensitive, nullptr};
+    const auto* order = static_cast<const TextOrder*>(sqlite3_user_data(ctx));
+    return {Qt::CaseInsensitive, order && order->kind() == TextOrder::Japanese ? order : nullptr};
+}
+
+struct Found {
+    qsizetype at = -1;  // UTF-16 position, -1 when not found
+    qsizetype length = 0;
+};
+
+// The first occurrence of `sought` in `s` starting at or after `from`.
+Found find(const TextCompare& compare, const QString& s, const QString& sought, qsizetype from) {
+    if (!compare.japanese) {
+        const qsizetype at = s.indexOf(sought, from, compare.cs);
+        return {at, sought.size()};
+    }
+    std::u32string text, wanted;
+    std::vector<qsizetype> starts, wantedStarts;
+    compare.japanese->likeCharacters(s, text, starts);
+    compare.japanese->likeCharacters(sought, wanted, wantedStarts);
+    for (size_t i = 0; i + wanted.size() <= text.size(); ++i) {
+        if (starts[i] < from || text.compare(i, wanted.size(), wanted) != 0) continue;
+        return {starts[i], starts[i + wanted.size()] - starts[i]};
+    }
+    return {};
 }
 
 void jetInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -172,7 +203,7 @@ void jetInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (start < 1) return invalidArgument(ctx, "InStr");
     const QString s = text(argv[1]), sought = text(argv[2]);
     if (start > s.size()) return sqlite3_result_int(ctx, 0);
-    sqlite3_result_int64(ctx, s.indexOf(sought, start - 1, compareMode(argc, argv, 3)) + 1);
+    sqlite3_result_int64(ctx, find(textCompare(ctx, argc, argv, 3), s, sought, start - 1).at + 1);
 }
 void jetInstrrev(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
@@ -181,26 +212,34 @@ void jetInstrrev(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (start == 0 || start < -1) return invalidArgument(ctx, "InStrRev");
     const qsizetype from = start == -1 ? -1 : start - 1;
     if (start > s.size()) return sqlite3_result_int(ctx, 0);
-    sqlite3_result_int64(ctx, s.lastIndexOf(sought, from - (from >= 0 ? sought.size() - 1 : 0), compareMode(argc, argv, 3)) + 1);
+    const TextCompare compare = textCompare(ctx, argc, argv, 3);
+    if (!compare.japanese)
+        return sqlite3_result_int64(ctx, s.lastIndexOf(sought, from - (from >= 0 ? sought.size() - 1 : 0), compare.cs) + 1);
+    // The last occurrence that ends at or before the start position.
+    const qsizetype end = from < 0 ? s.size() : from + 1;
+    Found last;
+    for (Found f = find(compare, s, sought, 0); f.at >= 0 && f.at + f.length <= end; f = find(compare, s, sought, f.at + 1))
+        last = f;
+    sqlite3_result_int64(ctx, last.at + 1);
 }
 void jetReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < 3; ++i)
         if (isNull(argv[i])) return sqlite3_result_null(ctx);
-    const QString s = text(argv[0]), find = text(argv[1]), with = text(argv[2]);
+    const QString s = text(argv[0]), sought = text(argv[1]), with = text(argv[2]);
     const int start = argc > 3 && !isNull(argv[3]) ? count(argv[3]) : 1;
     int times = argc > 4 && !isNull(argv[4]) ? count(argv[4]) : -1;
     if (start < 1) return invalidArgument(ctx, "Replace");
     // The result starts at the start position, as the engine's Replace does.
     QString rest = s.mid(start - 1);
-    if (find.isEmpty()) return giveText(ctx, rest);
-    const Qt::CaseSensitivity cs = compareMode(argc, argv, 5);
+    if (sought.isEmpty()) return giveText(ctx, rest);
+    const TextCompare compare = textCompare(ctx, argc, argv, 5);
     QString out;
     qsizetype at = 0;
     while (times != 0) {
-        const qsizetype hit = rest.indexOf(find, at, cs);
-        if (hit < 0) break;
-        out += rest.mid(at, hit - at) + with;
-        at = hit + find.size();
+        const Found hit = find(compare, rest, sought, at);
+        if (hit.at < 0) break;
+        out += rest.mid(at, hit.at - at) + with;
+        at = hit.at + hit.length;
         if (times > 0) --times;
     }
     giveText(ctx, out + rest.mid(at));
@@ -223,7 +262,9 @@ void jetStrreverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 void jetStrcomp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    const int c = text(argv[0]).compare(text(argv[1]), compareMode(argc, argv, 2));
+    const TextCompare compare = textCompare(ctx, argc, argv, 2);
+    const int c = compare.japanese ? compare.japanese->compare(text(argv[0]), text(argv[1]))
+                                   : text(argv[0]).compare(text(argv[1]), compare.cs);
     sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 void jetChr(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -19,6 +19,7 @@ public:
     Result<std::optional<TableDef>> table(const QString& name) override;
     Result<std::optional<StoredQuery>> storedQuery(const QString& name) override;
     Result<std::unique_ptr<RowCursor>> rows(const QString& table) override;
+    TextOrder textOrder() const override { return TextOrder::ofSortOrder(database_.sortOrder()); }
 
 private:
     const mdb::Database& database_;

@@ -7,6 +7,7 @@
 #include "engine/run/sqlite_functions.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,8 @@ using Kind = AggregateCall::Kind;
 // Beyond this many groups (a few tens of megabytes of keys and sums) the statement is left to
 // SQLite, which sorts on disk in bounded memory.
 constexpr size_t kMaxGroups = 50000;
+// Spellings remembered beside them: a few for each group.
+constexpr size_t kMaxSpellings = 4 * kMaxGroups;
 
 // One aggregate of one group while the rows are read, computed as SQLite's count and the
 // engine's jet_* aggregates compute it.
@@ -29,7 +32,7 @@ struct Accumulator {
     KeptValue kept;
     bool seen = false;
 
-    void add(const HashGrouping::Aggregate& a, sqlite3_value* v) {
+    void add(const HashGrouping::Aggregate& a, sqlite3_value* v, const TextOrder& order) {
         switch (a.kind) {
         case Kind::CountAll: ++count; return;
         case Kind::Count:
@@ -44,7 +47,8 @@ struct Accumulator {
         case Kind::Max:
         case Kind::Min: {
             if (sqlite3_value_type(v) == SQLITE_NULL) return;
-            if (!kept || replacesExtreme(CellView::of(kept.get()), CellView::of(v), a.kind == Kind::Max, a.collated))
+            if (!kept || replacesExtreme(CellView::of(kept.get()), CellView::of(v), a.kind == Kind::Max,
+                                      a.collated ? &order : nullptr))
                 kept = keep(v);
             return;
         }
@@ -95,31 +99,48 @@ Result<std::optional<std::unique_ptr<GroupedRows>>> GroupedRows::group(Catalog& 
     auto opened = Connection::open(catalog, bound.tables, plan.rowsSql, cancel);
     if (!opened.ok()) return opened.error();
     Connection& rows = **opened;
-    std::unique_ptr<GroupedRows> out(new GroupedRows(plan));
+    std::unique_ptr<GroupedRows> out(new GroupedRows(plan, catalog.textOrder()));
+    const TextOrder& order = out->text_;
 
     const size_t keyCount = plan.textKeys.size();
     std::unordered_map<std::string, size_t> index;
+    // A key under the Japanese order costs the collator's work: a spelling met before finds its
+    // group by its bytes alone.
+    const bool bySpelling =
+        order.kind() == TextOrder::Japanese && std::find(plan.textKeys.begin(), plan.textKeys.end(), true) != plan.textKeys.end();
+    std::unordered_map<std::string, size_t> spellings;
     std::vector<std::vector<Accumulator>> accumulators;
-    std::string key;
+    std::string key, spelling;
     for (;;) {
         auto more = rows.step();
         if (!more.ok()) return more.error();
         if (!*more) break;
-        key.clear();
-        for (size_t k = 0; k < keyCount; ++k) appendGroupKey(CellView::of(rows.cell(int(k))), plan.textKeys[k], key);
-        auto [at, added] = index.try_emplace(key, out->groups_.size());
-        if (added) {
-            if (out->groups_.size() == kMaxGroups) return std::optional<std::unique_ptr<GroupedRows>>();
-            // The first row of a group gives its keys (of texts equal but for case, the first).
-            Group g;
-            for (size_t k = 0; k < keyCount; ++k) g.keys.push_back(keep(rows.cell(int(k))));
-            out->groups_.push_back(std::move(g));
-            accumulators.emplace_back(plan.aggregates.size());
+        std::optional<size_t> known;
+        if (bySpelling) {
+            spelling.clear();
+            for (size_t k = 0; k < keyCount; ++k) appendGroupKey(CellView::of(rows.cell(int(k))), nullptr, spelling);
+            if (const auto found = spellings.find(spelling); found != spellings.end()) known = found->second;
         }
-        std::vector<Accumulator>& group = accumulators[at->second];
+        if (!known) {
+            key.clear();
+            for (size_t k = 0; k < keyCount; ++k)
+                appendGroupKey(CellView::of(rows.cell(int(k))), plan.textKeys[k] ? &order : nullptr, key);
+            auto [at, added] = index.try_emplace(key, out->groups_.size());
+            if (added) {
+                if (out->groups_.size() == kMaxGroups) return std::optional<std::unique_ptr<GroupedRows>>();
+                // The first row of a group gives its keys (of texts equal but for case, the first).
+                Group g;
+                for (size_t k = 0; k < keyCount; ++k) g.keys.push_back(keep(rows.cell(int(k))));
+                out->groups_.push_back(std::move(g));
+                accumulators.emplace_back(plan.aggregates.size());
+            }
+            known = at->second;
+            if (bySpelling && spellings.size() < kMaxSpellings) spellings.emplace(spelling, *known);
+        }
+        std::vector<Accumulator>& group = accumulators[*known];
         for (size_t a = 0; a < plan.aggregates.size(); ++a) {
             const int column = plan.aggregates[a].column;
-            group[a].add(plan.aggregates[a], column >= 0 ? rows.cell(column) : nullptr);
+            group[a].add(plan.aggregates[a], column >= 0 ? rows.cell(column) : nullptr, order);
         }
     }
     for (size_t g = 0; g < out->groups_.size(); ++g)
@@ -145,7 +166,7 @@ void GroupedRows::sort() {
     std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
         for (size_t k = 0; k < plan_.textKeys.size(); ++k) {
             const int c = compareCells(CellView::of(groups_[a].keys[k].get()), CellView::of(groups_[b].keys[k].get()),
-                                       plan_.textKeys[k]);
+                                       plan_.textKeys[k] ? &text_ : nullptr);
             if (c != 0) return c < 0;
         }
         return false;
@@ -153,7 +174,8 @@ void GroupedRows::sort() {
     if (plan_.order.empty()) return;
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
         for (const HashGrouping::SortKey& key : plan_.order) {
-            const int c = compareCells(slotView(groups_[a], key.slot), slotView(groups_[b], key.slot), key.collated);
+            const int c = compareCells(slotView(groups_[a], key.slot), slotView(groups_[b], key.slot),
+                                         key.collated ? &text_ : nullptr);
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
         return false;

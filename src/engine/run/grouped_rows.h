@@ -40,11 +40,12 @@ public:
     };
 
 private:
-    explicit GroupedRows(const HashGrouping& plan) : plan_(plan) {}
+    GroupedRows(const HashGrouping& plan, TextOrder text) : plan_(plan), text_(text) {}
     CellView slotView(const Group& g, const HashGrouping::Slot& slot) const;
     void sort();
 
     HashGrouping plan_;
+    TextOrder text_;  // what text keys group and sort under
     std::vector<Group> groups_;
     std::vector<size_t> order_;
     size_t next_ = 0;

@@ -36,6 +36,7 @@ Result<std::unique_ptr<Connection>> Connection::open(Catalog& catalog, const QLi
     c->tables_.catalog = &catalog;
     c->tables_.tables = tables;
     c->tables_.cancel = cancel;
+    c->tables_.order = catalog.textOrder();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     if (sqlite3_open_v2(":memory:", &c->db_, flags, nullptr) != SQLITE_OK)
         return engineNotStarted();
@@ -47,7 +48,7 @@ Result<std::unique_ptr<Connection>> Connection::open(Catalog& catalog, const QLi
     // cache of a few megabytes, so a result of any size runs in bounded memory. (A larger cache
     // made grouping a million rows slower, not faster: the sorter's small runs fit the CPU cache.)
     sqlite3_exec(c->db_, "PRAGMA temp_store = FILE;", nullptr, nullptr, nullptr);
-    registerFunctions(c->db_);
+    registerFunctions(c->db_, &c->tables_.order);
     auto created = createVirtualTables(c->db_, &c->tables_);
     if (!created.ok()) return created.error();
     sqlite3_set_authorizer(c->db_, authorize, nullptr);

@@ -14,7 +14,7 @@
 #include "engine/values/dates.h"
 #include "engine/values/like.h"
 #include "engine/values/sqlite_value.h"
-#include "engine/values/text_fold.h"
+#include "engine/values/text_order.h"
 
 #include <QString>
 
@@ -64,21 +64,35 @@ void jetCat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// The text order a function compares text under: the connection's, registered with it.
+const TextOrder& textOrder(sqlite3_context* ctx) { return *static_cast<const TextOrder*>(sqlite3_user_data(ctx)); }
+
 void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const TextOrder& order = textOrder(ctx);
     // The compiled pattern is kept with the statement for as long as the pattern stays the same.
     auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
     if (!pattern) {
-        pattern = new LikePattern(text(argv[1]));
+        pattern = new LikePattern(text(argv[1]), order);
         sqlite3_set_auxdata(ctx, 1, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
         pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
         if (!pattern) {
-            sqlite3_result_int(ctx, LikePattern(text(argv[1])).matches(text(argv[0])) ? 1 : 0);
+            sqlite3_result_int(ctx, LikePattern(text(argv[1]), order).matches(text(argv[0])) ? 1 : 0);
             return;
         }
     }
-    thread_local std::u32string folded;
-    foldUtf8(sqlite3_value_text(argv[0]), size_t(sqlite3_value_bytes(argv[0])), folded);
-    sqlite3_result_int(ctx, pattern->matches(folded) ? 1 : 0);
+    thread_local std::u32string characters;
+    order.likeCharacters(sqlite3_value_text(argv[0]), size_t(sqlite3_value_bytes(argv[0])), characters);
+    sqlite3_result_int(ctx, pattern->matches(characters) ? 1 : 0);
+}
+
+// What a text sorts by: its key under the text order, made once per row so that the sort
+// compares bytes. Other values sort as they are (numbers before any key, as before any text).
+void jetSortKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+    thread_local std::string key;
+    key.clear();
+    textOrder(ctx).appendKey(sqlite3_value_text(argv[0]), size_t(sqlite3_value_bytes(argv[0])), key);
+    sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 void divisionByZero(sqlite3_context* ctx) { fail(ctx, tolvik::divisionByZero()); }
@@ -199,7 +213,9 @@ void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* k = static_cast<Kept*>(sqlite3_aggregate_context(ctx, sizeof(Kept)));
     if (!k || isNull(argv[0])) return;
     if (k->value) {
-        if (!replacesExtreme(CellView::of(k->value), CellView::of(argv[0]), Max, sqlite3_value_int(argv[1]) != 0)) return;
+        const bool collated = sqlite3_value_int(argv[1]) != 0;
+        if (!replacesExtreme(CellView::of(k->value), CellView::of(argv[0]), Max, collated ? &textOrder(ctx) : nullptr))
+            return;
         sqlite3_value_free(k->value);
     }
     k->value = sqlite3_value_dup(argv[0]);
@@ -251,8 +267,9 @@ void momentsFinal(sqlite3_context* ctx) {
     giveFinite(ctx, Root ? std::sqrt(variance) : variance);
 }
 
-int collate(void*, int an, const void* a, int bn, const void* b) {
-    return compareFolded(static_cast<const unsigned char*>(a), size_t(an), static_cast<const unsigned char*>(b), size_t(bn));
+int collate(void* order, int an, const void* a, int bn, const void* b) {
+    return static_cast<const TextOrder*>(order)->compare(static_cast<const unsigned char*>(a), size_t(an),
+                                                          static_cast<const unsigned char*>(b), size_t(bn));
 }
 
 struct Scalar {
@@ -265,13 +282,16 @@ struct Scalar {
 
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { nullIn<jetLike>(ctx, argc, argv); }
 
-void registerFunctions(sqlite3* db) {
-    sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collate);
+void registerFunctions(sqlite3* db, const TextOrder* order) {
+    // Every function is given the text order, for those that compare text.
+    void* data = const_cast<TextOrder*>(order);
+    sqlite3_create_collation(db, kCollation, SQLITE_UTF8, data, collate);
     const Scalar operators[] = {
         {"jet_num", 1, nullIn<jetNum>},
         {"jet_text", 2, nullIn<jetText>},
         {"jet_cat", -1, jetCat},
         {"jet_like", 2, likeFunction},
+        {"jet_sort_key", 1, jetSortKey},
         {"jet_div", 2, nullIn<jetDiv>},
         {"jet_idiv", 2, nullIn<jetIdiv>},
         {"jet_mod", 2, nullIn<jetMod>},
@@ -288,28 +308,28 @@ void registerFunctions(sqlite3* db) {
     };
     const int scalarFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (const Scalar& s : operators)
-        sqlite3_create_function_v2(db, s.name, s.args, scalarFlags, nullptr, s.fn, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, s.name, s.args, scalarFlags, data, s.fn, nullptr, nullptr, nullptr);
     for (const JetFunction& f : jetFunctions()) {
         if (!f.implementation) continue;
         const int args = f.minArgs == f.maxArgs ? f.minArgs : -1;
-        sqlite3_create_function_v2(db, sqliteName(f).toLatin1().constData(), args, scalarFlags, nullptr, f.implementation,
+        sqlite3_create_function_v2(db, sqliteName(f).toLatin1().constData(), args, scalarFlags, data, f.implementation,
                                    nullptr, nullptr, nullptr);
     }
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
-    sqlite3_create_function_v2(db, "jet_sum", 1, flags, nullptr, nullptr, totalStep, totalFinal<&NumberTotal::sum>, nullptr);
-    sqlite3_create_function_v2(db, "jet_sum_date", 1, flags, nullptr, nullptr, totalStep, totalFinal<&NumberTotal::dateSum>,
+    sqlite3_create_function_v2(db, "jet_sum", 1, flags, data, nullptr, totalStep, totalFinal<&NumberTotal::sum>, nullptr);
+    sqlite3_create_function_v2(db, "jet_sum_date", 1, flags, data, nullptr, totalStep, totalFinal<&NumberTotal::dateSum>,
                                nullptr);
-    sqlite3_create_function_v2(db, "jet_avg", 1, flags, nullptr, nullptr, totalStep, totalFinal<&NumberTotal::average>,
+    sqlite3_create_function_v2(db, "jet_avg", 1, flags, data, nullptr, totalStep, totalFinal<&NumberTotal::average>,
                                nullptr);
-    sqlite3_create_function_v2(db, "jet_sum_currency", 1, flags, nullptr, nullptr, currencySumStep, currencySumFinal, nullptr);
-    sqlite3_create_function_v2(db, "jet_first", 1, flags, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
-    sqlite3_create_function_v2(db, "jet_last", 1, flags, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);
-    sqlite3_create_function_v2(db, "jet_max", 2, flags, nullptr, nullptr, extremeStep<true>, keepFinal, nullptr);
-    sqlite3_create_function_v2(db, "jet_min", 2, flags, nullptr, nullptr, extremeStep<false>, keepFinal, nullptr);
-    sqlite3_create_function_v2(db, "jet_stdev", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
-    sqlite3_create_function_v2(db, "jet_stdevp", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, true>, nullptr);
-    sqlite3_create_function_v2(db, "jet_var", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, false>, nullptr);
-    sqlite3_create_function_v2(db, "jet_varp", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, false>, nullptr);
+    sqlite3_create_function_v2(db, "jet_sum_currency", 1, flags, data, nullptr, currencySumStep, currencySumFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_first", 1, flags, data, nullptr, keepStep<false>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_last", 1, flags, data, nullptr, keepStep<true>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_max", 2, flags, data, nullptr, extremeStep<true>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_min", 2, flags, data, nullptr, extremeStep<false>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_stdev", 1, flags, data, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
+    sqlite3_create_function_v2(db, "jet_stdevp", 1, flags, data, nullptr, momentsStep, momentsFinal<false, true>, nullptr);
+    sqlite3_create_function_v2(db, "jet_var", 1, flags, data, nullptr, momentsStep, momentsFinal<true, false>, nullptr);
+    sqlite3_create_function_v2(db, "jet_varp", 1, flags, data, nullptr, momentsStep, momentsFinal<false, false>, nullptr);
 }
 
 Error errorFromSqlite(const char* message) {

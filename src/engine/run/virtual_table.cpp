@@ -8,7 +8,6 @@
 #include "engine/run/sqlite_functions.h"
 #include "engine/values/like.h"
 #include "engine/values/sqlite_value.h"
-#include "engine/values/text_fold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +48,7 @@ struct Cursor {
     std::unique_ptr<RowCursor> rows;
     std::vector<NumberBound> bounds;
     std::vector<TextPattern> patterns;
-    std::u32string folded;  // of the value last matched
+    std::u32string characters;  // of the value last matched
     bool eof = true;
     sqlite3_int64 rowid = 0;
 };
@@ -106,11 +105,11 @@ bool meets(const mdb::Value& value, const NumberBound& bound) {
 }
 
 // As jet_like has it: Null matches no pattern.
-bool meets(const mdb::Value& value, const LikePattern& pattern, std::u32string& folded) {
+bool meets(const mdb::Value& value, const LikePattern& pattern, std::u32string& characters) {
     const auto* text = std::get_if<QString>(&value);
     if (!text) return false;
-    foldText(*text, folded);
-    return pattern.matches(folded);
+    pattern.order().likeCharacters(*text, characters);
+    return pattern.matches(characters);
 }
 
 void setError(sqlite3_vtab* vtab, const Error& e) {
@@ -207,7 +206,7 @@ int advance(Cursor* cursor) {
             std::all_of(cursor->bounds.begin(), cursor->bounds.end(),
                         [&](const NumberBound& bound) { return meets(cursor->rows->value(bound.column), bound); }) &&
             std::all_of(cursor->patterns.begin(), cursor->patterns.end(), [&](const TextPattern& like) {
-                return meets(cursor->rows->value(like.column), like.pattern, cursor->folded);
+                return meets(cursor->rows->value(like.column), like.pattern, cursor->characters);
             });
         if (meetsAll) return SQLITE_OK;
     }
@@ -231,7 +230,7 @@ int filter(sqlite3_vtab_cursor* c, int, const char* plan, int argc, sqlite3_valu
         if (op == kLikeConstraint) {
             // A pattern that is no text after all (a Null) is left to SQLite.
             if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
-            cursor->patterns.push_back(TextPattern{column, LikePattern(text(argv[i]))});
+            cursor->patterns.push_back(TextPattern{column, LikePattern(text(argv[i]), table->set->order)});
             continue;
         }
         // A constant that is no number after all (a Null) is left to SQLite.
@@ -253,11 +252,11 @@ int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i) {
 
 // Makes SQLite hand the table a WHERE's jet_like whose value is one of its columns, so that
 // bestIndex can take it up; wherever SQLite evaluates it, it is the engine's Like unchanged.
-int findFunction(sqlite3_vtab*, int argc, const char* name, void (**function)(sqlite3_context*, int, sqlite3_value**),
-                 void** data) {
+int findFunction(sqlite3_vtab* vtab, int argc, const char* name,
+                 void (**function)(sqlite3_context*, int, sqlite3_value**), void** data) {
     if (argc != 2 || std::strcmp(name, "jet_like") != 0) return 0;
     *function = likeFunction;
-    *data = nullptr;
+    *data = &reinterpret_cast<Table*>(vtab)->set->order;
     return kLikeConstraint;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/cancel_flag.h"
 #include "engine/bind/catalog.h"
+#include "engine/values/text_order.h"
 
 #include <sqlite3.h>
 
@@ -17,6 +18,7 @@ struct TableSet {
     Catalog* catalog = nullptr;
     QList<TableDef> tables;
     const CancelFlag* cancel = nullptr;  // polled while rows are passed over unseen by SQLite
+    TextOrder order;                     // what text compares under, the table's Like included
 };
 
 // Registers the module and creates t0, t1, ... in the temp schema. The set must outlive db.

@@ -4,7 +4,6 @@
 
 #include "common/number_text.h"
 #include "engine/values/convert.h"
-#include "engine/values/text_fold.h"
 
 #include <cmath>
 #include <cstring>
@@ -203,27 +202,27 @@ CellView CellView::of(sqlite3_value* v) {
     return c;
 }
 
-int compareCells(const CellView& a, const CellView& b, bool collated) {
+int compareCells(const CellView& a, const CellView& b, const TextOrder* text) {
     const int ra = rankOf(a.type), rb = rankOf(b.type);
     if (ra != rb) return ra < rb ? -1 : 1;
     switch (ra) {
     case 0: return 0;
     case 1: return compareNumbers(a, b);
     case 2:
-        if (collated)
-            return compareFolded(reinterpret_cast<const unsigned char*>(a.bytes.data()), a.bytes.size(),
+        if (text)
+            return text->compare(reinterpret_cast<const unsigned char*>(a.bytes.data()), a.bytes.size(),
                                  reinterpret_cast<const unsigned char*>(b.bytes.data()), b.bytes.size());
         return compareBytes(a.bytes, b.bytes);
     default: return compareBytes(a.bytes, b.bytes);
     }
 }
 
-bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, bool collated) {
-    const int c = compareCells(best, candidate, collated);
+bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, const TextOrder* text) {
+    const int c = compareCells(best, candidate, text);
     return max ? c < 0 : c > 0;
 }
 
-void appendGroupKey(const CellView& value, bool collated, std::string& key) {
+void appendGroupKey(const CellView& value, const TextOrder* text, std::string& key) {
     switch (rankOf(value.type)) {
     case 0: key += 'N'; return;
     case 1: {
@@ -247,7 +246,7 @@ void appendGroupKey(const CellView& value, bool collated, std::string& key) {
     case 2: {
         key += 't';
         const size_t at = key.size();
-        if (collated) appendFoldedUtf8(reinterpret_cast<const unsigned char*>(value.bytes.data()), value.bytes.size(), key);
+        if (text) text->appendKey(reinterpret_cast<const unsigned char*>(value.bytes.data()), value.bytes.size(), key);
         else key.append(value.bytes);
         const uint32_t length = uint32_t(key.size() - at);
         appendRaw(key, &length, sizeof length);

@@ -2,6 +2,7 @@
 
 // SQLite values as the engine reads them: kept, compared, made group keys, turned into Values.
 
+#include "engine/values/text_order.h"
 #include "mdb/value.h"
 
 #include <sqlite3.h>
@@ -31,17 +32,17 @@ struct CellView {
     static CellView ofReal(double d) { return CellView{SQLITE_FLOAT, 0, d, {}}; }
 };
 
-// SQLite's order of values: Null, numbers by value, text (in the engine's text order when
-// `collated`, else by bytes), blobs.
-int compareCells(const CellView& a, const CellView& b, bool collated);
+// SQLite's order of values: Null, numbers by value, text (under `text` when given, else by
+// bytes), blobs.
+int compareCells(const CellView& a, const CellView& b, const TextOrder* text);
 
 // Whether a Max (or Min) that holds `best` takes `candidate` instead: only when it is beyond,
 // so that of equal values the first is kept.
-bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, bool collated);
+bool replacesExtreme(const CellView& best, const CellView& candidate, bool max, const TextOrder* text);
 
 // Appends to `key` bytes that are the same for two values exactly when compareCells calls
 // them equal: what a hash table groups values by.
-void appendGroupKey(const CellView& value, bool collated, std::string& key);
+void appendGroupKey(const CellView& value, const TextOrder* text, std::string& key);
 
 // A value as SQLite holds it: Yes/No as -1/0, Currency as its whole number of
 // ten-thousandths, dates as day counts, text as UTF-8. toValue below reads it back.

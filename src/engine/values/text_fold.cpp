@@ -44,7 +44,9 @@ void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out) {
     while (p < end) out.push_back(fold(decode(p, end)));
 }
 
-void foldText(const QString& text, std::u32string& out) {
+char32_t foldCodePoint(char32_t c) { return fold(c); }
+
+void foldText(QStringView text, std::u32string& out) {
     out.clear();
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const auto length = size_t(text.size());

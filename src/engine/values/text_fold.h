@@ -2,7 +2,7 @@
 
 // Text folded to compare without regard to case, as the engine compares it.
 
-#include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <string>
@@ -13,7 +13,9 @@ namespace tolvik::engine {
 // matches Like patterns (without regard to case). Invalid bytes stand for themselves.
 void foldUtf8(const unsigned char* text, size_t bytes, std::u32string& out);
 // The same code points as foldUtf8 gives for the text's UTF-8 form, read from its UTF-16 one.
-void foldText(const QString& text, std::u32string& out);
+void foldText(QStringView text, std::u32string& out);
+// One code point case-folded, as the two above fold each.
+char32_t foldCodePoint(char32_t c);
 
 // Appends the case-folded form of UTF-8 text to `out`, in UTF-8: two texts the engine calls
 // equal fold to the same bytes.
