@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -81,7 +82,24 @@ public:
                                  reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size())));
     }
 
+    // A column's texts repeat (names, places, readings): the keys of those met lately are kept,
+    // one per slot of a table indexed by the text's hash, so that a repeated text costs a look-up.
     void appendKey(const unsigned char* text, size_t bytes, std::string& key) const {
+        struct Kept {
+            std::string text, key;
+        };
+        thread_local std::vector<Kept> kept(kKeptKeys);
+        const std::string_view spelling(reinterpret_cast<const char*>(text), bytes);
+        Kept& slot = kept[std::hash<std::string_view>{}(spelling) % kKeptKeys];
+        if (slot.text != spelling || slot.key.empty()) {
+            slot.text.assign(spelling);
+            slot.key.clear();
+            appendUtf8Key(text, bytes, slot.key);
+        }
+        key += slot.key;
+    }
+
+    void appendUtf8Key(const unsigned char* text, size_t bytes, std::string& key) const {
         thread_local std::u16string units;
         units.resize(bytes + 1);
         int32_t length = 0;
@@ -129,6 +147,7 @@ public:
 
 private:
     static constexpr char32_t kDirect = 0x10000;
+    static constexpr size_t kKeptKeys = 8192;
 
     Japanese() {
         UErrorCode status = U_ZERO_ERROR;
