@@ -16,8 +16,6 @@
 
 #include <zip.h>
 
-#include <csignal>
-
 #include <sys/resource.h>
 
 namespace tolvik::xlbridge::test {
@@ -47,8 +45,8 @@ inline ConverterRun runConverter(const QStringList& arguments, ConverterLimits l
     QProcess process;
     process.setChildProcessModifier([limits] {
         if (limits.fileBytes != 0) {
-            // A write past the limit then fails with EFBIG instead of ending the process.
-            std::signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ keeps its default action: the converter itself must turn a write past
+            // the limit into an error it reports.
             const rlimit file{limits.fileBytes, limits.fileBytes};
             setrlimit(RLIMIT_FSIZE, &file);
         }

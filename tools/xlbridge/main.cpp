@@ -5,12 +5,14 @@
 #include "command_line.h"
 #include "conversion.h"
 #include "converter_errors.h"
+#include "replacing_file.h"
 
 #include <QStringList>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    tolvik::xlbridge::installTerminationHandlers();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 

@@ -3,6 +3,7 @@
 #include "zip_package.h"
 
 #include "converter_errors.h"
+#include "replacing_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -184,13 +185,17 @@ void ZipPackage::remove(const std::string& name) {
 }
 
 Result<void> ZipPackage::save(const QString& path) const {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) return workbookNotWritten(path, zipReason(code));
+    ReplacingFile file(path);
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_t* archive = file.createArchive(&openError);
+    const QString openReason = zipReason(&openError);
+    zip_error_fini(&openError);
+    if (archive == nullptr) return workbookNotWritten(path, openReason);
     std::optional<Error> writerFailure;
     const auto fail = [&](const QString& reason) {
         zip_discard(archive);
-        return workbookNotWritten(path, reason);
+        return workbookNotWritten(path, file.failure().value_or(reason));
     };
 
     std::vector<const Part*> order;

@@ -50,8 +50,9 @@ public:
     void remove(const std::string& name);
 
     // Writes the archive to path: parts left alone are copied from the old file as they
-    // are. The new file is written beside path and renamed over it only when complete, so a
-    // failure (full disk, no folder, a writer's Error) leaves path as it was.
+    // are. The new file is written beside path (see ReplacingFile) and put in its place only
+    // when complete, so a failure (full disk, no folder, a writer's Error) leaves path as it
+    // was, and nothing beside it.
     Result<void> save(const QString& path) const;
 
 private:
