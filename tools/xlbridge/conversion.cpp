@@ -1,11 +1,11 @@
 // One run of the converter: the CSV file's rows into the chosen sheet of the workbook.
 #include "conversion.h"
 
+#include "block_rows.h"
 #include "cell_ref.h"
-#include "cell_value.h"
 #include "converter_errors.h"
 #include "csv_text.h"
-#include "sheet_cells.h"
+#include "sheet_rewriter.h"
 #include "workbook.h"
 
 #include <QDir>
@@ -43,55 +43,6 @@ QString savedPath(const QString& path) {
     return target.isSymLink() && target.exists() ? target.canonicalFilePath() : path;
 }
 
-// The cells of the block, row by row from the top: the CSV file's lines as far as they are
-// written, then, clearing down to the maximum, empty rows.
-class BlockRows {
-public:
-    BlockRows(CsvFile& csv, const ConversionRequest& request, std::int64_t rowsWritten, std::int64_t rowsTouched,
-              int width)
-        : csv_(csv), request_(request), rowsWritten_(rowsWritten), rowsTouched_(rowsTouched), width_(width) {}
-
-    // Moves to the next row; false past the last.
-    Result<bool> next() {
-        if (given_ == rowsTouched_) return false;
-        values_.assign(request_.clearToMax ? static_cast<size_t>(width_) : 0, EmptyCell{});
-        if (given_ < rowsWritten_) {
-            if (inBatch_ == batch_.size()) {
-                Result<std::vector<CsvRow>> read = csv_.nextRows();
-                if (!read) return read.error();
-                if (read->empty()) return csvChangedWhileRead(request_.csvPath);
-                batch_ = std::move(*read);
-                inBatch_ = 0;
-            }
-            const CsvRow& line = batch_[inBatch_++];
-            values_.resize(std::max(values_.size(), line.size()), EmptyCell{});
-            std::transform(line.begin(), line.end(), values_.begin(), cellValueOf);
-            textsShortened_ += std::count_if(values_.begin(), values_.end(), [](const CellValue& value) {
-                const auto* text = std::get_if<TextCell>(&value);
-                return text != nullptr && text->shortened;
-            });
-        }
-        ++given_;
-        return true;
-    }
-
-    int row() const { return request_.startRow + static_cast<int>(given_) - 1; }
-    std::span<const CellValue> values() const { return values_; }
-    std::int64_t textsShortened() const { return textsShortened_; }
-
-private:
-    CsvFile& csv_;
-    const ConversionRequest& request_;
-    const std::int64_t rowsWritten_;
-    const std::int64_t rowsTouched_;
-    const int width_;
-    std::vector<CsvRow> batch_;
-    size_t inBatch_ = 0;
-    std::vector<CellValue> values_;  // they view the batch's text
-    std::int64_t given_ = 0;
-    std::int64_t textsShortened_ = 0;
-};
-
 // About how much of the sheet's text is made at a time.
 constexpr size_t kSheetChunk = size_t{1} << 18;
 
@@ -123,50 +74,28 @@ Result<ConversionOutcome> convert(const ConversionRequest& request) {
     }
     Result<std::string> part = workbook->worksheetPart(request.sheet);
     if (!part) return part.error();
-    Result<std::string> bytes = workbook->readPart(*part);
-    if (!bytes) return bytes.error();
-    SheetCells sheet(workbook->sharedStrings(), workbook->cellStyles());
-    if (Result<void> loaded = sheet.load(*bytes, *part); !loaded) return loaded.error();
-    bytes->clear();
-    bytes->shrink_to_fit();
+    Result<ByteSource> oldSheet = workbook->streamPart(*part);
+    if (!oldSheet) return oldSheet.error();
 
     const int lastRow = request.startRow + static_cast<int>(rowsTouched) - 1;
-    if (rowsTouched > 0 && width > 0) {
-        const CellRange block{{request.startRow, request.startColumn}, {lastRow, request.startColumn + width - 1}};
-        if (Result<void> safe = sheet.checkSharedFormulas(block); !safe) return safe.error();
-    }
-
-    // Rows the sheet has are changed in its tree now; the rows below it are written as its
-    // part goes into the file.
-    BlockRows rows(*csv, request, outcome.rowsWritten, rowsTouched, width);
-    Result<bool> pending = rows.next();
-    for (; pending && *pending && !sheet.isBelowTheSheet(rows.row()); pending = rows.next())
-        sheet.writeRow(rows.row(), request.startColumn, rows.values());
-    if (!pending) return pending.error();
-
+    std::optional<CellRange> block;
+    if (rowsTouched > 0 && width > 0)
+        block = CellRange{{request.startRow, request.startColumn}, {lastRow, request.startColumn + width - 1}};
     const int writtenColumns = request.clearToMax ? width : shape->widestOfFirst;
     std::optional<CellRange> written;
     if (rowsTouched > 0 && writtenColumns > 0)
         written = CellRange{{request.startRow, request.startColumn}, {lastRow, request.startColumn + writtenColumns - 1}};
-    SheetCells::Text text = sheet.text(written, *pending);
-    workbook->writePart(*part, [&, stage = 0](std::string& chunk) mutable -> Result<bool> {
-        switch (stage) {
-        case 0:
-            chunk = std::move(text.head);
-            stage = 1;
-            return true;
-        case 1:
-            while (*pending && chunk.size() < kSheetChunk) {
-                sheet.appendRow(chunk, rows.row(), request.startColumn, rows.values());
-                pending = rows.next();
-                if (!pending) return pending.error();
-            }
-            if (!*pending) stage = 2;
-            return true;
-        default:
-            chunk = std::move(text.tail);
-            return false;
+
+    // The old sheet is read while the new one is written, in the archive's turn for it.
+    BlockRows rows(*csv, request, outcome.rowsWritten, rowsTouched, width);
+    SheetRewriter sheet(XmlStream(std::move(*oldSheet), *part), rows, workbook->sharedStrings(),
+                        workbook->cellStyles(), block, written);
+    workbook->writePart(*part, [&](std::string& chunk) -> Result<bool> {
+        while (chunk.size() < kSheetChunk) {
+            Result<bool> more = sheet.next(chunk);
+            if (!more || !*more) return more;
         }
+        return true;
     });
 
     if (Result<void> saved = workbook->save(savedPath(request.workbookPath)); !saved) return saved.error();

@@ -18,9 +18,9 @@ struct ConversionOutcome {
 // byte was written, so a failure leaves the workbook as it was. Refused before anything is
 // read: a target that is not .xlsx (.xls, the old binary format, included), a workbook that
 // another program has open (its lock file stands beside it), or one that is read-only.
-// Memory stays bounded whatever the CSV file's size: its lines are read twice, once for
-// the block's size and once as the sheet's part is written, and rows below the sheet's own
-// go straight into the file.
+// Memory stays bounded whatever the size of the CSV file and of the sheet: the CSV file's
+// lines are read twice, once for the block's size and once as the sheet's part is written,
+// and the old sheet is read as a stream while the new one is written.
 Result<ConversionOutcome> convert(const ConversionRequest& request);
 
 }  // namespace tolvik::xlbridge

@@ -91,6 +91,15 @@ Error partTooLarge(const QString& part, std::uint64_t claimed, std::uint64_t lim
                           .arg(part, megabytes(claimed), megabytes(limit)));
 }
 
+Error partTooDense(const QString& part, std::uint64_t claimed, std::uint64_t stored, std::uint64_t mostPerByte) {
+    return notWritten(QStringLiteral("ブックの %1 は格納された %2 バイトから %3 MB に展開されます。"
+                                     "%4 倍を超えて展開される大きな部分は読みません")
+                          .arg(part)
+                          .arg(stored)
+                          .arg(megabytes(claimed))
+                          .arg(mostPerByte));
+}
+
 Error partSizeImpossible(const QString& part, std::uint64_t claimed, std::uint64_t stored) {
     return workbookDamaged(QStringLiteral("%1 の大きさ %2 バイトは、格納された %3 バイトから展開できる大きさを超えています")
                                .arg(part)

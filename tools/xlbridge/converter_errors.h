@@ -43,6 +43,7 @@ Error workbookDamaged(const QString& detail);
 Error partMissing(const QString& part);
 Error partNotReadable(const QString& part);
 Error partTooLarge(const QString& part, std::uint64_t claimed, std::uint64_t limit);
+Error partTooDense(const QString& part, std::uint64_t claimed, std::uint64_t stored, std::uint64_t mostPerByte);
 Error partSizeImpossible(const QString& part, std::uint64_t claimed, std::uint64_t stored);
 Error notAWorksheet(const QString& sheet);
 Error badSheetName(const QString& name);

@@ -34,6 +34,7 @@ public:
     Result<std::string> worksheetPart(const SheetChoice& choice);
 
     Result<std::string> readPart(const std::string& name) const { return package_.read(name); }
+    Result<ByteSource> streamPart(const std::string& name) const { return package_.stream(name); }
     // Replaces the part by what the writer makes while the workbook is saved, before the
     // shared strings and the formats, which the writer may add to.
     void writePart(const std::string& name, PartWriter writer) { package_.write(name, std::move(writer)); }

@@ -131,22 +131,13 @@ Result<std::string> ZipPackage::read(const std::string& name) const {
     const QString partName = QString::fromStdString(name);
     if (part == nullptr) return partMissing(partName);
     if (!part->sourceIndex) return part->bytes;
-
-    zip_stat_t stat;
-    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
-    if (zip_stat_index(source_.get(), *part->sourceIndex, 0, &stat) != 0 || (stat.valid & kNeeded) != kNeeded)
-        return partNotReadable(partName);
-    const bool stored = stat.comp_method == ZIP_CM_STORE;
-    if (!stored && stat.comp_method != ZIP_CM_DEFLATE) return partNotReadable(partName);
-    if (stat.comp_size > sourceSize_ || (stored && stat.size != stat.comp_size) ||
-        (!stored && stat.size / kDeflateMostPerByte > stat.comp_size))
-        return partSizeImpossible(partName, stat.size, stat.comp_size);
-    if (stat.size > kLargestPart) return partTooLarge(partName, stat.size, kLargestPart);
+    Result<std::uint64_t> size = checkedSize(*part, false);
+    if (!size) return size.error();
 
     zip_file_t* file = zip_fopen_index(source_.get(), *part->sourceIndex, 0);
     if (file == nullptr) return partNotReadable(partName);
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(std::min<zip_uint64_t>(stat.size, kReadPiece)));
+    bytes.reserve(static_cast<size_t>(std::min<std::uint64_t>(*size, kReadPiece)));
     bool whole = true;
     while (true) {
         const size_t filled = bytes.size();
@@ -154,14 +145,59 @@ Result<std::string> ZipPackage::read(const std::string& name) const {
         const zip_int64_t got = zip_fread(file, bytes.data() + filled, kReadPiece);
         bytes.resize(filled + static_cast<size_t>(std::max<zip_int64_t>(got, 0)));
         // Reading to the end is what makes libzip compare the checksum.
-        if (got <= 0 || bytes.size() > stat.size) {
-            whole = got == 0 && bytes.size() == stat.size;
+        if (got <= 0 || bytes.size() > *size) {
+            whole = got == 0 && bytes.size() == *size;
             break;
         }
     }
     zip_fclose(file);
     if (!whole) return partNotReadable(partName);
     return bytes;
+}
+
+Result<std::uint64_t> ZipPackage::checkedSize(const Part& part, bool streamed) const {
+    const QString partName = QString::fromStdString(part.name);
+    zip_stat_t stat;
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if (zip_stat_index(source_.get(), *part.sourceIndex, 0, &stat) != 0 || (stat.valid & kNeeded) != kNeeded)
+        return partNotReadable(partName);
+    const bool stored = stat.comp_method == ZIP_CM_STORE;
+    if (!stored && stat.comp_method != ZIP_CM_DEFLATE) return partNotReadable(partName);
+    if (stat.comp_size > sourceSize_ || (stored && stat.size != stat.comp_size) ||
+        (!stored && stat.size / kDeflateMostPerByte > stat.comp_size))
+        return partSizeImpossible(partName, stat.size, stat.comp_size);
+    if (stat.size <= kLargestPart) return stat.size;
+    if (!streamed) return partTooLarge(partName, stat.size, kLargestPart);
+    if (stat.size / kMostStreamedPerByte > stat.comp_size)
+        return partTooDense(partName, stat.size, stat.comp_size, kMostStreamedPerByte);
+    return stat.size;
+}
+
+Result<ByteSource> ZipPackage::stream(const std::string& name) const {
+    const Part* part = find(name);
+    const QString partName = QString::fromStdString(name);
+    if (part == nullptr) return partMissing(partName);
+    if (!part->sourceIndex) {
+        return ByteSource([bytes = part->bytes, at = size_t{0}](char* into, size_t most) mutable -> Result<size_t> {
+            const size_t given = std::min(most, bytes.size() - at);
+            std::memcpy(into, bytes.data() + at, given);
+            at += given;
+            return given;
+        });
+    }
+    Result<std::uint64_t> size = checkedSize(*part, true);
+    if (!size) return size.error();
+    zip_file_t* opened = zip_fopen_index(source_.get(), *part->sourceIndex, 0);
+    if (opened == nullptr) return partNotReadable(partName);
+    std::shared_ptr<zip_file_t> file(opened, zip_fclose);
+    return ByteSource([file, partName, size = *size, read = std::uint64_t{0}](char* into, size_t most) mutable
+                      -> Result<size_t> {
+        const zip_int64_t got = zip_fread(file.get(), into, most);
+        if (got > 0) read += static_cast<std::uint64_t>(got);
+        // Reading to the end is what makes libzip compare the checksum.
+        if (got < 0 || read > size || (got == 0 && read != size)) return partNotReadable(partName);
+        return static_cast<size_t>(got);
+    });
 }
 
 ZipPackage::Part& ZipPackage::replaced(const std::string& name) {

@@ -21,6 +21,15 @@ namespace tolvik::xlbridge {
 // of any real workbook holds, and low enough that reading it cannot exhaust the machine.
 inline constexpr std::uint64_t kLargestPart = std::uint64_t{256} << 20;
 
+// A part larger than kLargestPart is read only as a stream (a worksheet of a million rows), and
+// only when it inflates to at most this many times its stored size: worksheet XML packs far
+// less tightly, a zip bomb far more. Reading it then takes time in proportion to the file's
+// size, whatever the part claims.
+inline constexpr std::uint64_t kMostStreamedPerByte = 100;
+
+// Fills into with up to most of a part's next bytes as they inflate; 0 at its end.
+using ByteSource = std::function<Result<size_t>(char* into, size_t most)>;
+
 // Makes a part's bytes while the archive is written: appends the next piece to chunk and
 // says whether more follows. An Error stops the writing and becomes the save's Error.
 using PartWriter = std::function<Result<bool>(std::string& chunk)>;
@@ -40,6 +49,12 @@ public:
     // claims more than its stored bytes can give, or more than kLargestPart, is an Error, as
     // is one whose data does not check out (CRC, truncation).
     Result<std::string> read(const std::string& name) const;
+
+    // The bytes of a part as they inflate, for a part too large to hold: its sizes are checked
+    // as read()'s are, except that a part above kLargestPart is taken when it inflates to at
+    // most kMostStreamedPerByte times its stored size. The source reads from this package's
+    // file, which must stay open while it is used.
+    Result<ByteSource> stream(const std::string& name) const;
 
     // Replaces or adds a part.
     void write(const std::string& name, std::string bytes);
@@ -69,6 +84,8 @@ private:
     Part* find(const std::string& name);
     const Part* find(const std::string& name) const;
     Part& replaced(const std::string& name);
+    // The inflated size the part's entry claims, once the claim checks out.
+    Result<std::uint64_t> checkedSize(const Part& part, bool streamed) const;
 
     std::unique_ptr<zip_t, ArchiveCloser> source_;
     std::uint64_t sourceSize_ = 0;
