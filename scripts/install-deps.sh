@@ -17,6 +17,7 @@ packages=(
   libssl-dev
   libicu-dev
   python3-openpyxl
+  libxlsxwriter-dev
 )
 # Node may come from elsewhere than Debian, with its own npm; only a missing one is installed.
 command -v node >/dev/null || packages+=(nodejs)

@@ -1,7 +1,9 @@
-// XLBRIDGE.EXE putting a 100,000-row, 10-column CSV file into a new workbook, against
-// LibreOffice's headless conversion of the same file to xlsx (soffice, when installed).
-// Prints both times, wall and processor (the fairer figure on a busy machine), and the
-// converter's peak memory.
+// XLBRIDGE.EXE putting a 1,000,000-row, 10-column CSV file into a new workbook, against
+// libxlsxwriter in its constant-memory mode writing the same file (when libxlsxwriter-dev is
+// installed); then the same file into the workbook just written, the converter's everyday
+// use, against the new workbook's figures; and against LibreOffice's headless conversion
+// (soffice, when installed). Prints the times, wall and processor (the fairer figure on a busy
+// machine), and the converter's peak memory.
 //
 //   build/tests/bench/xlbridge_bench [ROWS]
 #include "common/codepage.h"
@@ -64,7 +66,7 @@ bool writeCsv(QFile& file, uint64_t rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000;
+    const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     const QString folder = QStringLiteral(TOLVIK_BINARY_DIR "/bench-data/xlbridge");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -86,10 +88,33 @@ int main(int argc, char** argv) {
                 converter.seconds, converter.cpuSeconds, converter.exitCode, converter.peakKiB / 1024.0,
                 QFileInfo(book).size() / 1e6);
 
+    const auto share = [](const Measured& subject, const Measured& peer) {
+        return subject.cpuSeconds / peer.cpuSeconds;
+    };
+#ifdef XLSXWRITER_PEER
+    const QString peerBook = folder + QStringLiteral("/xlsxwriter.xlsx");
+    const Measured peer = measure({XLSXWRITER_PEER, csv.toStdString(), peerBook.toStdString()}, "/dev/null");
+    std::printf("libxlsxwriter constant memory: %.2f s (%.2f s processor), exit %d, peak memory %.1f MiB, %.1f MB file\n",
+                peer.seconds, peer.cpuSeconds, peer.exitCode, peer.peakKiB / 1024.0, QFileInfo(peerBook).size() / 1e6);
+    std::printf("XLBRIDGE.EXE / libxlsxwriter:  %.2f in processor time (goal <= 0.30), peak %.1f MiB (goal < 100)\n",
+                share(converter, peer), converter.peakKiB / 1024.0);
+#else
+    std::printf("libxlsxwriter:                 not built (apt-get install libxlsxwriter-dev to compare)\n");
+#endif
+
+    // The everyday use: the same block written again into the workbook, its sheet as large.
+    const Measured update = measure({TOLVIK_BINARY_DIR "/src/ui/XLBRIDGE.EXE", csv.toStdString(), book.toStdString(),
+                                     "-Sheet:1", "-Row:1", "-Col:1", "-NoDisp", "-NoSave"},
+                                    "/dev/null");
+    std::printf("XLBRIDGE.EXE into that xlsx:   %.2f s (%.2f s processor), exit %d, peak memory %.1f MiB, %.1f MB file\n",
+                update.seconds, update.cpuSeconds, update.exitCode, update.peakKiB / 1024.0, QFileInfo(book).size() / 1e6);
+    std::printf("existing / new workbook:       %.2f in processor time (goal <= 1.5), peak %.1f MiB (goal < 100)\n",
+                share(update, converter), update.peakKiB / 1024.0);
+
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
         std::printf("soffice:                       not installed (apt-get install libreoffice-calc-nogui to compare)\n");
-        return converter.exitCode == 0 ? 0 : 1;
+        return converter.exitCode == 0 && update.exitCode == 0 ? 0 : 1;
     }
     // Its own profile, made by a first small run, so that only the conversion is timed.
     const std::string profile = "-env:UserInstallation=file://" + (folder + QStringLiteral("/lo-profile")).toStdString();
@@ -110,5 +135,5 @@ int main(int argc, char** argv) {
                 QFileInfo(officeBook).size() / 1e6);
     std::printf("XLBRIDGE.EXE / soffice:        %.2f in time, %.2f in processor time (goal <= 0.20)\n",
                 converter.seconds / office.seconds, converter.cpuSeconds / office.cpuSeconds);
-    return converter.exitCode == 0 ? 0 : 1;
+    return converter.exitCode == 0 && update.exitCode == 0 ? 0 : 1;
 }

@@ -79,13 +79,13 @@ std::string_view SharedStrings::added(std::uint32_t index) const {
 }
 
 void SharedStrings::grow() {
-    std::vector<std::uint32_t> larger(std::max<size_t>(slots_.size() * 2, 1024), 0);
+    std::vector<std::uint64_t> larger(std::max<size_t>(slots_.size() * 2, 1024), 0);
     const size_t mask = larger.size() - 1;
-    for (std::uint32_t number : slots_) {
-        if (number == 0) continue;
-        size_t at = std::hash<std::string_view>{}(added(number - 1)) & mask;
+    for (const std::uint64_t slot : slots_) {
+        if (slot == 0) continue;
+        size_t at = std::hash<std::string_view>{}(added(static_cast<std::uint32_t>(slot) - 1)) & mask;
         while (larger[at] != 0) at = (at + 1) & mask;
-        larger[at] = number;
+        larger[at] = slot;
     }
     slots_ = std::move(larger);
 }
@@ -94,13 +94,19 @@ int SharedStrings::indexOf(std::string_view text) {
     ++references_;
     if ((addedEnds_.size() + 1) * 2 > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
-    size_t at = std::hash<std::string_view>{}(text) & mask;
+    const std::uint64_t hash = std::hash<std::string_view>{}(text);
+    // The hash's upper half beside each number spares comparing the text of most others.
+    const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFF};
+    size_t at = hash & mask;
     const int firstAdded = uniqueCount_ - static_cast<int>(addedEnds_.size());
-    for (; slots_[at] != 0; at = (at + 1) & mask)
-        if (added(slots_[at] - 1) == text) return firstAdded + static_cast<int>(slots_[at]) - 1;
+    for (; slots_[at] != 0; at = (at + 1) & mask) {
+        const std::uint32_t number = static_cast<std::uint32_t>(slots_[at]);
+        if ((slots_[at] & ~std::uint64_t{0xFFFFFFFF}) == tag && added(number - 1) == text)
+            return firstAdded + static_cast<int>(number) - 1;
+    }
     addedText_ += text;
     addedEnds_.push_back(addedText_.size());
-    slots_[at] = static_cast<std::uint32_t>(addedEnds_.size());
+    slots_[at] = tag | addedEnds_.size();
     return uniqueCount_++;
 }
 

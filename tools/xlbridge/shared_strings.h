@@ -36,10 +36,11 @@ private:
     int uniqueCount_ = 0;
     long long references_ = 0;
     // Strings added, one after the other in one buffer, and a hash table of their numbers
-    // (from 1; 0 is a free slot): a few bytes each beyond the text.
+    // (from 1, in the lower half; 0 is a free slot) beside the upper half of their hash: a
+    // few bytes each beyond the text.
     std::string addedText_;
     std::vector<std::uint64_t> addedEnds_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> slots_;
 };
 
 // The text as the workbook stores it: characters XML cannot carry (control characters,
