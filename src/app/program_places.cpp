@@ -33,7 +33,8 @@ ProgramPlaces programPlaces(const QString& programFolder, const QString& configH
     places.settingsFile = places.settingsBeside
         ? beside
         : inFolder(inFolder(configHome, QStringLiteral("tolvik")), kSettingsFileName);
-    places.workFolder = places.settingsBeside ? programFolder : homeFolder;
+    places.filesFolder = places.settingsBeside ? programFolder : homeFolder;
+    places.workFolder = places.filesFolder;
     const QString converterFolder =
         installed ? companionFolder(programFolder, kConverterFolderFromPrograms) : programFolder;
     places.converter = inFolder(converterFolder, QStringLiteral("XLBRIDGE.EXE"));
@@ -44,6 +45,11 @@ ProgramPlaces programPlaces(const QString& programFolder, const QString& configH
 ProgramPlaces programPlaces(const QString& programFolder) {
     return programPlaces(programFolder, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
                          QDir::homePath());
+}
+
+QString inFilesFolder(const QString& name, const QString& programFolder) {
+    if (name.isEmpty() || QDir::isAbsolutePath(name)) return name;
+    return QDir(programPlaces(programFolder).filesFolder).filePath(name);
 }
 
 }  // namespace tolvik::app

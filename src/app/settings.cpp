@@ -35,7 +35,7 @@ enum class Form {
     Count,          // a whole number; no number, or too large, gives 0
     SmallNumber,    // the number the value begins with; none, or beyond 16 bits, gives 0
     CodePage,       // "UTF-8" in any case chooses UTF-8, anything else Shift-JIS
-    ConverterPath,  // kept only when the converter is there; the one beside the program when missing
+    ConverterPath,  // the user's choice while it is there, else the program's own converter
 };
 
 // When saving writes a setting.
@@ -46,7 +46,7 @@ enum class Saved {
     WhenChosen,
     // Only when a converter is available.
     WithConverter,
-    // Never: loading writes it when it finds the converter beside the program.
+    // Never: only the user writes it, to choose another converter.
     Never,
 };
 
@@ -91,19 +91,24 @@ bool isUsableFile(const QString& path) {
     return info.isFile() && info.size() > 0;
 }
 
-QString converterPathFrom(const QString& answer, const ProgramPlaces& places, const Setting& setting) {
-    const bool fromDefault = answer == kIniError;
-    const QString path = fromDefault ? places.converter : answer;
-    if (!isUsableFile(path)) return {};
-    // Remembered so that the user can see and edit where the converter was found; a settings
-    // file that cannot be written changes nothing for this run. The user's own settings file
-    // appears only when the user first saves.
-    if (fromDefault && (places.settingsBeside || QFileInfo::exists(places.settingsFile)))
-        static_cast<void>(Ini_Write(places.settingsFile, setting.section, setting.key, path));
-    return path;
+// The converter the user chose (the key holds a path) while it is there, else the one that
+// came with the program, found anew at every start: the file never names that one, so that a
+// later package may move it. Answers what to tell the user about a chosen one that is gone.
+QString takeConverter(AppState& state, const QString& answer, const ProgramPlaces& places) {
+    const bool chosen = answer != kIniError;
+    if (chosen && isUsableFile(answer)) {
+        state.ConverterPath = answer;
+        return {};
+    }
+    state.ConverterPath = isUsableFile(places.converter) ? places.converter : QString();
+    if (!chosen) return {};
+    return state.ConverterPath.isEmpty()
+        ? QStringLiteral("変換プログラム %1 が見つかりません").arg(answer)
+        : QStringLiteral("変換プログラム %1 が見つからないため、%2 を使います").arg(answer, state.ConverterPath);
 }
 
-void load(AppState& state, const Setting& setting, const QString& answer, const ProgramPlaces& places) {
+// Answers what to tell the user about the setting ("" for nothing).
+QString load(AppState& state, const Setting& setting, const QString& answer, const ProgramPlaces& places) {
     const QString text = answer == kIniError ? setting.fallback : answer;
     switch (setting.form) {
     case Form::Text:
@@ -121,10 +126,9 @@ void load(AppState& state, const Setting& setting, const QString& answer, const 
         state.*std::get<CsvEncoding AppState::*>(setting.field) =
             trimBlanks(text).compare(kUtf8, Qt::CaseInsensitive) == 0 ? CsvEncoding::Utf8 : CsvEncoding::ShiftJis;
         break;
-    case Form::ConverterPath:
-        state.*std::get<QString AppState::*>(setting.field) = converterPathFrom(answer, places, setting);
-        break;
+    case Form::ConverterPath: return takeConverter(state, answer, places);
     }
+    return {};
 }
 
 QString savedText(const AppState& state, const Setting& setting) {
@@ -162,13 +166,16 @@ QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
 QString settingsFilePath(const QString& programFolder) { return programPlaces(programFolder).settingsFile; }
 
-void loadSettings(AppState& state, const QString& programFolder) {
+QString loadSettings(AppState& state, const QString& programFolder) {
     const ProgramPlaces places = programPlaces(programFolder);
     state.SettingsFile = places.settingsFile;
     Result<IniFile> loaded = IniFile::load(places.settingsFile);
     const IniFile file = loaded ? std::move(*loaded) : IniFile();
+    QString note;
     for (const Setting& setting : kSettings)
-        load(state, setting, file.read(setting.section, setting.key), places);
+        if (QString said = load(state, setting, file.read(setting.section, setting.key), places); !said.isEmpty())
+            note = said;
+    return note;
 }
 
 Result<void> saveSettings(const AppState& state, const QString& programFolder) {

@@ -18,10 +18,11 @@ QString programFolder();
 QString settingsFilePath(const QString& programFolder);
 
 // Reads every setting into state, each missing or malformed one taking its default; nothing
-// is reported. The converter path is kept only when the converter is there (a file that is not
-// empty); the default one, where the program's converter is, is then written into the file at
-// once (into the user's own settings file only when it exists).
-void loadSettings(AppState& state, const QString& programFolder);
+// is written. The converter is the one the file names while it is there (a file that is not
+// empty), else the program's own (see ProgramPlaces) when it is there, a named one that is gone
+// said in the answer, for the status line ("" when there is nothing to say); the program's own
+// is never written into the file.
+QString loadSettings(AppState& state, const QString& programFolder);
 
 // Writes the settings back: the environment section always, the converter section only when
 // a converter is available (its path itself is never written here). Other contents of the

@@ -137,7 +137,9 @@ int run(const QStringList& args) {
     const cli::InterruptCatcher interrupts(state.CancelReq);
     // A file size limit must end the run with the incomplete-file message, not kill it.
     std::signal(SIGXFSZ, SIG_IGN);
-    return exitCode(exporting::ExportCsv(*setup, state.CsvFile, state, *clock, seams));
+    const exporting::ExportResult result = exporting::ExportCsv(*setup, state.CsvFile, state, *clock, seams);
+    // A termination that came before the run reset its cancel still withdrew the output.
+    return cli::terminationRequested() ? 9 : exitCode(result);
 }
 
 const cli::CommandRegistration reg({"run", kUsage, run});

@@ -4,6 +4,7 @@
 
 #include "export/output_file.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -13,14 +14,27 @@ namespace tolvik::cli {
 
 namespace {
 
-CancelFlag* interruptTarget = nullptr;
+// The flag of the run under way; none before a run starts and after it has ended.
+std::atomic<CancelFlag*> interruptTarget{nullptr};
+volatile sig_atomic_t terminated = 0;
 
-extern "C" void onInterrupt(int) { *interruptTarget = 1; }
+constexpr int kExitCancelled = 9;
+
+static_assert(std::atomic<CancelFlag*>::is_always_lock_free, "read in a signal handler");
+
+extern "C" void onInterrupt(int) {
+    CancelFlag* const target = interruptTarget.load();
+    if (!target) ::_exit(kExitCancelled);
+    *target = 1;
+}
 
 // A request to end, not to keep what is written: the old file stays.
 extern "C" void onTermination(int) {
+    terminated = 1;
+    CancelFlag* const target = interruptTarget.load();
+    if (!target) ::_exit(kExitCancelled);
     exporting::withdrawOutputs();
-    *interruptTarget = 1;
+    *target = 1;
 }
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP};
@@ -41,8 +55,7 @@ void printError(const Error& error) {
 
 void printNote(const QString& text) { printError(QStringLiteral("注意: ") + text); }
 
-InterruptCatcher::InterruptCatcher(CancelFlag& cancel) {
-    interruptTarget = &cancel;
+void catchInterrupts() {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     action.sa_flags = SA_RESETHAND | SA_RESTART;
@@ -50,13 +63,19 @@ InterruptCatcher::InterruptCatcher(CancelFlag& cancel) {
     sigaction(SIGINT, &action, nullptr);
     action.sa_handler = onTermination;
     for (const int number : kTerminationSignals) sigaction(number, &action, nullptr);
+
+    sigset_t caught;
+    sigemptyset(&caught);
+    sigaddset(&caught, SIGINT);
+    for (const int number : kTerminationSignals) sigaddset(&caught, number);
+    sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
-InterruptCatcher::~InterruptCatcher() {
-    std::signal(SIGINT, SIG_DFL);
-    for (const int number : kTerminationSignals) std::signal(number, SIG_DFL);
-    interruptTarget = nullptr;
-}
+bool terminationRequested() { return terminated == 1; }
+
+InterruptCatcher::InterruptCatcher(CancelFlag& cancel) { interruptTarget = &cancel; }
+
+InterruptCatcher::~InterruptCatcher() { interruptTarget = nullptr; }
 
 PromptAnswer ConsolePrompter::show(const QString& text, PromptButtons buttons, PromptIcon,
                                    const QString&) {

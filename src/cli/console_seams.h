@@ -20,6 +20,15 @@ void printError(const Error& error);
 // A line that tells the user something the run went on without: "注意: " and the text.
 void printNote(const QString& text);
 
+// Installed first thing in main, before anything is opened: Ctrl+C, SIGTERM and SIGHUP end the
+// program at once with exit 9 (cancelled) while no run is under way, since nothing has been
+// written yet. The three are unblocked too, so that one a starter held back until the program
+// was ready arrives now, at the handler.
+void catchInterrupts();
+
+// True once SIGTERM or SIGHUP has come: whatever a run answered, its output was withdrawn.
+bool terminationRequested();
+
 // While it lives, Ctrl+C sets `cancel` to 1, as the progress window's button does, whatever
 // the run is doing; a second Ctrl+C ends the program at once. SIGTERM and SIGHUP cancel the
 // same way but withdraw the output (withdrawOutputs()): the run ends with the old file as it

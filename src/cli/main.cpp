@@ -1,6 +1,8 @@
 // tolvik-cli: dispatches to the sub-command named first on the command line.
 
 #include "cli/command.h"
+#include "app/version.h"
+#include "cli/console_seams.h"
 #include "cli/database_password.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tolvik::cli {
@@ -21,14 +24,35 @@ std::map<std::string, Command>& commands() {
     return all;
 }
 
-int usage() {
-    std::fputs("usage: tolvik-cli COMMAND [ARGUMENTS]\n", stderr);
+void printUsage(std::FILE* to) {
+    std::fputs("usage: tolvik-cli COMMAND [ARGUMENTS]\n", to);
     for (const auto& [name, command] : commands())
-        std::fprintf(stderr, "  tolvik-cli %s %s\n", name.c_str(), command.usage);
-    std::fputs("A database protected by a password: --password-file FILE (its first line), or the\n"
-               "environment variable TOLVIK_DB_PASSWORD, or typed at the prompt on a terminal.\n",
-               stderr);
+        std::fprintf(to, "  tolvik-cli %s %s\n", name.c_str(), command.usage);
+    std::fputs("  tolvik-cli --help | --version\n"
+               "A database protected by a password: --password-file FILE (its first line), or the\n"
+               "environment variable TOLVIK_DB_PASSWORD, or typed at the prompt on a terminal.\n"
+               "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong arguments,\n"
+               "9 cancelled (Ctrl+C, SIGTERM, SIGHUP).\n",
+               to);
+}
+
+int usage() {
+    printUsage(stderr);
     return 2;
+}
+
+// What a user asks of any program first: answered on standard output, before anything opens.
+std::optional<int> answerInformationOption(const QStringList& args) {
+    if (args.size() != 1) return std::nullopt;
+    if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        std::printf("tolvik-cli %s\n", app::fullVersionText().toUtf8().constData());
+        return 0;
+    }
+    return std::nullopt;
 }
 
 // A full disk or a closed file behind standard output must not pass for a listing written.
@@ -47,8 +71,11 @@ CommandRegistration::CommandRegistration(Command command) {
 }  // namespace tolvik::cli
 
 int main(int argc, char** argv) {
+    tolvik::cli::catchInterrupts();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (const std::optional<int> answered = tolvik::cli::answerInformationOption(args))
+        return tolvik::cli::standardOutputWritten() ? *answered : 1;
     if (!tolvik::cli::takePasswordSources(args)) return 2;
     if (args.isEmpty()) return tolvik::cli::usage();
     const auto found = tolvik::cli::commands().find(args.takeFirst().toStdString());

@@ -2,14 +2,18 @@
 
 #include "common/file_dialog.h"
 
+#include <QDir>
+
 namespace tolvik {
 
-FileDialogStart fileDialogStart(const QString& currentPath, const QString& programFolder) {
+FileDialogStart fileDialogStart(const QString& currentPath, const QString& filesFolder) {
     const qsizetype slash = currentPath.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) return {programFolder, currentPath};
+    if (slash < 0) return {filesFolder, currentPath};
     // A path in the root folder keeps its "/": an empty folder would mean the current one.
-    const QString folder = slash == 0 ? QStringLiteral("/") : currentPath.left(slash);
-    return {folder, currentPath.mid(slash + 1)};
+    if (slash == 0) return {QStringLiteral("/"), currentPath.mid(1)};
+    const QString folder = currentPath.left(slash);
+    const QString started = QDir::isRelativePath(folder) ? QDir::cleanPath(QDir(filesFolder).filePath(folder)) : folder;
+    return {started, currentPath.mid(slash + 1)};
 }
 
 QString matchingPattern(const QString& pattern) {

@@ -36,9 +36,10 @@ struct FileDialogStart {
 };
 
 // Splits the current path at its last "/": the folder before it (without the "/") and the
-// name after it. An empty path, or a bare name without a folder, starts in the program's
-// folder, the bare name filled in.
-FileDialogStart fileDialogStart(const QString& currentPath, const QString& programFolder);
+// name after it. An empty path, or a bare name without a folder, starts in the files folder
+// (where the program takes bare names: the user's, never the install folder), the bare name
+// filled in; a relative folder is taken inside the files folder.
+FileDialogStart fileDialogStart(const QString& currentPath, const QString& filesFolder);
 
 // The pattern as a file dialog matches it. A pattern made of an extension alone ("csv")
 // stands for the files with that extension: shown as it is, it would match only a file

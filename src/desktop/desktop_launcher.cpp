@@ -133,4 +133,9 @@ Association DesktopLauncher::findAssociation(const QString& document) {
     return {33, programOfDesktopEntry(desktopId)};
 }
 
+QStringList DesktopLauncher::defaultApplicationCommand(const QString& document) {
+    const QString type = QMimeDatabase().mimeTypeForFile(QFileInfo(document)).name();
+    return execCommandForFile(desktopEntryExec(defaultApplicationFor(type)), document);
+}
+
 }  // namespace tolvik::desktop

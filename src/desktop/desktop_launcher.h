@@ -24,6 +24,7 @@ public:
     void openWithDefaultApplication(const QString& document, std::function<void()> failed) override;
     bool openInTextEditor(const QString& file) override;
     Association findAssociation(const QString& document) override;
+    QStringList defaultApplicationCommand(const QString& document) override;
 
 private:
     // The xdg-open processes not yet ended: the generic desktop's opener stays until the

@@ -2,6 +2,8 @@
 
 #include "env_sub.h"
 
+#include "desktop/csv_import_options.h"
+
 #include <QProcess>
 
 namespace tolvik::desktop {
@@ -58,7 +60,8 @@ int OpenWithAssociation(QString& document, uint32_t ownerWindow, const QString& 
     return 0;
 }
 
-void openCsvAfterExport(Launcher& launcher, Prompter& prompter, const QString& excelCommand, const QString& csvName) {
+void openCsvAfterExport(Launcher& launcher, Prompter& prompter, const QString& excelCommand, const QString& csvName,
+                        app::CsvEncoding encoding) {
     const QString name = csvName.trimmed();
     const auto inTextEditor = [&launcher, &prompter, csvName, name] {
         if (!launcher.openInTextEditor(csvName))
@@ -66,14 +69,25 @@ void openCsvAfterExport(Launcher& launcher, Prompter& prompter, const QString& e
                           PromptIcon::Exclamation);
     };
     if (excelCommand.isEmpty()) {
+        // LibreOffice, opened by the desktop's opener, would guess the character set: it is
+        // started here instead, told the file's.
+        QStringList associated = launcher.defaultApplicationCommand(name);
+        if (addLibreOfficeImportOptions(associated, name, encoding) && launcher.start(associated.takeFirst(), associated))
+            return;
         launcher.openWithDefaultApplication(name, inTextEditor);
         return;
     }
     // The configured command is the user's own: it is split like a command line, and the
     // file name is added as one more argument, never pasted into the command's text.
-    QStringList words = QProcess::splitCommand(excelCommand);
-    const QString program = words.isEmpty() ? QString() : words.takeFirst();
-    if (program.isEmpty() || !launcher.start(program, words << name)) inTextEditor();
+    QStringList command = QProcess::splitCommand(excelCommand);
+    if (command.isEmpty()) {
+        inTextEditor();
+        return;
+    }
+    command << name;
+    addLibreOfficeImportOptions(command, name, encoding);
+    const QString program = command.takeFirst();
+    if (!launcher.start(program, command)) inTextEditor();
 }
 
 }  // namespace tolvik::desktop

@@ -4,6 +4,8 @@
 
 #include "desktop/launcher.h"
 
+#include "app/app_state.h"
+
 #include "common/prompter.h"
 #include "common/worker.h"
 
@@ -37,8 +39,10 @@ int OpenWithAssociation(QString& document, uint32_t ownerWindow, const QString& 
 // Opens the CSV file after a successful run: the configured command (settings key
 // "Ｅｘｃｅｌ") with the file name as its last argument, else the default application; when
 // that cannot be started or its opener finds no application, a text editor; when no editor
-// starts either, the user is told. Nothing is waited for: the default application's failure
-// arrives later, so the launcher and the prompter must outlive the program's windows.
-void openCsvAfterExport(Launcher& launcher, Prompter& prompter, const QString& excelCommand, const QString& csvName);
+// starts either, the user is told. LibreOffice, configured or the default application, is told
+// the file's character set and separator. Nothing is waited for: the default application's
+// failure arrives later, so the launcher and the prompter must outlive the program's windows.
+void openCsvAfterExport(Launcher& launcher, Prompter& prompter, const QString& excelCommand, const QString& csvName,
+                        app::CsvEncoding encoding);
 
 }  // namespace tolvik::desktop

@@ -66,6 +66,10 @@ public:
 
     // The program that opens a document: the one associated with its type.
     virtual Association findAssociation(const QString& document) = 0;
+
+    // The command (program first) that the desktop's default application for the document's
+    // type runs on it; empty when the desktop names none.
+    virtual QStringList defaultApplicationCommand(const QString& document) = 0;
 };
 
 }  // namespace tolvik::desktop

@@ -8,19 +8,20 @@
 #include "ui/form_conventions.h"
 #include "ui/hourglass.h"
 #include "ui/key_hooks.h"
+#include "ui/termination_signals.h"
 #include "ui_frmDBsel.h"
 
 #include <QCloseEvent>
 
 namespace tolvik::ui {
 
-app::SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner) {
-    DatabaseSelectionDialog dialog(context, owner);
+app::SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner, const QString& status) {
+    DatabaseSelectionDialog dialog(context, owner, status);
     dialog.exec();
     return dialog.outcome();
 }
 
-DatabaseSelectionDialog::DatabaseSelectionDialog(WindowContext& context, QWidget* parent)
+DatabaseSelectionDialog::DatabaseSelectionDialog(WindowContext& context, QWidget* parent, const QString& status)
     : QDialog(parent), context_(context), ui_(std::make_unique<Ui::frmDBsel>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -41,6 +42,7 @@ DatabaseSelectionDialog::DatabaseSelectionDialog(WindowContext& context, QWidget
 
     ui_->txtDbname->setText(context_.state.DbName);
     ui_->txtCsvname->setText(context_.state.CsvFile);
+    ui_->lblMsg->setText(status);
     setFixedSize(size().expandedTo(minimumSizeHint()));
     Frm_Center(*this);
 }
@@ -49,14 +51,14 @@ DatabaseSelectionDialog::~DatabaseSelectionDialog() = default;
 
 void DatabaseSelectionDialog::reject() {}
 
-void DatabaseSelectionDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+void DatabaseSelectionDialog::closeEvent(QCloseEvent* event) { closeOnlyWhenEnding(*this, *event); }
 
 void DatabaseSelectionDialog::chooseDatabaseFile() {
     ui_->lblMsg->clear();
     const QString chosen = context_.fileDialogs.Dlg_FileOpen(
         {QStringLiteral("Ａｃｃｅｓｓ（ＭＤＢ）の指定"),
-         {{QStringLiteral("Access MDB(*.mdb)"), QStringLiteral("*.mdb")},
-          {QStringLiteral("Access MDB(*.mde)"), QStringLiteral("*.mde")}},
+         {{QStringLiteral("Access データベース(*.mdb;*.mde;*.accdb)"), QStringLiteral("*.mdb *.mde *.accdb")},
+          {QStringLiteral("全てのファイル(*.*)"), QStringLiteral("*.*")}},
          ui_->txtDbname->text(),
          FileDialogOption::FileMustExist});
     if (!chosen.isEmpty()) ui_->txtDbname->setText(chosen);

@@ -14,8 +14,9 @@ class frmDBsel;
 
 namespace tolvik::ui {
 
-// Shows the database selection dialog modally over the owner (none at start-up).
-app::SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner);
+// Shows the database selection dialog modally over the owner (none at start-up), with `status`
+// on its status line.
+app::SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* owner, const QString& status = {});
 
 // Closes only through its buttons: "実行" once connected, "読　込" once a condition file was
 // loaded, "閉じる" (what it means is the caller's: at start-up the program ends). Escape and
@@ -23,7 +24,7 @@ app::SelectionOutcome showDatabaseSelection(WindowContext& context, QWidget* own
 class DatabaseSelectionDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit DatabaseSelectionDialog(WindowContext& context, QWidget* parent = nullptr);
+    explicit DatabaseSelectionDialog(WindowContext& context, QWidget* parent = nullptr, const QString& status = {});
     ~DatabaseSelectionDialog() override;
 
     // How the dialog was left, once it has closed.

@@ -45,7 +45,8 @@ exporting::ExportResult ExportRunner::createCsv(const query::QuerySetup& setup, 
 
 exporting::ExportResult ExportRunner::createAndOpen(const query::QuerySetup& setup, const QString& csvName) {
     return run(setup, csvName, [this, &csvName] {
-        desktop::openCsvAfterExport(services_.launcher, context_.prompter, context_.state.ExcelCommand, csvName);
+        desktop::openCsvAfterExport(services_.launcher, context_.prompter, context_.state.ExcelCommand, csvName,
+                                    context_.state.CsvCharset);
     });
 }
 

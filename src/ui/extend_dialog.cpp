@@ -4,6 +4,7 @@
 
 #include "ui/focus_colouring.h"
 #include "ui/form_conventions.h"
+#include "ui/termination_signals.h"
 #include "ui_frmExtend.h"
 
 #include <QCloseEvent>
@@ -64,7 +65,7 @@ ExtendDialog::~ExtendDialog() = default;
 
 void ExtendDialog::reject() {}
 
-void ExtendDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+void ExtendDialog::closeEvent(QCloseEvent* event) { closeOnlyWhenEnding(*this, *event); }
 
 void ExtendDialog::apply(const std::function<void(query::ExtendEditor&)>& step) {
     readControls();

@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include "app/connection.h"
+#include "app/program_places.h"
 #include "app/start_up.h"
 #include "app/version.h"
 #include "mdb/database.h"
@@ -565,20 +566,26 @@ void MainWindow::runExport(RunKind kind) {
         return;
     }
     const query::QuerySetup setup = querySetup();
-    const QString csvName = ui_->txtName->text();
+    const QString csvName = app::inFilesFolder(ui_->txtName->text(), context_.programFolder);
     const QPointer<QWidget> focusBefore = focusWidget();
+    exporting::ExportResult result = exporting::ExportResult::NotWritten;
     switch (kind) {
     case RunKind::Create:
-        runner_->createCsv(setup, csvName);
+        result = runner_->createCsv(setup, csvName);
         break;
     case RunKind::CreateAndOpen:
-        runner_->createAndOpen(setup, csvName);
+        result = runner_->createAndOpen(setup, csvName);
         break;
     case RunKind::CreateAndConvert:
-        runner_->createAndConvert(
+        result = runner_->createAndConvert(
             setup, csvName, [this, &csvName] { showExcelConversion(context_, desktop_.launcher, csvName, this); });
         break;
     }
+    // Where the file went, in full: a bare name was taken in the files folder.
+    if (result == exporting::ExportResult::Written)
+        showStatus(QStringLiteral("ＣＳＶファイルを作成しました: ") + csvName);
+    else if (result == exporting::ExportResult::Cancelled)
+        showStatus(QStringLiteral("キャンセルしました。それまでの行を書き出しました: ") + csvName);
     // The keyboard comes back to where the run was started (the progress window may have
     // taken the window's activation), unless a refusal moved the focus to the control to
     // mend or the window was closed during the run.

@@ -23,8 +23,11 @@ public:
 
     // Reads the settings beside the program (the sample database offered where they name
     // none), shows the database selection until a database opens, then the main window.
-    // False when the user ends the program at the selection instead.
-    bool start(const QString& homeFolder);
+    // False when the user ends the program at the selection instead. A file the program was
+    // started on comes first: a database is offered in the selection, a condition file's
+    // set-up is loaded as the selection's "読　込" loads it, and a file that cannot be used
+    // leaves the selection as it would be, saying why on its status line.
+    bool start(const QString& homeFolder, const QString& openedFile = {});
 
     app::AppState& state() { return state_; }
     // After a start that answered true.

@@ -18,7 +18,7 @@ QString nameFilter(const FileFilter& filter) {
 
 }  // namespace
 
-void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const QString& programFolder) {
+void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const QString& filesFolder) {
     dialog.setWindowTitle(request.title);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
@@ -35,14 +35,14 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, 
                                                                                     : QFileDialog::AnyFile);
     }
 
-    const FileDialogStart start = fileDialogStart(request.currentPath, programFolder);
+    const FileDialogStart start = fileDialogStart(request.currentPath, filesFolder);
     dialog.setDirectory(start.folder);
     dialog.selectFile(start.fileName);
 }
 
 QString QtFileDialogs::Dlg_FileOpen(const FileDialogRequest& request) {
     QFileDialog dialog(activeOwner());
-    configureFileDialog(dialog, request, programFolder_);
+    configureFileDialog(dialog, request, filesFolder_);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.front();

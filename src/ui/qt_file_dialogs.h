@@ -9,17 +9,18 @@ namespace tolvik::ui {
 
 // Sets the dialog up as the request asks: title, type list with the first entry chosen,
 // starting folder and name, and open or save by the options.
-void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const QString& programFolder);
+void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const QString& filesFolder);
 
 // Shows the dialog over the window the user works in.
 class QtFileDialogs final : public FileDialogs {
 public:
-    explicit QtFileDialogs(QString programFolder) : programFolder_(std::move(programFolder)) {}
+    // Bare names and empty boxes start in `filesFolder` (ProgramPlaces::filesFolder).
+    explicit QtFileDialogs(QString filesFolder) : filesFolder_(std::move(filesFolder)) {}
 
     QString Dlg_FileOpen(const FileDialogRequest& request) override;
 
 private:
-    QString programFolder_;
+    QString filesFolder_;
 };
 
 }  // namespace tolvik::ui

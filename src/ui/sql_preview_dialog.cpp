@@ -4,6 +4,7 @@
 
 #include "ui/form_conventions.h"
 #include "ui/pointer_lift.h"
+#include "ui/termination_signals.h"
 #include "ui_frmSQLEdit.h"
 
 #include <QClipboard>
@@ -37,7 +38,7 @@ SqlPreviewDialog::~SqlPreviewDialog() = default;
 
 void SqlPreviewDialog::reject() {}
 
-void SqlPreviewDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+void SqlPreviewDialog::closeEvent(QCloseEvent* event) { closeOnlyWhenEnding(*this, *event); }
 
 exporting::PreviewAnswer DialogSqlPreview::show(const QString& sql) {
     const PointerLift normalPointer;

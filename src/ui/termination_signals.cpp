@@ -5,8 +5,10 @@
 #include "export/output_file.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <csignal>
 #include <fcntl.h>
@@ -16,9 +18,12 @@ namespace tolvik::ui {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 volatile sig_atomic_t signalPipe = -1;
+
+// Set on the window's thread once a signal has been taken, never reset: the program is ending.
+bool ending = false;
 
 void onSignal(int) {
     const char byte = 1;
@@ -52,10 +57,20 @@ void TerminationSignals::terminate() {
     while (::read(pipe_[0], drained, sizeof drained) > 0) {
     }
     exporting::withdrawOutputs();
+    ending = true;
     // Each window is asked on its own: one that refuses (the progress window during a run)
     // must not keep the others from being asked, as QApplication::closeAllWindows() would.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible()) window->close();
+}
+
+void closeOnlyWhenEnding(QDialog& dialog, QCloseEvent& event) {
+    if (!ending) {
+        event.ignore();
+        return;
+    }
+    dialog.done(QDialog::Rejected);
+    event.accept();
 }
 
 }  // namespace tolvik::ui

@@ -9,6 +9,7 @@
 #include "ui/form_conventions.h"
 #include "ui/hourglass.h"
 #include "ui/key_hooks.h"
+#include "ui/termination_signals.h"
 #include "ui_frmDetail.h"
 
 #include <QCloseEvent>
@@ -59,7 +60,7 @@ ValuePickerDialog::~ValuePickerDialog() = default;
 
 void ValuePickerDialog::reject() {}
 
-void ValuePickerDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+void ValuePickerDialog::closeEvent(QCloseEvent* event) { closeOnlyWhenEnding(*this, *event); }
 
 void ValuePickerDialog::ReCalc() {
     const int position = ui_->cmbTani->currentIndex();

@@ -39,6 +39,7 @@ TEST_F(ProgramPlacesTest, AProgramNotInstalledKeepsEverythingBesideIt) {
     EXPECT_EQ(places.converter, path("portable/XLBRIDGE.EXE"));
     EXPECT_EQ(places.sampleDatabase, path("portable/sample.mdb"));
     EXPECT_EQ(places.workFolder, path("portable"));
+    EXPECT_EQ(places.filesFolder, path("portable"));
 }
 
 TEST_F(ProgramPlacesTest, AnInstalledProgramTakesTheUsualFoldersAndTheUsersOwnSettings) {
@@ -50,6 +51,7 @@ TEST_F(ProgramPlacesTest, AnInstalledProgramTakesTheUsualFoldersAndTheUsersOwnSe
     EXPECT_EQ(places.converter, path("usr/libexec/tolvik/XLBRIDGE.EXE"));
     EXPECT_EQ(places.sampleDatabase, path("usr/share/tolvik/sample.mdb"));
     EXPECT_EQ(places.workFolder, path("home"));
+    EXPECT_EQ(places.filesFolder, path("home"));
 }
 
 TEST_F(ProgramPlacesTest, ASettingsFileBesideAnInstalledProgramIsStillItsOwn) {
@@ -71,6 +73,21 @@ TEST_F(ProgramPlacesTest, AProgramInAFolderTheUserCannotWriteKeepsTheSettingsInT
     EXPECT_EQ(places.workFolder, path("home"));
     EXPECT_EQ(places.converter, path("read-only/XLBRIDGE.EXE"));
     EXPECT_EQ(places.sampleDatabase, path("read-only/sample.mdb"));
+}
+
+// A bare or relative name goes where the settings are, whatever folder the program was started from.
+TEST_F(ProgramPlacesTest, BareAndRelativeNamesAreTakenInTheFilesFolder) {
+    makeFolder("portable");
+    const struct {
+        QString given;
+        QString taken;
+    } cases[] = {
+        {QStringLiteral("月次.csv"), path("portable/月次.csv")},
+        {QStringLiteral("出力/月次.csv"), path("portable/出力/月次.csv")},
+        {QStringLiteral("/data/月次.csv"), QStringLiteral("/data/月次.csv")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::inFilesFolder(c.given, path("portable")), c.taken) << c.given.toStdString();
 }
 
 }  // namespace

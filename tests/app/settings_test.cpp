@@ -48,6 +48,11 @@ protected:
         app::loadSettings(state, folder());
         return state;
     }
+    // What loading says for the status line.
+    QString loadNote() {
+        app::AppState state;
+        return app::loadSettings(state, folder());
+    }
 
 private:
     QTemporaryDir dir_;
@@ -96,11 +101,12 @@ TEST_F(Settings, ASettingsFileThatIsNoSmallRegularFileIsNotRead) {
     }
 }
 
-TEST_F(Settings, ConverterBesideTheProgramIsTakenAndWrittenAtOnce) {
+// Found anew at every start and never written, so that a later package may move it.
+TEST_F(Settings, ConverterBesideTheProgramIsTakenAndNotWritten) {
     placeConverter();
     const app::AppState s = load();
     EXPECT_EQ(s.ConverterPath, converterPath());
-    EXPECT_EQ(settingsBytes(), cp932(QStringLiteral("[外部連携]\r\nＥｘｃｅｌ連携=") + converterPath() + QStringLiteral("\r\n")));
+    EXPECT_FALSE(QFileInfo::exists(iniPath()));
 }
 
 TEST_F(Settings, EmptyConverterBesideTheProgramIsNotAvailable) {
@@ -109,17 +115,24 @@ TEST_F(Settings, EmptyConverterBesideTheProgramIsNotAvailable) {
     EXPECT_FALSE(QFileInfo::exists(iniPath()));
 }
 
+// The user's choice while it is there; once gone, the program's own with a word on the status
+// line (or none, said too); the file keeps the choice either way.
 TEST_F(Settings, ConverterNamedInTheFileIsCheckedAndTheFileLeftAlone) {
-    placeConverter();  // would be the default, but the file names another path
     const QString elsewhere = converterPath() + QStringLiteral(".copy");
     const QString text = QStringLiteral("[外部連携]\r\nＥｘｃｅｌ連携=") + elsewhere + QStringLiteral("\r\n");
     writeSettings(text);
 
     EXPECT_EQ(load().ConverterPath, QString());
+    EXPECT_EQ(loadNote(), QStringLiteral("変換プログラム %1 が見つかりません").arg(elsewhere));
+
+    placeConverter();
+    EXPECT_EQ(load().ConverterPath, converterPath());
+    EXPECT_EQ(loadNote(), QStringLiteral("変換プログラム %1 が見つからないため、%2 を使います").arg(elsewhere, converterPath()));
     EXPECT_EQ(settingsBytes(), cp932(text));
 
     writeFile(elsewhere, "MZ");
     EXPECT_EQ(load().ConverterPath, elsewhere);
+    EXPECT_EQ(loadNote(), QString());
     EXPECT_EQ(settingsBytes(), cp932(text));
 }
 
@@ -373,8 +386,8 @@ TEST_F(InstalledSettings, TheFirstStartFindsTheConverterAndWritesNothingUntilThe
     EXPECT_EQ(next.DbName, first.DbName);
     EXPECT_EQ(next.HeaderOn, 1);
     EXPECT_EQ(next.ConverterPath, first.ConverterPath);
-    // Found again, and now remembered in the file the user has.
-    EXPECT_EQ(Ini_Read(userSettings(), u"外部連携", u"Ｅｘｃｅｌ連携"), first.ConverterPath);
+    // Found again, and never remembered: a later package may move it.
+    EXPECT_EQ(Ini_Read(userSettings(), u"外部連携", u"Ｅｘｃｅｌ連携"), kIniError);
 }
 
 TEST_F(InstalledSettings, ASaveWhoseFolderCannotBeMadeFails) {

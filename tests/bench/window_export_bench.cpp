@@ -62,6 +62,7 @@ public:
     void openWithDefaultApplication(const QString&, std::function<void()>) override {}
     bool openInTextEditor(const QString&) override { return false; }
     desktop::Association findAssociation(const QString&) override { return {}; }
+    QStringList defaultApplicationCommand(const QString&) override { return {}; }
 };
 
 // User and system time of this process so far.

@@ -25,7 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"/data/販売/受注.mdb", {"/data/販売", "受注.mdb"}},
                     StartCase{"/data/販売/", {"/data/販売", ""}},
                     StartCase{"/受注.mdb", {"/", "受注.mdb"}},
-                    StartCase{"受注.mdb", {"/opt/tolvik", "受注.mdb"}}));
+                    StartCase{"受注.mdb", {"/opt/tolvik", "受注.mdb"}},
+                    StartCase{"月次/受注.csv", {"/opt/tolvik/月次", "受注.csv"}},
+                    StartCase{"../受注.csv", {"/opt", "受注.csv"}}));
 
 TEST(MatchingPattern, AnExtensionAloneMatchesFilesWithThatExtension) {
     EXPECT_EQ(tolvik::matchingPattern(QStringLiteral("csv")), QStringLiteral("*.csv"));

@@ -157,8 +157,8 @@ TEST(OpenCsvAfterExportTest, ChoosesTheProgramAndFallsBackToTheTextEditorThenToA
         bool editorSucceeds;
         QStringList calls;
     } cases[] = {
-        {"configured command", "soffice --calc", true, true, true,
-         {QStringLiteral("start: soffice --calc|my data.csv")}},
+        {"configured command", "gnumeric --calc", true, true, true,
+         {QStringLiteral("start: gnumeric --calc|my data.csv")}},
         {"quoted program in the command", "\"/opt/my office/bin/calc\" -n", true, true, true,
          {QStringLiteral("start: /opt/my office/bin/calc -n|my data.csv")}},
         {"default application", "", true, true, true, {QStringLiteral("default: my data.csv")}},
@@ -177,7 +177,8 @@ TEST(OpenCsvAfterExportTest, ChoosesTheProgramAndFallsBackToTheTextEditorThenToA
         launcher.startSucceeds = c.startSucceeds;
         launcher.defaultApplicationSucceeds = c.defaultSucceeds;
         launcher.textEditorSucceeds = c.editorSucceeds;
-        openCsvAfterExport(launcher, prompter, QString::fromUtf8(c.excelCommand), QStringLiteral(" my data.csv "));
+        openCsvAfterExport(launcher, prompter, QString::fromUtf8(c.excelCommand), QStringLiteral(" my data.csv "),
+                           app::CsvEncoding::ShiftJis);
         EXPECT_EQ(launcher.calls, c.calls) << c.what;
         if (c.editorSucceeds) {
             EXPECT_TRUE(prompter.shown.isEmpty()) << c.what;
@@ -185,6 +186,45 @@ TEST(OpenCsvAfterExportTest, ChoosesTheProgramAndFallsBackToTheTextEditorThenToA
         }
         ASSERT_EQ(prompter.shown.size(), 1) << c.what;
         EXPECT_EQ(prompter.shown[0].text, QStringLiteral("ＣＳＶファイルを開けるプログラムが見つかりません。\rmy data.csv"));
+    }
+}
+
+// LibreOffice would read the CP932 file as UTF-8: configured, or the desktop's choice for CSV
+// files, it is started with the file's character set and separator; any other program as before.
+TEST(OpenCsvAfterExportTest, LibreOfficeIsToldTheFilesCharacterSetAndSeparator) {
+    const QString shiftJis = QStringLiteral("--infilter=Text - txt - csv (StarCalc):44,34,60,1");
+    const QString utf8 = QStringLiteral("--infilter=Text - txt - csv (StarCalc):44,34,76,1");
+    const struct {
+        const char* what;
+        const char* excelCommand;
+        QStringList defaultApplication;
+        app::CsvEncoding encoding;
+        bool startSucceeds;
+        QStringList calls;
+    } cases[] = {
+        {"configured", "soffice --calc", {}, app::CsvEncoding::ShiftJis, true,
+         {QStringLiteral("start: soffice --calc|") + shiftJis + QStringLiteral("|my data.csv")}},
+        {"configured by path, UTF-8", "/opt/libreoffice7.6/program/libreoffice", {}, app::CsvEncoding::Utf8, true,
+         {QStringLiteral("start: /opt/libreoffice7.6/program/libreoffice ") + utf8 + QStringLiteral("|my data.csv")}},
+        {"the desktop's choice", "", {QStringLiteral("/usr/bin/libreoffice"), QStringLiteral("--calc")},
+         app::CsvEncoding::ShiftJis, true,
+         {QStringLiteral("start: /usr/bin/libreoffice --calc|") + shiftJis + QStringLiteral("|my data.csv")}},
+        {"the desktop's choice, Calc's own command", "", {QStringLiteral("localc")}, app::CsvEncoding::ShiftJis, true,
+         {QStringLiteral("start: localc ") + shiftJis + QStringLiteral("|my data.csv")}},
+        {"another program of the desktop's choice", "", {QStringLiteral("/usr/bin/gnumeric")},
+         app::CsvEncoding::ShiftJis, true, {QStringLiteral("default: my data.csv")}},
+        {"the desktop's LibreOffice does not start", "", {QStringLiteral("libreoffice")}, app::CsvEncoding::ShiftJis,
+         false, {QStringLiteral("start: libreoffice ") + shiftJis + QStringLiteral("|my data.csv"), QStringLiteral("default: my data.csv")}},
+    };
+    for (const auto& c : cases) {
+        ScriptedLauncher launcher;
+        ScriptedPrompter prompter;
+        launcher.defaultApplication = c.defaultApplication;
+        launcher.startSucceeds = c.startSucceeds;
+        openCsvAfterExport(launcher, prompter, QString::fromUtf8(c.excelCommand), QStringLiteral(" my data.csv "),
+                           c.encoding);
+        EXPECT_EQ(launcher.calls, c.calls) << c.what;
+        EXPECT_TRUE(prompter.shown.isEmpty()) << c.what;
     }
 }
 
@@ -200,7 +240,7 @@ TEST(OpenCsvAfterExportTest, AFileNameIsNeverReadByAShell) {
     DesktopLauncher launcher;
     ScriptedPrompter prompter;
     openCsvAfterExport(launcher, prompter, script + QStringLiteral(" --view"),
-                       QStringLiteral("my data; touch hacked.csv"));
+                       QStringLiteral("my data; touch hacked.csv"), app::CsvEncoding::ShiftJis);
     for (int i = 0; i < 200 && !QFile::exists(out); ++i) QThread::msleep(10);
     QThread::msleep(50);
     QFile written(out);

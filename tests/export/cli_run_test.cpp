@@ -299,6 +299,47 @@ TEST_F(CliRunTest, TerminationSignalsLeaveTheOldFileAndNothingElse) {
     }
 }
 
+// A termination signal at any moment of a run, from the program's first instruction on, ends it
+// as cancelled or lets it finish: never killed by the signal, never a file left beside the CSV.
+// The program starts with the signals blocked, as it inherits them from a starter that holds
+// them back, so that "0 ms" is before main; the program unblocks them once it catches them.
+TEST_F(CliRunTest, ATerminationSignalAtAnyMomentEndsTheRunCleanly) {
+    const QString db = makeDatabase(orderDatabase(3000));
+    const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
+    bool endedBeforeTheSignal = false;
+    for (int delay = 0; !endedBeforeTheSignal && delay <= 5000; delay += 10) {
+        SCOPED_TRACE(std::to_string(delay) + " ms");
+        QFile old(csv);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\r\n");
+        old.close();
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QProcess process;
+        process.setChildProcessModifier([] {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, SIGTERM);
+            sigprocmask(SIG_BLOCK, &held, nullptr);
+        });
+        process.start(kCli, {QStringLiteral("run"), conditions});
+        ASSERT_TRUE(process.waitForStarted());
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        endedBeforeTheSignal = process.state() != QProcess::Running;
+        if (!endedBeforeTheSignal) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+        const QByteArray content = readAll(csv);
+        if (process.exitCode() == 9) {
+            EXPECT_EQ(content, QByteArray("old\r\n"));
+        } else {
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            EXPECT_TRUE(content.startsWith(cp932(QStringLiteral("番号,得意先\r\n1,\"山田商事\"\r\n"))));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+    EXPECT_TRUE(endedBeforeTheSignal) << "the run did not end within the delays tried";
+}
+
 TEST_F(CliRunTest, RefusesWrongArgumentsAndAMissingFile) {
     const struct {
         QStringList arguments;

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +106,9 @@ TEST_F(Package, HoldsTheTwoProgramsInBinAndEverythingElseInTheUsualFolders) {
          {"/usr/libexec/tolvik/XLBRIDGE.EXE", "/usr/share/tolvik/sample.mdb", "/usr/share/applications/tolvik.desktop",
           "/usr/share/icons/hicolor/128x128/apps/tolvik.png", "/usr/share/icons/hicolor/scalable/apps/tolvik.svg",
           "/usr/share/man/man1/tolvik.1.gz", "/usr/share/man/man1/tolvik-cli.1.gz",
-          "/usr/share/doc/tolvik/copyright", "/usr/share/doc/tolvik/changelog.gz"})
+          "/usr/share/doc/tolvik/copyright", "/usr/share/doc/tolvik/changelog.gz",
+          "/usr/share/mime/packages/tolvik.xml", "/usr/share/metainfo/org.example.tolvik.metainfo.xml",
+          "/usr/share/icons/hicolor/scalable/mimetypes/application-x-tolvik-condition.svg"})
         EXPECT_TRUE(files.contains(QString::fromUtf8(expected))) << expected;
 }
 
@@ -117,7 +121,9 @@ TEST_F(Package, DependsOnThePackageOfEveryLibraryItsProgramsLinkAndOnWhatTheySta
     for (const QString& alternative : control.out.split(kSeparator))
         depends.insert(alternative.trimmed().section(QLatin1Char(' '), 0, 0));
     EXPECT_TRUE(depends.contains(QStringLiteral("xdg-utils"))) << control.out.toStdString();
-    EXPECT_TRUE(depends.contains(QStringLiteral("fonts-noto-cjk"))) << control.out.toStdString();
+    // Any Japanese font will do: the large one is only the first choice.
+    EXPECT_TRUE(control.out.contains(QStringLiteral("fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")))
+        << control.out.toStdString();
 
     static const QRegularExpression kNeeded(QStringLiteral(R"(^\s*NEEDED\s+(\S+))"), QRegularExpression::MultilineOption);
     QMap<QString, QString> linkedBy;  // library -> a program that links it
@@ -146,6 +152,110 @@ TEST_F(Package, DependsOnThePackageOfEveryLibraryItsProgramsLinkAndOnWhatTheySta
             << program.toStdString() << " links " << library.toStdString() << " of " << packages.join(u' ').toStdString()
             << ", not in Depends: " << control.out.toStdString();
     }
+}
+
+TEST_F(Package, IsCompressedWithXz) {
+    const Ran listed = run(QStringLiteral("ar"), {QStringLiteral("t"), deb});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(lines(listed.out).contains(QStringLiteral("data.tar.xz"))) << listed.out.toStdString();
+}
+
+// The icon theme's sizes from 16 to 256 px, each file as large as its folder says, and the
+// scalable one; the condition files' type has its icon too.
+TEST_F(Package, HoldsTheIconInEverySizeTheDesktopAsksFor) {
+    unpack();
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString icon = root(QStringLiteral("/usr/share/icons/hicolor/%1x%1/apps/tolvik.png").arg(size));
+        QImageReader reader(icon);
+        EXPECT_EQ(reader.size(), QSize(size, size)) << icon.toStdString();
+        EXPECT_EQ(reader.format(), QByteArray("png")) << icon.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/tolvik.svg"))).size() > 0);
+}
+
+// A double-click on an Access or condition file starts the program on it: the desktop entry
+// takes a file and names the types, and the condition files' type is defined by its glob, its
+// first line and an icon that the package holds.
+TEST_F(Package, TellsTheDesktopWhichFilesTheProgramOpens) {
+    unpack();
+    QFile entryFile(root(QStringLiteral("/usr/share/applications/tolvik.desktop")));
+    ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
+    QMap<QString, QString> entry;
+    for (const QString& line : lines(QString::fromUtf8(entryFile.readAll())))
+        if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0) entry.insert(line.left(equals), line.mid(equals + 1));
+    EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("tolvik %f"));
+    const QStringList types = entry.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const char* type : {"application/vnd.ms-access", "application/x-msaccess", "application/x-tolvik-condition"})
+        EXPECT_TRUE(types.contains(QString::fromUtf8(type))) << type;
+
+    QFile mimeFile(root(QStringLiteral("/usr/share/mime/packages/tolvik.xml")));
+    ASSERT_TRUE(mimeFile.open(QIODevice::ReadOnly));
+    QMultiMap<QString, QString> globs;  // type -> glob
+    QMap<QString, QString> icons;       // type -> icon name
+    QMap<QString, QString> magic;       // type -> the first match's value
+    QString type;
+    for (QXmlStreamReader xml(&mimeFile); !xml.atEnd();) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("mime-type")) type = attributes.value(QLatin1String("type")).toString();
+        if (xml.name() == QLatin1String("glob")) globs.insert(type, attributes.value(QLatin1String("pattern")).toString());
+        if (xml.name() == QLatin1String("icon")) icons.insert(type, attributes.value(QLatin1String("name")).toString());
+        if (xml.name() == QLatin1String("match") && !magic.contains(type))
+            magic.insert(type, attributes.value(QLatin1String("value")).toString());
+    }
+    const QString condition = QStringLiteral("application/x-tolvik-condition");
+    EXPECT_EQ(globs.values(condition), QStringList({QStringLiteral("*.tkd")}));
+    EXPECT_EQ(magic.value(condition), QStringLiteral("[TOLVIK START]"));
+    EXPECT_TRUE(QFileInfo::exists(
+        root(QStringLiteral("/usr/share/icons/hicolor/scalable/mimetypes/%1.svg").arg(icons.value(condition)))))
+        << icons.value(condition).toStdString();
+    QStringList accessGlobs = globs.values(QStringLiteral("application/vnd.ms-access"));
+    accessGlobs.sort();
+    EXPECT_EQ(accessGlobs, QStringList({QStringLiteral("*.accdb"), QStringLiteral("*.mde")}));
+
+    // The desktop's own reading of it, where shared-mime-info is installed.
+    if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) return;
+    const QString mime = root(QStringLiteral("/usr/share/mime"));
+    const Ran updated = run(QStringLiteral("update-mime-database"), {mime});
+    ASSERT_EQ(updated.exitCode, 0) << updated.err.toStdString();
+    QFile globs2(mime + QStringLiteral("/globs2"));
+    ASSERT_TRUE(globs2.open(QIODevice::ReadOnly));
+    const QString known = QString::fromUtf8(globs2.readAll());
+    EXPECT_TRUE(known.contains(QStringLiteral(":application/x-tolvik-condition:*.tkd"))) << known.toStdString();
+    EXPECT_TRUE(known.contains(QStringLiteral(":application/vnd.ms-access:*.accdb"))) << known.toStdString();
+}
+
+// The checkers of the desktop entry, the metainfo and the package, each where it is installed.
+TEST_F(Package, PassesTheDesktopsAndDebiansCheckers) {
+    unpack();
+    const struct {
+        const char* program;
+        QStringList arguments;
+    } checks[] = {
+        {"desktop-file-validate", {root(QStringLiteral("/usr/share/applications/tolvik.desktop"))}},
+        {"appstreamcli",
+         {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+          root(QStringLiteral("/usr/share/metainfo/org.example.tolvik.metainfo.xml"))}},
+        // The hardening tags only where the build has Debian's flags (scripts/package.sh).
+        {"lintian",
+         {QStringLiteral("--info"), QStringLiteral("--display-info"), QStringLiteral("--fail-on"),
+          QStringLiteral("error,warning,info"),
+#ifndef TOLVIK_DEBIAN_BUILD_FLAGS
+          QStringLiteral("--suppress-tags"), QStringLiteral("hardening-no-bindnow,hardening-no-fortify-functions"),
+#endif
+          deb}},
+    };
+    QStringList missing;
+    for (const auto& check : checks) {
+        const QString program = QString::fromUtf8(check.program);
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            missing.append(program);
+            continue;
+        }
+        const Ran checked = run(program, check.arguments);
+        EXPECT_EQ(checked.exitCode, 0) << check.program << ":\n" << checked.out.toStdString() << checked.err.toStdString();
+    }
+    if (!missing.isEmpty()) GTEST_SKIP() << "not installed, so not run: " << missing.join(u' ').toStdString();
 }
 
 // The installed desktop program, started offscreen with the window driver preloaded.
@@ -187,7 +297,6 @@ TEST_F(InstalledProgram, TheCommandLineProgramReadsTheInstalledSampleDatabase) {
 
 TEST_F(InstalledProgram, FirstStartOffersTheSampleAndTheConverterAndSavesIntoTheUsersConfig) {
     const QString sample = root(QStringLiteral("/usr/share/tolvik/sample.mdb"));
-    const QString converter = root(QStringLiteral("/usr/libexec/tolvik/XLBRIDGE.EXE"));
     const QString settings = home(QStringLiteral("/.config/tolvik/tolvik.ini"));
     const QString typed = home(QStringLiteral("/月次.csv"));
 
@@ -206,7 +315,8 @@ TEST_F(InstalledProgram, FirstStartOffersTheSampleAndTheConverterAndSavesIntoThe
     EXPECT_EQ(next.value(QStringLiteral("database")), sample);
     EXPECT_EQ(next.value(QStringLiteral("csv")), typed);
     EXPECT_EQ(next.value(QStringLiteral("converter")), QStringLiteral("offered"));
-    EXPECT_EQ(Ini_Read(settings, u"外部連携", u"Ｅｘｃｅｌ連携"), converter);
+    // Found where the package put it at every start, never written: a later package may move it.
+    EXPECT_EQ(Ini_Read(settings, u"外部連携", u"Ｅｘｃｅｌ連携"), kIniError);
 }
 
 }  // namespace

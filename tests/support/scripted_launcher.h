@@ -24,6 +24,8 @@ public:
     std::function<void()> running;   // what happens, on the waiting thread, before it ends
     desktop::Association association{33, QStringLiteral("/usr/bin/office")};
     QString lookedUp;
+    // The default application's program and its arguments before the document; none when empty.
+    QStringList defaultApplication;
 
     bool start(const QString& program, const QStringList& arguments) override {
         calls << QStringList{QStringLiteral("start:"), program, arguments.join(QLatin1Char('|'))}.join(QLatin1Char(' '));
@@ -50,6 +52,10 @@ public:
     desktop::Association findAssociation(const QString& document) override {
         lookedUp = document;
         return association;
+    }
+
+    QStringList defaultApplicationCommand(const QString& document) override {
+        return defaultApplication.isEmpty() ? QStringList() : defaultApplication + QStringList{document};
     }
 
 private:

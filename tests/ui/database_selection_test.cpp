@@ -119,8 +119,10 @@ TEST_F(DatabaseSelection, TheBrowseButtonsAskForAnAccessFileToReadAndACsvFileToW
     EXPECT_EQ(mdb.currentPath, QStringLiteral("/data/販売.mdb"));
     EXPECT_EQ(mdb.options, FileDialogOptions(FileDialogOption::FileMustExist));
     ASSERT_EQ(mdb.filters.size(), 2);
-    EXPECT_EQ(mdb.filters[1].description, QStringLiteral("Access MDB(*.mde)"));
-    EXPECT_EQ(mdb.filters[1].pattern, QStringLiteral("*.mde"));
+    // Every kind the program opens (a protected .accdb too), and the way out of the filter.
+    EXPECT_EQ(mdb.filters[0].pattern, QStringLiteral("*.mdb *.mde *.accdb"));
+    EXPECT_EQ(mdb.filters[1].description, QStringLiteral("全てのファイル(*.*)"));
+    EXPECT_EQ(mdb.filters[1].pattern, QStringLiteral("*.*"));
     const FileDialogRequest& csv = fileDialogs.requests[1];
     EXPECT_EQ(csv.title, QStringLiteral("ＣＳＶファイル名の指定"));
     EXPECT_EQ(csv.currentPath, QStringLiteral("/data/受注.csv"));
