@@ -300,14 +300,20 @@ TEST_F(CliRunTest, TerminationSignalsLeaveTheOldFileAndNothingElse) {
 }
 
 // A termination signal at any moment of a run, from the program's first instruction on, ends it
-// as cancelled or lets it finish: never killed by the signal, never a file left beside the CSV.
-// The program starts with the signals blocked, as it inherits them from a starter that holds
-// them back, so that "0 ms" is before main; the program unblocks them once it catches them.
+// as cancelled or lets it finish: never killed by the signal, never a file left beside the CSV,
+// the old file kept unless the new one took its place whole (a signal as it lands). The program
+// starts with the signals blocked, as it inherits them from a starter that holds them back, so
+// that "0 ms" is before main; the program unblocks them once it catches them.
 TEST_F(CliRunTest, ATerminationSignalAtAnyMomentEndsTheRunCleanly) {
     const QString db = makeDatabase(orderDatabase(3000));
     const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
+    ASSERT_EQ(runCli({conditions}).exitCode, 0);
+    const QByteArray complete = readAll(csv);
+    ASSERT_FALSE(complete.isEmpty());
     bool endedBeforeTheSignal = false;
-    for (int delay = 0; !endedBeforeTheSignal && delay <= 5000; delay += 10) {
+    // Every 10 ms while the program starts and reads its settings, then more widely spaced
+    // through the longer phases, until the run ends before the signal comes.
+    for (int delay = 0; !endedBeforeTheSignal && delay <= 60000; delay = delay < 150 ? delay + 10 : delay * 5 / 4) {
         SCOPED_TRACE(std::to_string(delay) + " ms");
         QFile old(csv);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -330,10 +336,10 @@ TEST_F(CliRunTest, ATerminationSignalAtAnyMomentEndsTheRunCleanly) {
         ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by the signal";
         const QByteArray content = readAll(csv);
         if (process.exitCode() == 9) {
-            EXPECT_EQ(content, QByteArray("old\r\n"));
+            EXPECT_TRUE(content == "old\r\n" || content == complete) << content.left(40).toStdString();
         } else {
             EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-            EXPECT_TRUE(content.startsWith(cp932(QStringLiteral("番号,得意先\r\n1,\"山田商事\"\r\n"))));
+            EXPECT_EQ(content, complete);
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }

@@ -32,11 +32,11 @@ struct Ran {
 };
 
 Ran run(const QString& program, const QStringList& arguments,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), int waitMs = 60000) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(waitMs)) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << program.toStdString() << " did not end";
@@ -252,7 +252,8 @@ TEST_F(Package, PassesTheDesktopsAndDebiansCheckers) {
             missing.append(program);
             continue;
         }
-        const Ran checked = run(program, check.arguments);
+        // lintian reads the whole package with many checks: minutes on a busy machine.
+        const Ran checked = run(program, check.arguments, QProcessEnvironment::systemEnvironment(), 600000);
         EXPECT_EQ(checked.exitCode, 0) << check.program << ":\n" << checked.out.toStdString() << checked.err.toStdString();
     }
     if (!missing.isEmpty()) GTEST_SKIP() << "not installed, so not run: " << missing.join(u' ').toStdString();

@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -371,8 +372,28 @@ TEST_F(MainWindowTest, ARefusalMendedAndRunAgainLeavesNoMessage) {
     });
     click(QStringLiteral("cmdSql"));
     EXPECT_EQ(duringPreview, QString());
-    EXPECT_EQ(status(), QString());
+    EXPECT_EQ(status(), QStringLiteral("ＣＳＶファイルを作成しました: ") + file("出力.csv"));
     EXPECT_TRUE(QFile::exists(file("出力.csv")));
+}
+
+// A bare or relative name is taken in the folder the settings live beside (here the program's,
+// which keeps them), never in the folder the program was started from; the status line names
+// the whole path written.
+TEST_F(MainWindowTest, ABareCsvNameIsWrittenBesideTheSettingsAndNamedInFull) {
+    open();
+    chooseTable("受注");
+    list("lstSel")->item(0)->setSelected(true);  // 受注ID
+    click(QStringLiteral("cmdSel"));
+    at<QCheckBox>(QStringLiteral("chkSql"))->setChecked(false);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("月次")));
+    for (const char* typed : {"出力.csv", "月次/出力.csv"}) {
+        SCOPED_TRACE(typed);
+        at<QLineEdit>(QStringLiteral("txtName"))->setText(QString::fromUtf8(typed));
+        click(QStringLiteral("cmdSql"));
+        EXPECT_TRUE(QFile::exists(file(typed)));
+        EXPECT_FALSE(QFile::exists(QDir::current().filePath(QString::fromUtf8(typed))));
+        EXPECT_EQ(status(), QStringLiteral("ＣＳＶファイルを作成しました: ") + file(typed));
+    }
 }
 
 // The button that started a run has the keyboard focus again when the run has ended, so

@@ -9,6 +9,7 @@
 #include "window_fixture.h"
 
 #include "app/settings.h"
+#include "app/version.h"
 #include "common/clock.h"
 #include "common/error_catalog.h"
 #include "condfile/condition_file.h"
@@ -19,6 +20,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -183,6 +188,74 @@ TEST_F(TerminationAtADialog, EndsTheProgramAtTheSqlPreviewWithoutWritingTheFile)
             std::_Exit(!anyWindowShows() && !QFile::exists(file("出力.csv")) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The program itself, as a script or the desktop starts it.
+class DesktopProgram : public testing::Test {
+protected:
+    // Without a display: what a terminal without one, or a package's check, has.
+    static QProcessEnvironment withoutDisplay() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
+        return environment;
+    }
+
+    const QString program = QStringLiteral(TOLVIK_BINARY_DIR "/src/ui/tolvik");
+};
+
+TEST_F(DesktopProgram, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
+    const struct {
+        const char* option;
+        QString starts;
+    } cases[] = {
+        {"--help", QStringLiteral("usage: tolvik [FILE]\n")},
+        {"-h", QStringLiteral("usage: tolvik [FILE]\n")},
+        {"--version", QStringLiteral("tolvik ") + app::fullVersionText() + QLatin1Char('\n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        QProcess process;
+        process.setProcessEnvironment(withoutDisplay());
+        process.start(program, {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(c.starts)) << out.toStdString();
+        EXPECT_TRUE(out.endsWith(QLatin1Char('\n')));
+        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+    }
+}
+
+// Whether the process catches SIGTERM yet (its handlers are set once its windows can show).
+bool catchesTermination(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// The program waits at the selection dialog; one SIGTERM ends it, as `timeout` or a log-out sends it.
+TEST_F(DesktopProgram, OneSigtermAtTheSelectionDialogEndsIt) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {home.filePath(QStringLiteral("無い.mdb"))});
+    ASSERT_TRUE(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!catchesTermination(process.processId()) && !waited.hasExpired(30000)) QThread::msleep(10);
+    ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(30000);
+    if (!ended) process.kill();
+    ASSERT_TRUE(ended) << "still running after the signal";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
 }  // namespace
