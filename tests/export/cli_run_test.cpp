@@ -299,11 +299,20 @@ TEST_F(CliRunTest, TerminationSignalsLeaveTheOldFileAndNothingElse) {
     }
 }
 
+// Whether the process has ended and waits only to be reaped.
+bool hasEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(") ") + 2;
+    return state < 2 || state >= line.size() || line[state] == 'Z' || line[state] == 'X';
+}
+
 // A termination signal at any moment of a run, from the program's first instruction on, ends it
-// as cancelled or lets it finish: never killed by the signal, never a file left beside the CSV,
+// as cancelled (9): never killed by the signal, never ignored, never a file left beside the CSV,
 // the old file kept unless the new one took its place whole (a signal as it lands). The program
-// starts with the signals blocked, as it inherits them from a starter that holds them back, so
-// that "0 ms" is before main; the program unblocks them once it catches them.
+// starts with the signal blocked, as it inherits it from a starter that holds it back, so that
+// "0 ms" is before main: the program must unblock it once it catches it.
 TEST_F(CliRunTest, ATerminationSignalAtAnyMomentEndsTheRunCleanly) {
     const QString db = makeDatabase(orderDatabase(3000));
     const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
@@ -329,17 +338,17 @@ TEST_F(CliRunTest, ATerminationSignalAtAnyMomentEndsTheRunCleanly) {
         });
         process.start(kCli, {QStringLiteral("run"), conditions});
         ASSERT_TRUE(process.waitForStarted());
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        endedBeforeTheSignal = process.state() != QProcess::Running;
+        endedBeforeTheSignal = process.waitForFinished(delay) || hasEnded(process.processId());
         if (!endedBeforeTheSignal) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
         ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by the signal";
         const QByteArray content = readAll(csv);
-        if (process.exitCode() == 9) {
-            EXPECT_TRUE(content == "old\r\n" || content == complete) << content.left(40).toStdString();
-        } else {
+        if (endedBeforeTheSignal) {
             EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
             EXPECT_EQ(content, complete);
+        } else {
+            EXPECT_EQ(process.exitCode(), 9) << process.readAllStandardError().toStdString();
+            EXPECT_TRUE(content == "old\r\n" || content == complete) << content.left(40).toStdString();
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
