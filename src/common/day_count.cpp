@@ -31,10 +31,14 @@ std::optional<DayAndTime> splitDayCount(double days) {
 char* writeDayCountText(char* c, double days) {
     const auto split = splitDayCount(days);
     if (!split) return c;
-    const int seconds = split->seconds;
-    if (split->day != 0) {
+    return writeDayAndTimeText(c, *split);
+}
+
+char* writeDayAndTimeText(char* c, const DayAndTime& at, int ticks) {
+    const int seconds = at.seconds;
+    if (at.day != 0) {
         int year = 0, month = 0, dayOfMonth = 0;
-        split->date().getDate(&year, &month, &dayOfMonth);
+        at.date().getDate(&year, &month, &dayOfMonth);
         if (year >= 0 && year <= 9999) {
             // yyyy: years before 1000 keep four digits.
             appendTwoDigits(c, year / 100);
@@ -46,7 +50,7 @@ char* writeDayCountText(char* c, double days) {
         appendTwoDigits(c, month);
         *c++ = '/';
         appendTwoDigits(c, dayOfMonth);
-        if (seconds == 0) return c;
+        if (seconds == 0 && ticks == 0) return c;
         *c++ = ' ';
     }
     c = std::to_chars(c, c + 2, seconds / 3600).ptr;
@@ -54,7 +58,13 @@ char* writeDayCountText(char* c, double days) {
     appendTwoDigits(c, seconds / 60 % 60);
     *c++ = ':';
     appendTwoDigits(c, seconds % 60);
-    return c;
+    if (ticks == 0) return c;
+    *c++ = '.';
+    for (int i = 6; i >= 0; --i) {
+        c[i] = char('0' + ticks % 10);
+        ticks /= 10;
+    }
+    return c + 7;
 }
 
 void appendDayCountText(QString& out, double days) {

@@ -35,5 +35,8 @@ QString dayCountText(double days);
 // The same text as ASCII characters from `out` on (at most kDayCountTextMax); answers their end.
 inline constexpr int kDayCountTextMax = 32;
 char* writeDayCountText(char* out, double days);
+// The same text of a day and time already taken apart, the seconds followed by seven decimals
+// when `ticks` (of 100 ns, below one second) is not 0.
+char* writeDayAndTimeText(char* out, const DayAndTime& at, int ticks = 0);
 
 }  // namespace tolvik

@@ -5,6 +5,8 @@
 #include "common/cp932_table.h"
 #include "common/currency.h"
 #include "common/day_count.h"
+#include "common/decimal.h"
+#include "common/extended_date_time.h"
 #include "common/number_text.h"
 
 #include <QStringEncoder>
@@ -37,6 +39,9 @@ struct FormedText {
     char* operator()(float value) const { return writeNumberText(out, value, kSingleDigits); }
     char* operator()(double value) const { return writeNumberText(out, value, kDoubleDigits); }
     char* operator()(mdb::DateTime value) const { return writeDayCountText(out, value.days); }
+    char* operator()(int64_t value) const { return integer(value); }
+    char* operator()(Decimal value) const { return writeDecimalText(out, value); }
+    char* operator()(ExtendedDateTime value) const { return writeExtendedDateTimeText(out, value); }
     char* operator()(const QString&) const { return out; }
     // OLE objects and binary values (pictures, documents) have no text a spreadsheet could
     // use; they are written as nothing rather than as unreadable bytes.
@@ -49,12 +54,12 @@ struct FormedText {
 };
 
 static_assert(kFormedValueMax >= kNumberTextMax && kFormedValueMax >= kCurrencyTextMax &&
-              kFormedValueMax >= kDayCountTextMax);
+              kFormedValueMax >= kDayCountTextMax && kFormedValueMax >= kDecimalTextMax);
 
 }  // namespace
 
 int Type_Cnvt(mdb::TypeCode code) {
-    switch (code) {
+    switch (mdb::nearestClassicType(code)) {
     case mdb::dbBoolean:
     case mdb::dbInteger:
     case mdb::dbDate:
@@ -70,6 +75,7 @@ bool hasValueText(const mdb::Value& value) {
     if (const auto* d = std::get_if<double>(&value)) return std::isfinite(*d);
     if (const auto* f = std::get_if<float>(&value)) return std::isfinite(*f);
     if (const auto* t = std::get_if<mdb::DateTime>(&value)) return splitDayCount(t->days).has_value();
+    if (const auto* t = std::get_if<ExtendedDateTime>(&value)) return isExtendedDateTime(t->ticks);
     return true;
 }
 

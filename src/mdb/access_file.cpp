@@ -372,7 +372,9 @@ QList<FieldDef> AccessFile::fieldDefs(const MdbTableDef& table) const {
     fields.reserve(table.num_cols);
     for (guint i = 0; i < table.num_cols; ++i) {
         const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table.columns, i));
-        FieldDef field{QString::fromUtf8(column->name), column->col_type, column->col_size};
+        // The file's Decimal is 16, the engine's Large Number; the engine numbers Decimal 20.
+        const TypeCode type = column->col_type == MDB_NUMERIC ? dbDecimal : column->col_type;
+        FieldDef field{QString::fromUtf8(column->name), type, column->col_size};
         if (field.type == dbMemo || field.type == dbLongBinary) field.size = 0;
         if (field.type == dbText && !header_.isJet3()) field.size /= 2;
         fields.append(field);

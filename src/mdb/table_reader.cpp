@@ -17,7 +17,6 @@ namespace tolvik::mdb {
 namespace {
 
 constexpr TypeCode kReplicationId = MDB_REPID;
-constexpr TypeCode kDecimal = MDB_NUMERIC;
 constexpr TypeCode kComplex = MDB_COMPLEX;
 
 QString guidText(const unsigned char* b) {
@@ -31,13 +30,12 @@ QString guidText(const unsigned char* b) {
 }
 
 // A Decimal is a sign byte and a 128-bit magnitude stored as four little-endian 32-bit
-// words, the most significant first, scaled by 10^scale.
-double decimalValue(const unsigned char* b, int scale) {
-    long double magnitude = 0;
-    for (int word = 0; word < 4; ++word)
-        magnitude = magnitude * 4294967296.0L + qFromLittleEndian<uint32_t>(b + 1 + 4 * word);
-    const long double value = magnitude / std::pow(10.0L, scale);
-    return static_cast<double>(b[0] & 0x80 ? -value : value);
+// words, the most significant first, scaled by 10^scale. The type holds 96 bits of it.
+std::optional<Decimal> decimalValue(const unsigned char* b, int scale) {
+    if (qFromLittleEndian<uint32_t>(b + 1) != 0 || scale < 0 || scale > kDecimalMaxScale) return std::nullopt;
+    unsigned __int128 magnitude = 0;
+    for (int word = 1; word < 4; ++word) magnitude = magnitude << 32 | qFromLittleEndian<uint32_t>(b + 1 + 4 * word);
+    return Decimal::of(magnitude, scale, b[0] & 0x80);
 }
 
 }  // namespace
@@ -52,7 +50,8 @@ TableReader::TableReader(std::shared_ptr<AccessFile> file, QString table,
       values_(static_cast<size_t>(fields_.size())),
       decoded_(static_cast<size_t>(fields_.size()), false) {
     for (guint i = 0; i < cursor_->table().num_cols && i < scales_.size(); ++i)
-        scales_[i] = static_cast<MdbColumn*>(g_ptr_array_index(cursor_->table().columns, i))->col_scale;
+        // libmdb keeps a Decimal's scale in its precision field and the precision in its scale.
+        scales_[i] = static_cast<MdbColumn*>(g_ptr_array_index(cursor_->table().columns, i))->col_prec;
 }
 
 TableReader::~TableReader() = default;
@@ -146,7 +145,13 @@ Value TableReader::decode(int column) {
                                  static_cast<int>(bytes->size()));
     }
     case kReplicationId: if (fits(16)) return guidText(b); break;
-    case kDecimal: if (fits(17)) return decimalValue(b, scales_[static_cast<size_t>(column)]); break;
+    case dbDecimal:
+        if (fits(17)) {
+            if (const auto number = decimalValue(b, scales_[static_cast<size_t>(column)])) return *number;
+            damaged_ = true;
+            return std::monostate{};
+        }
+        break;
     case kComplex: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;
     default: return QByteArray(reinterpret_cast<const char*>(b), size);
     }

@@ -36,7 +36,8 @@ bool acceptsNumber(QStringView key) { return isNumberLiteral(key); }
 bool acceptsDate(QStringView key) { return isEnclosedIn(key, u'#'); }
 bool acceptsText(QStringView key) { return isEnclosedIn(key, u'\''); }
 
-std::optional<KeyRule> ruleFor(mdb::TypeCode fieldType) {
+std::optional<KeyRule> ruleFor(mdb::TypeCode type) {
+    const mdb::TypeCode fieldType = mdb::nearestClassicType(type);
     if (fieldType >= mdb::dbByte && fieldType <= mdb::dbDouble) return KeyRule{acceptsNumber, &kNotNumber};
     if (fieldType == mdb::dbDate) return KeyRule{acceptsDate, &kDateNotEnclosed};
     if (fieldType == mdb::dbText) return KeyRule{acceptsText, &kTextNotEnclosed};

@@ -5,7 +5,7 @@
 namespace tolvik::query {
 
 std::optional<QString> typeLabel(mdb::TypeCode type) {
-    switch (type) {
+    switch (mdb::nearestClassicType(type)) {
         case mdb::dbBoolean: return QStringLiteral("(Yes/No型)");
         case mdb::dbByte: return QStringLiteral("数値(バイト)型");
         case mdb::dbInteger: return QStringLiteral("数値(整数)型");

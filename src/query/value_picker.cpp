@@ -61,8 +61,9 @@ QString pickedTableName(const QString& entry) { return parseTableEntry(entry).na
 
 std::optional<QString> keyTextOfPick(const QString& picked, std::optional<mdb::TypeCode> fieldType) {
     if (picked.isEmpty()) return std::nullopt;
-    if (fieldType == mdb::dbDate) return QLatin1Char('#') + picked + QLatin1Char('#');
-    if (fieldType == mdb::dbText) return QLatin1Char('\'') + picked + QLatin1Char('\'');
+    const std::optional<mdb::TypeCode> kind = fieldType ? std::optional(mdb::nearestClassicType(*fieldType)) : std::nullopt;
+    if (kind == mdb::dbDate) return QLatin1Char('#') + picked + QLatin1Char('#');
+    if (kind == mdb::dbText) return QLatin1Char('\'') + picked + QLatin1Char('\'');
     return picked;
 }
 

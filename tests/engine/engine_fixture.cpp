@@ -90,6 +90,8 @@ QString render(const mdb::Value& value) {
             else if constexpr (std::is_same_v<T, mdb::DateTime>) return dayCountText(v.days);
             else if constexpr (std::is_same_v<T, QString>) return v;
             else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
+            else if constexpr (std::is_same_v<T, Decimal>) return decimalText(v);
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>) return extendedDateTimeText(v);
             else return QString::number(v);
         },
         value);

@@ -34,6 +34,9 @@ QString textOf(const Value& value) {
             else if constexpr (std::is_same_v<T, DateTime>) return u'd' + QString::number(v.days, 'g', 17);
             else if constexpr (std::is_same_v<T, QString>) return u't' + v;
             else if constexpr (std::is_same_v<T, QByteArray>) return u'b' + QString::fromLatin1(v.toHex());
+            else if constexpr (std::is_same_v<T, Decimal>) return u'm' + decimalText(v);
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>) return u'e' + QString::number(v.ticks);
+            else if constexpr (std::is_same_v<T, int64_t>) return u'n' + QString::number(v);
             else return u'n' + QString::number(v, 'g', 17);
         },
         value);

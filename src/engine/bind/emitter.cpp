@@ -151,14 +151,15 @@ QString sqlTypeName(mdb::TypeCode type) {
     case mdb::dbByte:
     case mdb::dbInteger:
     case mdb::dbLong:
-    case mdb::dbCurrency: return QStringLiteral("INTEGER");
+    case mdb::dbCurrency:
+    case mdb::dbBigInt:
+    case mdb::dbDateTimeExtended: return QStringLiteral("INTEGER");
     case mdb::dbSingle:
     case mdb::dbDouble:
-    case mdb::dbDate:
-    case 16: return QStringLiteral("REAL");
+    case mdb::dbDate: return QStringLiteral("REAL");
     case mdb::dbText:
     case mdb::dbMemo:
-    case 15: return withCollation(u"TEXT");
+    case mdb::dbGUID: return withCollation(u"TEXT");
     default: return QStringLiteral("BLOB");
     }
 }
@@ -254,6 +255,9 @@ Typed literal(const mdb::Value& value, QStringView text) {
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) out.type = mdb::dbDouble;
             else if constexpr (std::is_same_v<T, mdb::DateTime>) out.type = mdb::dbDate;
             else if constexpr (std::is_same_v<T, QString>) out.type = mdb::dbText;
+            else if constexpr (std::is_same_v<T, int64_t>) out.type = mdb::dbBigInt;
+            else if constexpr (std::is_same_v<T, Decimal>) out.type = mdb::dbDecimal;
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>) out.type = mdb::dbDateTimeExtended;
             else out.type = mdb::dbLongBinary;
         },
         value);

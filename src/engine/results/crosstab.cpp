@@ -50,6 +50,9 @@ Result<QString> literalOfHeading(const mdb::Value& heading) {
                        QLatin1Char('"');
             else if constexpr (std::is_same_v<T, QByteArray>)
                 return binaryHeading();
+            else if constexpr (std::is_same_v<T, Decimal>) return decimalText(v);
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>)
+                return QStringLiteral("CDate(") + QString::number(dayCountOf(v), 'g', 17) + QLatin1Char(')');
             else return QString::number(v);
         },
         heading);
@@ -87,6 +90,8 @@ QString crosstabColumnName(const mdb::Value& heading) {
             else if constexpr (std::is_same_v<T, mdb::DateTime>) return dayCountText(v.days);
             else if constexpr (std::is_same_v<T, QString>) return v;
             else if constexpr (std::is_same_v<T, QByteArray>) return QString::fromLatin1(v.toHex());
+            else if constexpr (std::is_same_v<T, Decimal>) return decimalText(v);
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>) return extendedDateTimeText(v);
             else return QString::number(v);
         },
         heading);

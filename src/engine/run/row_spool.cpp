@@ -17,7 +17,7 @@ namespace {
 
 constexpr qsizetype kMemoryLimit = 1 << 20;
 
-enum Tag : char { Null, Boolean, Byte, Integer, Long, Money, Single, Double, Date, Text, Bytes };
+enum Tag : char { Null, Boolean, Byte, Integer, Long, Money, Single, Double, Date, Text, Bytes, LargeNumber, Exact, DateExtended };
 
 template <class T>
 void put(QByteArray& out, const T& v) {
@@ -45,6 +45,9 @@ void serialize(QByteArray& out, const mdb::Value& value) {
             else if constexpr (std::is_same_v<T, float>) put(out.append(char(Single)), x);
             else if constexpr (std::is_same_v<T, double>) put(out.append(char(Double)), x);
             else if constexpr (std::is_same_v<T, mdb::DateTime>) put(out.append(char(Date)), x.days);
+            else if constexpr (std::is_same_v<T, int64_t>) put(out.append(char(LargeNumber)), x);
+            else if constexpr (std::is_same_v<T, Decimal>) put(out.append(char(Exact)), x);
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>) put(out.append(char(DateExtended)), x.ticks);
             else if constexpr (std::is_same_v<T, QString>) {
                 put(out.append(char(Text)), qint64(x.size()));
                 out.append(reinterpret_cast<const char*>(x.constData()), x.size() * qsizetype(sizeof(QChar)));
@@ -157,6 +160,18 @@ Result<void> RowSpool::read(std::vector<mdb::Value>& row) {
         case Date:
             if (!(ok = fixed(8)).ok()) return ok;
             value = mdb::DateTime{get<double>(window_, at_)};
+            break;
+        case LargeNumber:
+            if (!(ok = fixed(8)).ok()) return ok;
+            value = get<int64_t>(window_, at_);
+            break;
+        case Exact:
+            if (!(ok = fixed(sizeof(Decimal))).ok()) return ok;
+            value = get<Decimal>(window_, at_);
+            break;
+        case DateExtended:
+            if (!(ok = fixed(8)).ok()) return ok;
+            value = ExtendedDateTime{get<int64_t>(window_, at_)};
             break;
         case Text:
         case Bytes: {

@@ -77,9 +77,11 @@ std::optional<long double> numberOf(const mdb::Value& value) {
         [](const auto& x) -> std::optional<long double> {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, bool>) return x ? -1.0L : 0.0L;
-            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t>)
+            else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> ||
+                               std::is_same_v<T, int64_t>)
                 return static_cast<long double>(x);
             else if constexpr (std::is_same_v<T, Currency>) return static_cast<long double>(x.scaled);
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>) return static_cast<long double>(x.ticks);
             else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
                 if (std::isnan(x)) return std::nullopt;
                 return static_cast<long double>(x);

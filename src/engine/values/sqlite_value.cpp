@@ -4,6 +4,7 @@
 
 #include "common/number_text.h"
 #include "engine/values/convert.h"
+#include "engine/values/decimal_key.h"
 
 #include <cmath>
 #include <cstring>
@@ -40,6 +41,12 @@ struct StoredValue {
     }
 };
 
+QByteArray decimalKey(Decimal number) {
+    QByteArray key(kDecimalKeyMax, Qt::Uninitialized);
+    key.truncate(writeDecimalKey(reinterpret_cast<unsigned char*>(key.data()), number));
+    return key;
+}
+
 StoredValue stored(const mdb::Value& value) {
     return std::visit(
         [](const auto& x) {
@@ -53,6 +60,9 @@ StoredValue stored(const mdb::Value& value) {
                 return StoredValue::ofReal(double(x));
             else if constexpr (std::is_same_v<T, mdb::DateTime>) return StoredValue::ofReal(x.days);
             else if constexpr (std::is_same_v<T, QString>) return StoredValue::ofBytes(SQLITE_TEXT, x.toUtf8());
+            else if constexpr (std::is_same_v<T, int64_t>) return StoredValue::ofInteger(x);
+            else if constexpr (std::is_same_v<T, Decimal>) return StoredValue::ofBytes(SQLITE_BLOB, decimalKey(x));
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>) return StoredValue::ofInteger(x.ticks);
             else return StoredValue::ofBytes(SQLITE_BLOB, x);
         },
         value);
@@ -127,6 +137,7 @@ struct SqliteReading {
         return {reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))};
     }
     QByteArray blob() const { return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); }
+    std::string_view blobBytes() const { return bytesOf(v, SQLITE_BLOB); }
 };
 
 // A number the engine computed, read the same way.
@@ -137,6 +148,7 @@ struct NumberReading {
     double real() const { return c.type == SQLITE_FLOAT ? c.real : double(c.integer); }
     std::string_view text() const { return c.bytes; }
     QByteArray blob() const { return QByteArray(c.bytes.data(), qsizetype(c.bytes.size())); }
+    std::string_view blobBytes() const { return c.bytes; }
 };
 
 template <class Int, class Reading>
@@ -169,6 +181,31 @@ mdb::Value currency(const Reading& r) {
     return r.real() / double(kCurrencyScale);
 }
 
+// A Decimal travels through SQLite as its key (see decimal_key.h); a number that meets a
+// Decimal column on the way (a union with another column) is read as the engine converts it.
+template <class Reading>
+mdb::Value decimal(const Reading& r) {
+    if (r.type() == SQLITE_BLOB) {
+        if (const auto number = decimalFromKey(r.blobBytes())) return *number;
+        return r.blob();
+    }
+    if (r.type() == SQLITE_INTEGER) return decimalFromInteger(r.integer());
+    if (r.type() == SQLITE_FLOAT) {
+        if (const auto number = decimalFromDouble(r.real(), kDoubleDigits)) return *number;
+        return r.real();
+    }
+    return textOf(r);
+}
+
+// A Date/Time Extended travels as its ticks; a day count met on the way is the moment it names.
+template <class Reading>
+mdb::Value extendedDateTime(const Reading& r) {
+    if (r.type() == SQLITE_INTEGER && isExtendedDateTime(r.integer())) return ExtendedDateTime{r.integer()};
+    if (r.type() == SQLITE_FLOAT) return mdb::DateTime{r.real()};
+    if (r.type() == SQLITE_TEXT) return textOf(r);
+    return double(r.integer());
+}
+
 template <class Reading>
 mdb::Value converted(const Reading& r, mdb::TypeCode type) {
     if (r.type() == SQLITE_NULL) return mdb::Value{};
@@ -181,6 +218,9 @@ mdb::Value converted(const Reading& r, mdb::TypeCode type) {
     case mdb::dbSingle: return float(r.real());
     case mdb::dbDouble: return r.real();
     case mdb::dbDate: return mdb::DateTime{r.real()};
+    case mdb::dbBigInt: return whole<int64_t>(r);
+    case mdb::dbDecimal: return decimal(r);
+    case mdb::dbDateTimeExtended: return extendedDateTime(r);
     case mdb::dbText:
     case mdb::dbMemo: return textOf(r);
     default:
