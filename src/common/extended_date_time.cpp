@@ -8,8 +8,10 @@ namespace tolvik {
 
 std::optional<ExtendedDateTime> extendedFromDayCount(double days) {
     if (!isDayCount(days)) return std::nullopt;
+    // The Date type keeps times to the millisecond; finer ticks of the count are its rounding.
+    constexpr int64_t kTicksPerMillisecond = kTicksPerSecond / 1000;
     int64_t day = int64_t(std::trunc(days));
-    int64_t time = std::llround(std::fabs(days - double(day)) * double(kTicksPerDay));
+    int64_t time = std::llround(std::fabs(days - double(day)) * 86'400'000.0) * kTicksPerMillisecond;
     // As in splitDayCount, a time that rounds up to midnight is the next calendar day.
     if (time >= kTicksPerDay) {
         ++day;

@@ -30,8 +30,8 @@ struct ExtendedDateTime {
 inline bool isExtendedDateTime(int64_t ticks) { return ticks >= 0 && ticks <= kLastTick; }
 
 // The moment a day count names, taken apart as splitDayCount takes it (the date part towards
-// zero, the time the absolute fraction), to the nearest 100 ns; nothing for a count that is
-// not a date or lies outside the type.
+// zero, the time the absolute fraction), to the nearest millisecond, the Date type's own
+// precision; nothing for a count that is not a date or lies outside the type.
 std::optional<ExtendedDateTime> extendedFromDayCount(double days);
 // The day count of the moment, as near as a double holds it.
 double dayCountOf(ExtendedDateTime moment);

@@ -27,6 +27,9 @@ namespace tolvik::mdb {
 
 namespace {
 
+// The file's code of a Large Number (8-byte integer, Access 2016 and later), which libmdb lacks.
+constexpr int kFileLargeNumber = 0x13;
+
 constexpr uint32_t kCatalogDefinitionPage = 2;
 constexpr unsigned char kTableDefinitionPage = 0x02;
 
@@ -79,6 +82,7 @@ int fixedSize(int type) {
     case MDB_DATETIME: return 8;
     case MDB_REPID: return 16;
     case MDB_NUMERIC: return 17;
+    case kFileLargeNumber: return 8;
     case MDB_BINARY:
     case MDB_TEXT:
     case MDB_OLE:
@@ -373,7 +377,9 @@ QList<FieldDef> AccessFile::fieldDefs(const MdbTableDef& table) const {
     for (guint i = 0; i < table.num_cols; ++i) {
         const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table.columns, i));
         // The file's Decimal is 16, the engine's Large Number; the engine numbers Decimal 20.
-        const TypeCode type = column->col_type == MDB_NUMERIC ? dbDecimal : column->col_type;
+        const TypeCode type = column->col_type == MDB_NUMERIC       ? dbDecimal
+                              : column->col_type == kFileLargeNumber ? dbBigInt
+                                                                     : column->col_type;
         FieldDef field{QString::fromUtf8(column->name), type, column->col_size};
         if (field.type == dbMemo || field.type == dbLongBinary) field.size = 0;
         if (field.type == dbText && !header_.isJet3()) field.size /= 2;

@@ -118,6 +118,7 @@ Value TableReader::decode(int column) {
     case dbByte: if (fits(1)) return static_cast<uint8_t>(b[0]); break;
     case dbInteger: if (fits(2)) return qFromLittleEndian<int16_t>(b); break;
     case dbLong: if (fits(4)) return qFromLittleEndian<int32_t>(b); break;
+    case dbBigInt: if (fits(8)) return qFromLittleEndian<int64_t>(b); break;
     case dbCurrency: if (fits(8)) return Currency{qFromLittleEndian<int64_t>(b)}; break;
     case dbSingle: if (fits(4)) return readable(qFromLittleEndian<float>(b)); break;
     case dbDouble: if (fits(8)) return readable(qFromLittleEndian<double>(b)); break;

@@ -78,6 +78,37 @@ CurrencyFixture::CurrencyFixture() : database_(Error{}) {
     database_ = written ? mdb::Database::open(path) : Result<std::shared_ptr<mdb::Database>>(written.error());
 }
 
+ExactFixture& ExactFixture::instance() {
+    static ExactFixture fixture;
+    return fixture;
+}
+
+ExactFixture::ExactFixture() : database_(Error{}) {
+    path_ = dir_.filePath(QStringLiteral("exact.mdb"));
+    mkmdb::Database db;
+    mkmdb::Column fraction{"F", mkmdb::dbDecimal};
+    fraction.precision = 28;
+    fraction.scale = 28;
+    mkmdb::Column whole{"W", mkmdb::dbDecimal};
+    whole.precision = 28;
+    mkmdb::Column amount{"S", mkmdb::dbDecimal};
+    amount.precision = 10;
+    amount.scale = 2;
+    auto& exact = db.addTable("精密", {{"番号", mkmdb::dbLong}, fraction, whole, amount, {"B", mkmdb::dbBigInt},
+                                       {"C", mkmdb::dbCurrency}});
+    using mkmdb::currency;
+    using mkmdb::null;
+    exact.addRow({1, "-0.0784734499180612994241100748", "9999999999999999999999999999", "1.50", int64_t(9007199254740993),
+                  currency(1, 5000)});
+    exact.addRow({2, "0.0000000000000000000000000001", "-9999999999999999999999999999", "1.5",
+                  std::numeric_limits<int64_t>::min(), currency(2)});
+    exact.addRow({3, "0.0000000000000000000000000002", 1, -1, int64_t(9007199254740992), currency(-1)});
+    exact.addRow({4, null, 4, null, 42, null});
+    exact.addRow({5, "0.5", "9999999999999999999999999998", "100000.25", null, currency(100000, 2500)});
+    const auto written = db.write(path_.toStdString());
+    database_ = written ? mdb::Database::open(path_) : Result<std::shared_ptr<mdb::Database>>(written.error());
+}
+
 QString render(const mdb::Value& value) {
     return std::visit(
         [](const auto& v) -> QString {

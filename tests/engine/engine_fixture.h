@@ -47,6 +47,29 @@ private:
     Result<std::shared_ptr<mdb::Database>> database_;
 };
 
+// Decimal and Large Number columns with every digit the types hold, written once:
+//   精密 (番号 Long, F Decimal(28, 28), W Decimal(28, 0), S Decimal(10, 2), B Large Number,
+//         C Currency)
+//   1: F = -0.0784734499180612994241100748, W = 9999999999999999999999999999, S = 1.5,
+//      B = 9007199254740993 (2^53 + 1), C = 1.5
+//   2: F = 0.0000000000000000000000000001, W = -9999999999999999999999999999, S = 1.5,
+//      B = -9223372036854775808, C = 2
+//   3: F = 0.0000000000000000000000000002, W = 1, S = -1, B = 9007199254740992, C = -1
+//   4: F = Null, W = 4, S = Null, B = 42, C = Null
+//   5: F = 0.5, W = 9999999999999999999999999998, S = 100000.25, B = Null, C = 100000.25
+class ExactFixture {
+public:
+    static ExactFixture& instance();
+    const mdb::Database& database() const { return **database_; }
+    const QString& path() const { return path_; }
+
+private:
+    ExactFixture();
+    QTemporaryDir dir_;
+    QString path_;
+    Result<std::shared_ptr<mdb::Database>> database_;
+};
+
 // Runs a statement with Date() fixed at 2024/03/10 12:00 and renders every row:
 // values joined by "|", rows by "\n"; Null as "Null"; dates as yyyy/MM/dd [H:mm:ss];
 // numbers in the general form. An error renders as "error <number>".

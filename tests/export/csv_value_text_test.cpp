@@ -80,6 +80,13 @@ const TextCase kCases[] = {
     {"time rounding into the next day before day zero", mdb::DateTime{-2.9999999}, "1899/12/29"},
     {"first date", mdb::DateTime{-657434}, "0100/01/01"},
     {"last second", mdb::DateTime{2958465 + 86399.0 / 86400}, "9999/12/31 23:59:59"},
+    {"large number", int64_t{std::numeric_limits<int64_t>::min()}, "-9223372036854775808"},
+    {"decimal one", Decimal::of(100, 2, false), "1"},
+    {"decimal every digit", *exactDecimal(u"-0.0784734499180612994241100748"), "-0.0784734499180612994241100748"},
+    {"decimal largest", *exactDecimal(u"-79228162514264337593543950335"), "-79228162514264337593543950335"},
+    {"decimal smallest step", *exactDecimal(u"-0.0000000000000000000000000001"), "-0.0000000000000000000000000001"},
+    {"extended date with a fraction", ExtendedDateTime{637593075123456789}, "2021/06/14 22:45:12.3456789"},
+    {"extended date at midnight", ExtendedDateTime{637279488000000000}, "2020/06/17"},
     {"text", QString::fromUtf8("山田商事"), "山田商事"},
     {"text with a double quote", QStringLiteral("5\"x"), "5\"x"},
     {"empty text", QString(), ""},
@@ -87,6 +94,14 @@ const TextCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueTextTest, testing::ValuesIn(kCases));
+
+// The newer types are quoted, or not, as the classic type nearest them is.
+TEST(QuotedTypes, NewerTypesFollowTheirNearestKind) {
+    EXPECT_EQ(Type_Cnvt(mdb::dbBigInt), Type_Cnvt(mdb::dbLong));
+    EXPECT_EQ(Type_Cnvt(mdb::dbDecimal), 0);
+    EXPECT_EQ(Type_Cnvt(mdb::dbDateTimeExtended), 1);
+    EXPECT_EQ(Type_Cnvt(mdb::dbGUID), 0);
+}
 
 TEST(ValueTextTest, AppendsToTheLineBeingBuilt) {
     QString line = QStringLiteral("a,");

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace mkmdb {
 namespace {
@@ -119,6 +121,62 @@ TEST_F(SecondReader, ReadsEveryTypeAsWritten)
                      hex({}), "", hex(longOle), longMemo, "Müller"}),
     });
     EXPECT_EQ(table["rows"], expected);
+}
+
+// A decimal numeral without trailing zeros after its point.
+std::string plainDecimal(std::string text)
+{
+    if (text.find('.') == std::string::npos)
+        return text;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+TEST_F(SecondReader, ReadsDecimalsAndLargeNumbersDigitForDigit)
+{
+    Column fraction{"小数", dbDecimal};
+    fraction.precision = 28;
+    fraction.scale = 28;
+    Column amount{"金額", dbDecimal};
+    amount.precision = 12;
+    amount.scale = 3;
+    Database db;
+    auto& t = db.addTable("精密", {fraction, amount, {"大整数", dbBigInt}});
+    t.addRow({"-0.0784734499180612994241100748", "123456789.125", std::numeric_limits<int64_t>::min()});
+    t.addRow({"0.0000000000000000000000000001", -4, int64_t(9007199254740993)});
+    t.addRow({null, "0.5", null});
+    QTemporaryDir dir;
+    const auto file = dir.filePath("exact.mdb").toStdString();
+    ASSERT_TRUE(db.write(file).ok());
+
+    const json tables = dump(file);
+    ASSERT_TRUE(tables.is_array() && tables.size() == 1) << tables.dump().substr(0, 300);
+    const json& table = tables[0];
+    ASSERT_EQ(table["columns"].size(), 3u);
+    EXPECT_EQ(table["columns"][0]["type"], "numeric");
+    EXPECT_EQ(table["columns"][2]["type"], "bigint");
+    const std::vector<std::vector<std::optional<std::string>>> expected{
+        {"-0.0784734499180612994241100748", "123456789.125", "-9223372036854775808"},
+        {"0.0000000000000000000000000001", "-4", "9007199254740993"},
+        {std::nullopt, "0.5", std::nullopt}};
+    ASSERT_EQ(table["rows"].size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) {
+        for (size_t c = 0; c < 3; ++c) {
+            const json& cell = table["rows"][r][c];
+            SCOPED_TRACE("row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1) + ": " + cell.dump());
+            if (!expected[r][c]) {
+                EXPECT_TRUE(cell.is_null());
+            } else if (c == 2) {
+                EXPECT_EQ(cell["bigint"], *expected[r][c]);
+            } else {
+                ASSERT_TRUE(cell.is_string());
+                EXPECT_EQ(plainDecimal(cell.get<std::string>()), *expected[r][c]);
+            }
+        }
+    }
 }
 
 // What each reader makes of one value, brought to a common form.

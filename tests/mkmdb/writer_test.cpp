@@ -381,5 +381,31 @@ TEST_F(WriterTest, RefusedWriteLeavesAnEarlierFileAlone)
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
 }
 
+TEST(DecimalColumns, RefuseWhatTheirPrecisionAndScaleCannotHold)
+{
+    Column amount{"金額", dbDecimal};
+    amount.precision = 5;
+    amount.scale = 2;
+    const struct {
+        Value value;
+        const char* mentions;
+    } cases[] = {{"1.234", "scale"}, {"1234.5", "precision"}, {"1e3", "not a decimal number"}, {2.5, "does not fit"}};
+    for (const auto& c : cases) {
+        Database db;
+        db.addTable("精密", {amount}).addRow({c.value});
+        QTemporaryDir dir;
+        const auto written = db.write(dir.filePath("bad.mdb").toStdString());
+        ASSERT_FALSE(written.ok()) << c.mentions;
+        EXPECT_NE(written.error().message.toStdString().find(c.mentions), std::string::npos)
+            << written.error().message.toStdString();
+    }
+    Column wide{"広", dbDecimal};
+    wide.precision = 29;
+    Database db;
+    db.addTable("精密", {wide});
+    QTemporaryDir dir;
+    EXPECT_FALSE(db.write(dir.filePath("bad.mdb").toStdString()).ok());
+}
+
 }  // namespace
 }  // namespace mkmdb

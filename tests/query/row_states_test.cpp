@@ -32,6 +32,16 @@ TEST(RowStates, AfterTheRefillEveryRowAndBothShownConnectorsAreDisabled) {
     for (int row = 0; row < kSortRows; ++row) EXPECT_FALSE(states.orderEnabled(row));
 }
 
+TEST(RowStates, NewerTypesShowTheLabelOfTheirNearestKind) {
+    RowStates states = refilled();
+    const std::pair<mdb::TypeCode, const char*> cases[] = {
+        {mdb::dbBigInt, "数値(長整数)型"}, {mdb::dbDecimal, "数値(倍精度)型"}, {mdb::dbDateTimeExtended, "(日付型)"}};
+    for (const auto& [type, label] : cases) {
+        states.conditionFieldChosen(0, type, Pattern::Equal);
+        EXPECT_EQ(states.condition(0).typeLabel, QString::fromUtf8(label)) << type;
+    }
+}
+
 TEST(RowStates, AnActiveRowEnablesItsPatternKey1DetailAndTheConnectorAbove) {
     RowStates states = refilled();
     states.conditionFieldChosen(1, mdb::dbDate, Pattern::Equal);

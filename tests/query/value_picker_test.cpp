@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"%%TODAY+7D%%", mdb::dbLong, "%%TODAY+7D%%"},
                     KeyCase{"メモ", mdb::dbMemo, "メモ"},
                     KeyCase{"", mdb::dbText, std::nullopt},
-                    KeyCase{"12", std::nullopt, "12"}));
+                    KeyCase{"12", std::nullopt, "12"},
+                    KeyCase{"2021/06/14 22:45:12.3456789", mdb::dbDateTimeExtended, "#2021/06/14 22:45:12.3456789#"},
+                    KeyCase{"-0.0784734499180612994241100748", mdb::dbDecimal, "-0.0784734499180612994241100748"},
+                    KeyCase{"9007199254740993", mdb::dbBigInt, "9007199254740993"}));
 
 }  // namespace

@@ -59,7 +59,9 @@ tolvik::Result<void> validateTable(const Table& table)
             return failure(at + "another column has the same name");
         if (!format::isKnownType(c.type))
             return failure(at + "unknown type " + std::to_string(c.type) +
-                           " (the types are 1 to 12)");
+                           " (the types are 1 to 12, 16 and 20)");
+        if (c.type == dbDecimal && (c.precision < 1 || c.precision > 28 || c.scale < 0 || c.scale > c.precision))
+            return failure(at + "a Decimal's precision is 1 to 28 and its scale 0 to the precision");
         if ((c.type == dbText || c.type == dbBinary) && (c.size < 0 || c.size > 255))
             return failure(at + "size " + std::to_string(c.size) + " is outside 1 to 255");
     }

@@ -65,6 +65,10 @@ Column parseColumn(const json& c, const std::string& where)
     column.type = TypeCode(integerMember(c, "type", at));
     if (c.contains("size"))
         column.size = int(integerMember(c, "size", at));
+    if (c.contains("precision"))
+        column.precision = int(integerMember(c, "precision", at));
+    if (c.contains("scale"))
+        column.scale = int(integerMember(c, "scale", at));
     if (c.contains("compressed")) {
         if (!c.at("compressed").is_boolean())
             throw Invalid{at + ": \"compressed\" must be true or false"};

@@ -118,8 +118,15 @@ std::optional<Value> typedValue(const nlohmann::json& json, TypeCode type)
     case dbByte:
     case dbInteger:
     case dbLong:
+    case dbBigInt:
         if (json.is_number_integer())
             return json.get<int64_t>();
+        break;
+    case dbDecimal:
+        if (json.is_number_integer())
+            return json.get<int64_t>();
+        if (json.is_string())
+            return json.get<std::string>();
         break;
     case dbCurrency:
         if (json.is_number_integer())
@@ -166,7 +173,9 @@ const char* expectedForm(TypeCode type)
     case dbBoolean: return "a Yes/No value is true or false";
     case dbByte:
     case dbInteger:
-    case dbLong: return "the value is not an integer";
+    case dbLong:
+    case dbBigInt: return "the value is not an integer";
+    case dbDecimal: return "a Decimal value is an integer or a decimal text (\"-12.345\")";
     case dbCurrency: return "a Currency value is a number or a decimal text with up to 4 places";
     case dbSingle:
     case dbDouble: return "the value is not a number";
@@ -175,7 +184,7 @@ const char* expectedForm(TypeCode type)
     case dbMemo: return "the value is not a text";
     case dbBinary:
     case dbLongBinary: return "bytes are written {\"hex\": \"0a1b...\"}";
-    default: return "unknown type (the types are 1 to 12)";
+    default: return "unknown type (the types are 1 to 12, 16 and 20)";
     }
 }
 

@@ -39,6 +39,8 @@ inline constexpr TypeCode dbBinary = 9;
 inline constexpr TypeCode dbText = 10;
 inline constexpr TypeCode dbLongBinary = 11;
 inline constexpr TypeCode dbMemo = 12;
+inline constexpr TypeCode dbBigInt = 16;   // Large Number (the file numbers it 0x13)
+inline constexpr TypeCode dbDecimal = 20;  // Decimal (the file numbers it 0x10)
 
 // Sort orders a database's text compares in, as its header numbers them.
 inline constexpr uint16_t kGeneralSortOrder = 1033;
@@ -64,9 +66,10 @@ inline constexpr Null null{};
 using Bytes = std::vector<uint8_t>;
 
 // One value to store. Text is UTF-8. Which field types accept which kinds of value:
-// integers fit Yes/No (0 or -1/1), Byte, Integer, Long, Currency, Single, Double and Date;
-// doubles fit Single, Double, Currency and Date; text fits Text and Memo; bytes fit Binary and
-// OLE object; Currency and DateTime fit their own types. Null fits every type but Yes/No,
+// integers fit Yes/No (0 or -1/1), Byte, Integer, Long, Large Number, Currency, Single, Double,
+// Date and Decimal; doubles fit Single, Double, Currency and Date; text fits Text and Memo, and
+// a decimal numeral ("-12.345") fits Decimal exactly; bytes fit Binary and OLE object; Currency
+// and DateTime fit their own types. Null fits every type but Yes/No,
 // which the format stores as a single bit.
 class Value {
 public:
@@ -116,6 +119,9 @@ struct Column {
     // Text and Memo: store values whose characters all fit one byte in the format's compressed
     // form (as Access does when "Unicode compression" is on).
     bool compressed = true;
+    // Decimal: the most digits (1..28) and how many of them follow the point (0..precision).
+    int precision = 18;
+    int scale = 0;
 };
 
 using Row = std::vector<Value>;

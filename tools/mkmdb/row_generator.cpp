@@ -56,6 +56,7 @@ struct ColumnRecipe {
     int64_t lengthLow = 1;
     int64_t lengthHigh = 1;
     std::u32string alphabet;
+    int scale = 0;  // Decimal: digits after the point
 };
 
 std::u32string codePoints(const std::string& utf8)
@@ -97,6 +98,12 @@ void setDefaults(ColumnRecipe& s, const Column& column)
     case dbByte: s.high = 255; break;
     case dbInteger: s.low = -32768; s.high = 32767; break;
     case dbLong: s.low = -1000000; s.high = 1000000; break;
+    case dbBigInt: s.low = -1e15; s.high = 1e15; break;
+    case dbDecimal:
+        s.low = -1000000;
+        s.high = 1000000;
+        s.scale = column.scale;
+        break;
     case dbCurrency: s.low = -100000; s.high = 100000; break;
     case dbSingle:
     case dbDouble: s.low = -1000; s.high = 1000; break;
@@ -238,7 +245,18 @@ Value randomValue(const ColumnRecipe& s, Random& random, uint64_t index)
     case dbByte:
     case dbInteger:
     case dbLong:
+    case dbBigInt:
         return random.between(int64_t(s.low), int64_t(s.high));
+    case dbDecimal: {
+        // A whole part in the range and every decimal the scale allows.
+        std::string text = std::to_string(random.between(int64_t(s.low), int64_t(s.high)));
+        if (s.scale > 0) {
+            text += '.';
+            for (int i = 0; i < s.scale; ++i)
+                text += char('0' + random.next() % 10);
+        }
+        return text;
+    }
     case dbCurrency:
         return Currency{random.between(int64_t(s.low * 10000), int64_t(s.high * 10000))};
     case dbSingle:

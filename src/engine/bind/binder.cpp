@@ -480,6 +480,13 @@ private:
                 left = numberOf(value);
                 list = QStringLiteral("SELECT %1 FROM (%2) AS q_").arg(numberOf(plain(QStringLiteral("q_.c0"), p.columns[0].type)), p.sql);
             }
+            // A Decimal or a moment met by another type: both in the form they compare in.
+            const Typed column = plain(QStringLiteral("q_.c0"), p.columns[0].type);
+            const Comparison comparison = comparisonOf({&value, &column});
+            if ((comparison == Comparison::AsDecimal || comparison == Comparison::AsMoments) && value.type != column.type) {
+                left = comparedForm(value, comparison);
+                list = QStringLiteral("SELECT %1 FROM (%2) AS q_").arg(comparedForm(column, comparison), p.sql);
+            }
             Typed out = value;
             out.sql = QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), list);
             out.type = mdb::dbBoolean;

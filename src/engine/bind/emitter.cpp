@@ -58,21 +58,30 @@ bool exactAsCurrency(const Typed& e) {
     return e.type == mdb::dbCurrency || e.type == kNullType || e.exactCurrency || isWhole(e);
 }
 
-// Operands compared with each other are all read in ten-thousandths when one is Currency and
-// every one of them can be, else as numbers.
-bool comparedAsCurrency(const std::vector<const Typed*>& operands) {
-    bool any = false;
-    for (const Typed* e : operands) {
-        if (!exactAsCurrency(*e)) return false;
-        any = any || e->type == mdb::dbCurrency;
-    }
-    return any;
+// Read as a number wherever a function or arithmetic takes one: the types SQLite carries in a
+// form of their own.
+bool carriedInOwnForm(mdb::TypeCode type) {
+    return type == mdb::dbCurrency || type == mdb::dbDecimal || type == mdb::dbDateTimeExtended;
 }
 
-QString comparedForm(const Typed& e, bool asCurrency) {
-    if (asCurrency) return currencyOf(e);
-    if (e.type == mdb::dbCurrency) return numberOf(e);
-    return valueOf(e);
+bool isWholeType(mdb::TypeCode t) {
+    return t == mdb::dbBoolean || t == mdb::dbByte || t == mdb::dbInteger || t == mdb::dbLong || t == mdb::dbBigInt;
+}
+
+// The common type of two branches one of which is a Large Number, a Decimal or a Date/Time
+// Extended and neither text: a moment with a date is a moment, Decimal holds every whole number
+// and Currency exactly, a Large Number every whole number; anything else meets them as a Double.
+mdb::TypeCode commonExtendedType(mdb::TypeCode a, mdb::TypeCode b) {
+    const auto either = [&](mdb::TypeCode t) { return a == t || b == t; };
+    const auto numeric = [](mdb::TypeCode t) { return isNumeric(t) || isExtendedNumeric(t); };
+    if (!numeric(a) || !numeric(b)) return mdb::dbText;
+    if (either(mdb::dbDateTimeExtended)) {
+        const mdb::TypeCode other = a == mdb::dbDateTimeExtended ? b : a;
+        return other == mdb::dbDate || other == mdb::dbDateTimeExtended ? mdb::dbDateTimeExtended : mdb::dbDouble;
+    }
+    if (either(mdb::dbDate) || either(mdb::dbSingle) || either(mdb::dbDouble)) return mdb::dbDouble;
+    if (either(mdb::dbDecimal) || either(mdb::dbCurrency)) return mdb::dbDecimal;
+    return mdb::dbBigInt;
 }
 
 int rank(mdb::TypeCode t) {
@@ -93,6 +102,14 @@ mdb::TypeCode arithmeticType(mdb::TypeCode a, mdb::TypeCode b, const QString& op
     if (a == kNullType) a = b;
     if (b == kNullType) b = a;
     if (a == kNullType) return mdb::dbLong;
+    // Large Numbers stay whole with whole numbers (SQLite goes over to a double rather than
+    // overflow); Decimal and Date/Time Extended are reckoned as a Double and a Date are.
+    if (isWholeType(a) && isWholeType(b) && (a == mdb::dbBigInt || b == mdb::dbBigInt)) return mdb::dbBigInt;
+    const auto reckonedAs = [](mdb::TypeCode t) {
+        return t == mdb::dbDateTimeExtended ? mdb::dbDate : t == mdb::dbDecimal || t == mdb::dbBigInt ? mdb::dbDouble : t;
+    };
+    a = reckonedAs(a);
+    b = reckonedAs(b);
     if (a == mdb::dbDate || b == mdb::dbDate) {
         if (op == u"+") return mdb::dbDate;
         if (op == u"-") return (a == mdb::dbDate && b == mdb::dbDate) ? mdb::dbDouble : mdb::dbDate;
@@ -117,12 +134,14 @@ QString arithmetic(const QString& op, mdb::TypeCode type, const QString& a, cons
     return QStringLiteral("%1(%2, %3)").arg(QLatin1String(name), a, b);
 }
 
-// Operands of a comparison, made comparable as the engine compares them; `asCurrency` says
-// whether numbers are compared in ten-thousandths (see comparedAsCurrency).
-Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, bool asCurrency, const QString& where) {
-    if (l.type == kNullType || r.type == kNullType) return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
+// Operands of a comparison, made comparable as the engine compares them, in the form that
+// `comparison` gives all operands compared with each other.
+Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, Comparison comparison, const QString& where) {
+    if (l.type == kNullType || r.type == kNullType) return std::pair{comparedForm(l, comparison), comparedForm(r, comparison)};
     const bool lt = isText(l.type), rt = isText(r.type);
     if (lt && rt) return std::pair{valueOf(l), withCollation(valueOf(r))};
+    // Text met by a moment is read as a date, as it is when it meets a date.
+    if (comparison == Comparison::AsMoments && lt != rt) return std::pair{momentOf(l), momentOf(r)};
     if (lt && r.type == mdb::dbDate) return std::pair{dateOf(l), valueOf(r)};
     if (rt && l.type == mdb::dbDate) return std::pair{valueOf(l), dateOf(r)};
     if (lt != rt) {
@@ -130,10 +149,34 @@ Result<std::pair<QString, QString>> comparable(const Typed& l, const Typed& r, b
         const bool binaryR = r.type == mdb::dbLongBinary || r.type == mdb::dbBinary;
         if (!binaryL && !binaryR) return criteriaTypeMismatch(where);
     }
-    return std::pair{comparedForm(l, asCurrency), comparedForm(r, asCurrency)};
+    return std::pair{comparedForm(l, comparison), comparedForm(r, comparison)};
 }
 
 }  // namespace
+
+Comparison comparisonOf(const std::vector<const Typed*>& operands) {
+    const auto any = [&](mdb::TypeCode type) {
+        return std::any_of(operands.begin(), operands.end(), [&](const Typed* e) { return e->type == type; });
+    };
+    if (any(mdb::dbDateTimeExtended)) return Comparison::AsMoments;
+    // A Large Number meets Currency, and a number literal beyond a Long (which a double need not
+    // hold exactly), as Decimals.
+    const bool wideLiteral = std::any_of(operands.begin(), operands.end(),
+                                         [](const Typed* e) { return e->exactDecimal && e->type == mdb::dbDouble; });
+    if (any(mdb::dbDecimal) || (any(mdb::dbBigInt) && (any(mdb::dbCurrency) || wideLiteral))) return Comparison::AsDecimal;
+    const bool allExact = std::all_of(operands.begin(), operands.end(), [](const Typed* e) { return exactAsCurrency(*e); });
+    return allExact && any(mdb::dbCurrency) ? Comparison::AsCurrency : Comparison::AsValues;
+}
+
+QString comparedForm(const Typed& e, Comparison comparison) {
+    switch (comparison) {
+    case Comparison::AsCurrency: return currencyOf(e);
+    case Comparison::AsDecimal: return decimalOf(e);
+    case Comparison::AsMoments: return momentOf(e);
+    case Comparison::AsValues: break;
+    }
+    return carriedInOwnForm(e.type) ? numberOf(e) : valueOf(e);
+}
 
 QString withCollation(QStringView sql) {
     return QStringLiteral("%1 COLLATE %2").arg(sql, QLatin1StringView(kCollation));
@@ -144,6 +187,10 @@ QString sortKeyOf(QStringView sql) { return QStringLiteral("jet_sort_key(%1)").a
 bool isText(mdb::TypeCode type) { return type == mdb::dbText || type == mdb::dbMemo; }
 
 bool isNumeric(mdb::TypeCode type) { return type >= mdb::dbBoolean && type <= mdb::dbDate; }
+
+bool isExtendedNumeric(mdb::TypeCode type) {
+    return type == mdb::dbBigInt || type == mdb::dbDecimal || type == mdb::dbDateTimeExtended;
+}
 
 QString sqlTypeName(mdb::TypeCode type) {
     switch (type) {
@@ -179,7 +226,7 @@ QString valueOf(const Typed& e) {
 QString truthOf(const Typed& e) {
     if (e.predicate) return e.sql;
     if (e.type == kNullType) return QStringLiteral("NULL");
-    if (isText(e.type)) return QStringLiteral("(jet_num(%1) <> 0)").arg(e.sql);
+    if (isText(e.type) || e.type == mdb::dbDecimal) return QStringLiteral("(%1 <> 0)").arg(numberOf(e));
     return QStringLiteral("(%1 <> 0)").arg(e.sql);
 }
 
@@ -202,6 +249,8 @@ QString sortedOf(const Typed& e) {
 QString numberOf(const Typed& e) {
     if (isText(e.type)) return QStringLiteral("jet_num(%1)").arg(e.sql);
     if (e.type == mdb::dbCurrency) return QStringLiteral("(%1 / %2.0)").arg(e.sql).arg(kCurrencyScale);
+    if (e.type == mdb::dbDecimal) return QStringLiteral("jet_dec_num(%1)").arg(e.sql);
+    if (e.type == mdb::dbDateTimeExtended) return QStringLiteral("jet_moment_days(%1)").arg(e.sql);
     return valueOf(e);
 }
 
@@ -212,9 +261,22 @@ QString currencyOf(const Typed& e) {
     return QStringLiteral("jet_ccur(%1)").arg(numberOf(e));
 }
 
+QString decimalOf(const Typed& e) {
+    if (e.type == mdb::dbDecimal || e.type == kNullType) return e.sql;
+    if (e.exactDecimal) return sqlLiteral(*e.exactDecimal);
+    return QStringLiteral("jet_dec(%1, %2)").arg(valueOf(e)).arg(e.type);
+}
+
+QString momentOf(const Typed& e) {
+    if (e.type == mdb::dbDateTimeExtended || e.type == kNullType) return e.sql;
+    return QStringLiteral("jet_moment(%1)").arg(dateOf(e));
+}
+
 QString convertedTo(const Typed& e, mdb::TypeCode type) {
     if (isText(type)) return textOf(e);
     if (type == mdb::dbCurrency) return currencyOf(e);
+    if (type == mdb::dbDecimal) return decimalOf(e);
+    if (type == mdb::dbDateTimeExtended) return momentOf(e);
     if (type == mdb::dbDate) return dateOf(e);
     if (isNumeric(type)) return numberOf(e);
     return valueOf(e);
@@ -228,6 +290,8 @@ mdb::TypeCode commonType(const std::vector<mdb::TypeCode>& types) {
             out = t;
         } else if (isText(out) || isText(t)) {
             out = (out == mdb::dbMemo || t == mdb::dbMemo) ? mdb::dbMemo : mdb::dbText;
+        } else if (isExtendedNumeric(out) || isExtendedNumeric(t)) {
+            out = commonExtendedType(out, t);
         } else if (isNumeric(out) && isNumeric(t)) {
             if (out == mdb::dbDate || t == mdb::dbDate) out = mdb::dbDouble;
             else if ((out == mdb::dbCurrency) != (t == mdb::dbCurrency) && std::max(rank(out), rank(t)) < rank(mdb::dbCurrency))
@@ -242,7 +306,10 @@ mdb::TypeCode commonType(const std::vector<mdb::TypeCode>& types) {
 
 Typed literal(const mdb::Value& value, QStringView text) {
     Typed out;
-    if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value)) out.exactCurrency = exactCurrency(text);
+    if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value)) {
+        out.exactCurrency = exactCurrency(text);
+        out.exactDecimal = exactDecimal(text);
+    }
     out.sql = sqlLiteral(value);
     std::visit(
         [&](const auto& v) {
@@ -273,16 +340,17 @@ Result<Typed> unary(const QString& op, Typed e, const QString& where) {
     if (op == u"+") return e;
     mdb::TypeCode type = e.type;
     if (type == mdb::dbBoolean || type == mdb::dbByte) type = mdb::dbInteger;
-    if (isText(type)) type = mdb::dbDouble;
+    if (isText(type) || type == mdb::dbDecimal || type == mdb::dbDateTimeExtended) type = mdb::dbDouble;
     if (type == mdb::dbCurrency) return merged(QStringLiteral("jet_cur_sub(0, %1)").arg(e.sql), type, {&e});
     Typed out = merged(QStringLiteral("(-%1)").arg(numberOf(e)), type, {&e});
     if (e.exactCurrency) out.exactCurrency = currencyDifference(Currency{}, *e.exactCurrency);
+    if (e.exactDecimal) out.exactDecimal = Decimal::of(e.exactDecimal->magnitude(), e.exactDecimal->scale, !e.exactDecimal->negative);
     return out;
 }
 
 Result<Typed> binary(const QString& op, Typed l, Typed r, const QString& where) {
     if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
-        auto operands = comparable(l, r, comparedAsCurrency({&l, &r}), where);
+        auto operands = comparable(l, r, comparisonOf({&l, &r}), where);
         if (!operands.ok()) return operands.error();
         return merged(QStringLiteral("(%1 %2 %3)").arg(operands->first, op, operands->second), mdb::dbBoolean, {&l, &r}, true);
     }
@@ -346,10 +414,10 @@ std::optional<double> literalNumber(const QString& sql) {
 }  // namespace
 
 Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QString& where) {
-    const bool asCurrency = comparedAsCurrency({&value, &low, &high});
-    auto lo = comparable(value, low, asCurrency, where);
+    const Comparison comparison = comparisonOf({&value, &low, &high});
+    auto lo = comparable(value, low, comparison, where);
     if (!lo.ok()) return lo.error();
-    auto hi = comparable(value, high, asCurrency, where);
+    auto hi = comparable(value, high, comparison, where);
     if (!hi.ok()) return hi.error();
     // The engine accepts the bounds in either order. Numbers are put in order here, which
     // leaves SQLite constants it can hand to the table being read.
@@ -367,11 +435,11 @@ Result<Typed> between(Typed value, Typed low, Typed high, bool negated, const QS
 Result<Typed> inList(Typed value, std::vector<Typed> items, bool negated, const QString& where) {
     std::vector<const Typed*> operands{&value};
     for (const Typed& item : items) operands.push_back(&item);
-    const bool asCurrency = comparedAsCurrency(operands);
+    const Comparison comparison = comparisonOf(operands);
     QStringList parts;
     QString left;
     for (const Typed& item : items) {
-        auto operands = comparable(value, item, asCurrency, where);
+        auto operands = comparable(value, item, comparison, where);
         if (!operands.ok()) return operands.error();
         left = operands->first;
         parts.append(operands->second);
@@ -417,15 +485,28 @@ Result<Typed> aggregate(const QString& rawName, Typed arg, bool star, const QStr
             out.sql = QStringLiteral("jet_sum_date(%1)").arg(v);
             out.type = mdb::dbDate;
             out.call = AggregateCall{AggregateCall::SumDate, v};
+        } else if (arg.type == mdb::dbDecimal) {
+            out.sql = QStringLiteral("jet_sum_decimal(%1)").arg(v);
+            out.type = mdb::dbDecimal;
+            out.call = AggregateCall{AggregateCall::SumDecimal, v};
+        } else if (arg.type == mdb::dbBigInt) {
+            // Whole numbers add up exactly, and a total beyond the type overflows.
+            out.sql = QStringLiteral("jet_sum(%1)").arg(v);
+            out.type = mdb::dbBigInt;
+            out.call = AggregateCall{AggregateCall::Sum, v};
         } else {
             out.sql = QStringLiteral("jet_sum(%1)").arg(numberOf(arg));
             out.type = mdb::dbDouble;
             out.call = AggregateCall{AggregateCall::Sum, numberOf(arg)};
         }
     } else if (name == u"AVG") {
-        out.type = arg.type == mdb::dbDate ? mdb::dbDate : arg.type == mdb::dbCurrency ? mdb::dbCurrency : mdb::dbDouble;
+        const bool dated = arg.type == mdb::dbDate || arg.type == mdb::dbDateTimeExtended;
+        out.type = dated ? mdb::dbDate : arg.type == mdb::dbCurrency || arg.type == mdb::dbDecimal ? arg.type : mdb::dbDouble;
         if (out.type == mdb::dbCurrency) {
             out.sql = QStringLiteral("jet_cur_div(jet_sum_currency(%1), count(%1))").arg(v);
+        } else if (out.type == mdb::dbDecimal) {
+            out.sql = QStringLiteral("jet_avg_decimal(%1)").arg(v);
+            out.call = AggregateCall{AggregateCall::AvgDecimal, v};
         } else {
             out.sql = QStringLiteral("jet_avg(%1)").arg(numberOf(arg));
             out.call = AggregateCall{AggregateCall::Avg, numberOf(arg)};
@@ -462,7 +543,7 @@ Typed call(FunctionContext& c) {
     for (size_t i = 0; i < c.args.size(); ++i) {
         if (qsizetype(i) < kinds.size()) kind = kinds[i].toLatin1();
         const Typed& a = c.args[i];
-        parts.append(kind == 't' ? textOf(a) : kind == 'n' || a.type == mdb::dbCurrency ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
+        parts.append(kind == 't' ? textOf(a) : kind == 'n' || carriedInOwnForm(a.type) ? numberOf(a) : kind == 'd' ? dateOf(a) : valueOf(a));
     }
     return mergedAll(QStringLiteral("%1(%2)").arg(sqliteName(c.function), parts.join(u", ")), c.function.result, c.args);
 }
@@ -492,7 +573,10 @@ Typed iif(FunctionContext& c) {
 Typed nz(FunctionContext& c) {
     if (c.args.size() == 1) {
         const mdb::TypeCode type = c.args[0].type;
-        const QString fallback = isText(type) || type == kNullType ? QStringLiteral("''") : QStringLiteral("0");
+        const QString fallback = isText(type) || type == kNullType ? QStringLiteral("''")
+                                 : type == mdb::dbDecimal                  ? sqlLiteral(Decimal{})
+                                 : type == mdb::dbDateTimeExtended         ? QString::number(kTicksAtDayZero)
+                                                                           : QStringLiteral("0");
         return mergedAll(QStringLiteral("coalesce(%1, %2)").arg(valueOf(c.args[0]), fallback),
                          type == kNullType ? mdb::dbText : type, c.args);
     }
@@ -525,8 +609,8 @@ Typed choose(FunctionContext& c) {
 Typed format(FunctionContext& c) {
     const Typed& v = c.args[0];
     const QString format = c.args.size() > 1 ? textOf(c.args[1]) : QStringLiteral("''");
-    const QString value = v.type == mdb::dbCurrency ? numberOf(v) : valueOf(v);
-    return mergedAll(QStringLiteral("%1(%2, %3, %4)").arg(sqliteName(c.function), value).arg(v.type).arg(format),
+    const QString value = carriedInOwnForm(v.type) ? numberOf(v) : valueOf(v);
+    return mergedAll(QStringLiteral("%1(%2, %3, %4)").arg(sqliteName(c.function), value).arg(mdb::nearestClassicType(v.type)).arg(format),
                      c.function.result, c.args);
 }
 

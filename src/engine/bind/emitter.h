@@ -26,12 +26,15 @@ QString sortKeyOf(QStringView sql);
 
 bool isText(mdb::TypeCode type);
 bool isNumeric(mdb::TypeCode type);
+// Large Number, Decimal and Date/Time Extended: numbers and dates beyond the classic types,
+// each carried in SQLite in a form of its own (see valueOf).
+bool isExtendedNumeric(mdb::TypeCode type);
 QString sqlTypeName(mdb::TypeCode type);
 
 // A bare aggregate over one argument in a form the engine can also compute outside SQLite
 // (see HashGrouping).
 struct AggregateCall {
-    enum Kind { CountAll, Count, Sum, SumCurrency, SumDate, Avg, Max, Min, First, Last };
+    enum Kind { CountAll, Count, Sum, SumCurrency, SumDate, SumDecimal, Avg, AvgDecimal, Max, Min, First, Last };
     Kind kind = CountAll;
     QString argument;        // SQLite text of the value aggregated; empty for Count(*)
     bool collated = false;   // text compared in the engine's text order
@@ -47,16 +50,19 @@ struct Typed {
     QStringList free;         // columns used outside any aggregate, for the grouping check
     std::optional<AggregateCall> call;  // on a bare aggregate only; lost when it is part of more
     // A number literal that the Currency type holds exactly, so that comparing it with
-    // Currency needs no rounding.
+    // Currency needs no rounding; the same for Decimal.
     std::optional<Currency> exactCurrency;
+    std::optional<Decimal> exactDecimal;
 };
 
 // A value of a known type with nothing more to it: a column, a parameter.
 Typed plain(QString sql, mdb::TypeCode type);
 
 // The forms a bound expression is written in, by where it stands. Currency is carried in
-// SQLite as its whole number of ten-thousandths, so that it stays exact; it becomes a
-// double only where arithmetic or a function reads it as a number.
+// SQLite as its whole number of ten-thousandths, Decimal as a blob whose bytes order as the
+// numbers do, Date/Time Extended as its ticks of 100 ns and Large Number as an integer, so that
+// they stay exact; Currency, Decimal and Date/Time Extended become doubles only where arithmetic
+// or a function reads them as numbers.
 QString valueOf(const Typed& e);      // a value: Yes/No as -1/0
 QString truthOf(const Typed& e);      // a condition
 QString textOf(const Typed& e);       // converted to text as the engine converts
@@ -64,6 +70,15 @@ QString collatedOf(const Typed& e);   // a value that sorts and groups as the en
 QString sortedOf(const Typed& e);     // what ORDER BY sorts a value by: text by its sort key
 QString numberOf(const Typed& e);     // a number as arithmetic reads it: text converted, Currency as a double
 QString currencyOf(const Typed& e);   // a Currency amount in ten-thousandths
+QString decimalOf(const Typed& e);    // a Decimal's key
+QString momentOf(const Typed& e);     // a Date/Time Extended's ticks
+
+// How operands compared with each other are read: as they are, in ten-thousandths when one is
+// Currency and all can be, as Decimals when one is a Decimal (or a Large Number meets Currency
+// or a literal that is no Long), as moments when one is a Date/Time Extended.
+enum class Comparison { AsValues, AsCurrency, AsDecimal, AsMoments };
+Comparison comparisonOf(const std::vector<const Typed*>& operands);
+QString comparedForm(const Typed& e, Comparison comparison);
 
 // `text` is the literal as written, for a number that Currency holds exactly.
 Typed literal(const mdb::Value& value, QStringView text = {});

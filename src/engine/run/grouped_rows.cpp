@@ -5,6 +5,7 @@
 #include "common/error_catalog.h"
 #include "engine/run/number_total.h"
 #include "engine/run/sqlite_functions.h"
+#include "engine/values/decimal_key.h"
 
 #include <algorithm>
 #include <optional>
@@ -29,6 +30,7 @@ struct Accumulator {
     sqlite3_int64 count = 0;
     NumberTotal total;
     CurrencyTotal currency;
+    DecimalTotal decimal;
     KeptValue kept;
     bool seen = false;
 
@@ -43,6 +45,11 @@ struct Accumulator {
         case Kind::Avg: total.add(v); return;
         case Kind::SumCurrency:
             if (sqlite3_value_type(v) != SQLITE_NULL) currency.add(Currency{sqlite3_value_int64(v)});
+            return;
+        case Kind::SumDecimal:
+        case Kind::AvgDecimal:
+            if (sqlite3_value_type(v) != SQLITE_BLOB) return;
+            if (const auto number = decimalFromKey(CellView::of(v).bytes)) decimal.add(*number);
             return;
         case Kind::Max:
         case Kind::Min: {
@@ -81,6 +88,15 @@ struct Accumulator {
             if (const auto total = currency.total()) cell.number = CellView::ofInteger(total->scaled);
             else return tolvik::overflow();
             break;
+        case Kind::SumDecimal:
+        case Kind::AvgDecimal: {
+            if (decimal.empty()) break;
+            const auto number = kind == Kind::SumDecimal ? decimal.total() : decimal.mean();
+            if (!number) return tolvik::overflow();
+            unsigned char key[kDecimalKeyMax];
+            cell.decimalKey.assign(reinterpret_cast<const char*>(key), size_t(writeDecimalKey(key, *number)));
+            break;
+        }
         case Kind::Max:
         case Kind::Min:
         case Kind::First:
@@ -196,7 +212,7 @@ mdb::Value GroupedRows::column(int i, mdb::TypeCode type) const {
     const HashGrouping::Slot& slot = plan_.outputs[size_t(i)];
     if (slot.key) return toValue(g.keys[size_t(slot.index)].get(), type);
     const Cell& cell = g.aggregates[size_t(slot.index)];
-    return cell.kept ? toValue(cell.kept.get(), type) : toValue(cell.number, type);
+    return cell.kept ? toValue(cell.kept.get(), type) : toValue(cell.view(), type);
 }
 
 }  // namespace tolvik::engine

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tolvik::engine {
@@ -32,7 +33,12 @@ public:
     struct Cell {
         KeptValue kept;
         CellView number;
-        CellView view() const { return kept ? CellView::of(kept.get()) : number; }
+        std::string decimalKey;  // a Decimal computed here, which `number` cannot hold
+        CellView view() const {
+            if (kept) return CellView::of(kept.get());
+            if (!decimalKey.empty()) return CellView{SQLITE_BLOB, 0, 0, decimalKey};
+            return number;
+        }
     };
     struct Group {
         std::vector<KeptValue> keys;

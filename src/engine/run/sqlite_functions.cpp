@@ -4,6 +4,8 @@
 #include "sqlite_functions.h"
 
 #include "common/day_count.h"
+#include "common/decimal.h"
+#include "common/extended_date_time.h"
 #include "common/error_catalog.h"
 #include "common/number_text.h"
 #include "engine/bind/emitter.h"
@@ -12,6 +14,7 @@
 #include "engine/run/number_total.h"
 #include "engine/values/convert.h"
 #include "engine/values/dates.h"
+#include "engine/values/decimal_key.h"
 #include "engine/values/like.h"
 #include "engine/values/sqlite_value.h"
 #include "engine/values/text_order.h"
@@ -34,22 +37,81 @@ void jetNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
     giveNumber(ctx, *d);
 }
 
+// A Decimal as the emitter carries it: its key (see decimal_key.h).
+std::optional<Decimal> keyed(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_BLOB) return std::nullopt;
+    const int n = sqlite3_value_bytes(v);
+    return decimalFromKey(std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size_t(n)));
+}
+
+void giveDecimal(sqlite3_context* ctx, std::optional<Decimal> number) {
+    if (!number) return fail(ctx, overflow());
+    unsigned char key[kDecimalKeyMax];
+    sqlite3_result_blob(ctx, key, writeDecimalKey(key, *number), SQLITE_TRANSIENT);
+}
+
 QString valueText(sqlite3_value* v, mdb::TypeCode type) {
     switch (type) {
     case mdb::dbBoolean: return sqlite3_value_int64(v) != 0 ? QStringLiteral("True") : QStringLiteral("False");
     case mdb::dbDate: return dayCountText(number(v));
     case mdb::dbCurrency: return currencyText(amount(v));
+    case mdb::dbDecimal:
+        if (const auto d = keyed(v)) return decimalText(*d);
+        break;
+    case mdb::dbDateTimeExtended:
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) return extendedDateTimeText(ExtendedDateTime{sqlite3_value_int64(v)});
+        break;
     case mdb::dbSingle:
     case mdb::dbDouble: return numberText(number(v), significantDigits(type));
-    default:
-        if (sqlite3_value_type(v) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(v));
-        if (sqlite3_value_type(v) == SQLITE_FLOAT) return numberText(number(v));
-        return text(v);
+    default: break;
     }
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(v));
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) return numberText(number(v));
+    return text(v);
 }
 
 void jetText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     giveText(ctx, valueText(argv[0], mdb::TypeCode(sqlite3_value_int(argv[1]))));
+}
+
+// Any value as a Decimal: the second argument is the value's type code, which tells
+// ten-thousandths of Currency from whole numbers and a Single's digits from a Double's.
+void jetDec(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto type = mdb::TypeCode(sqlite3_value_int(argv[1]));
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_BLOB:
+        if (keyed(argv[0])) return sqlite3_result_value(ctx, argv[0]);
+        return typeMismatch(ctx, QStringLiteral("バイナリ値は数値ではありません"));
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+        return giveDecimal(ctx, type == mdb::dbCurrency ? decimalFromCurrency(Currency{i}) : decimalFromInteger(i));
+    }
+    case SQLITE_FLOAT: return giveDecimal(ctx, decimalFromDouble(number(argv[0]), significantDigits(type)));
+    default: {
+        const QString t = text(argv[0]);
+        if (const auto exact = exactDecimal(t.trimmed())) return giveDecimal(ctx, exact);
+        const auto d = numeric(argv[0]);
+        if (!d) return typeMismatch(ctx, QStringLiteral("'%1' は数値ではありません").arg(t.left(100)));
+        giveDecimal(ctx, decimalFromDouble(*d, kDoubleDigits));
+    }
+    }
+}
+
+void jetDecNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto d = keyed(argv[0]);
+    if (!d) return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_double(ctx, toDouble(*d));
+}
+
+// A day count as a Date/Time Extended's ticks, and back.
+void jetMoment(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto moment = extendedFromDayCount(number(argv[0]));
+    if (!moment) return fail(ctx, overflow());
+    sqlite3_result_int64(ctx, moment->ticks);
+}
+
+void jetMomentDays(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, dayCountOf(ExtendedDateTime{sqlite3_value_int64(argv[0])}));
 }
 
 void jetCat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -192,6 +254,26 @@ void currencySumFinal(sqlite3_context* ctx) {
     giveCurrency(ctx, sum.total());
 }
 
+// The same for Decimal's exact total.
+void decimalSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    void* memory = sqlite3_aggregate_context(ctx, sizeof(DecimalTotal));
+    if (!memory || isNull(argv[0])) return;
+    const auto number = keyed(argv[0]);
+    if (!number) return typeMismatch(ctx, QStringLiteral("Decimal"));
+    DecimalTotal sum;
+    std::memcpy(&sum, memory, sizeof sum);
+    sum.add(*number);
+    std::memcpy(memory, &sum, sizeof sum);
+}
+template <std::optional<Decimal> (DecimalTotal::*Figure)() const>
+void decimalTotalFinal(sqlite3_context* ctx) {
+    const void* memory = sqlite3_aggregate_context(ctx, 0);
+    DecimalTotal sum;
+    if (memory) std::memcpy(&sum, memory, sizeof sum);
+    if (sum.empty()) return sqlite3_result_null(ctx);
+    giveDecimal(ctx, (sum.*Figure)());
+}
+
 struct Kept {
     sqlite3_value* value;
     bool seen;
@@ -305,6 +387,10 @@ void registerFunctions(sqlite3* db, const TextOrder* order) {
         {"jet_cur_sub", 2, nullIn<jetCurSub>},
         {"jet_cur_mul", 2, nullIn<jetCurMul>},
         {"jet_cur_div", 2, nullIn<jetCurDiv>},
+        {"jet_dec", 2, nullIn<jetDec>},
+        {"jet_dec_num", 1, nullIn<jetDecNum>},
+        {"jet_moment", 1, nullIn<jetMoment>},
+        {"jet_moment_days", 1, nullIn<jetMomentDays>},
     };
     const int scalarFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (const Scalar& s : operators)
@@ -322,6 +408,10 @@ void registerFunctions(sqlite3* db, const TextOrder* order) {
     sqlite3_create_function_v2(db, "jet_avg", 1, flags, data, nullptr, totalStep, totalFinal<&NumberTotal::average>,
                                nullptr);
     sqlite3_create_function_v2(db, "jet_sum_currency", 1, flags, data, nullptr, currencySumStep, currencySumFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_sum_decimal", 1, flags, data, nullptr, decimalSumStep,
+                               decimalTotalFinal<&DecimalTotal::total>, nullptr);
+    sqlite3_create_function_v2(db, "jet_avg_decimal", 1, flags, data, nullptr, decimalSumStep,
+                               decimalTotalFinal<&DecimalTotal::mean>, nullptr);
     sqlite3_create_function_v2(db, "jet_first", 1, flags, data, nullptr, keepStep<false>, keepFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, flags, data, nullptr, keepStep<true>, keepFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_max", 2, flags, data, nullptr, extremeStep<true>, keepFinal, nullptr);

@@ -11,9 +11,9 @@ namespace {
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// Types whose values come from the table exactly as from SQLite's copy of them. Others (a
-// replication id, a decimal, binary data) are left to the engine.
-bool readsAsTheEngineDoes(mdb::TypeCode type) { return isNumeric(type) || isText(type); }
+// Types whose values come from the table exactly as from SQLite's copy of them (a Decimal's
+// key gives back the same number). Others (a replication id, binary data) are left to the engine.
+bool readsAsTheEngineDoes(mdb::TypeCode type) { return isNumeric(type) || isExtendedNumeric(type) || isText(type); }
 
 int columnIndex(const TableDef& table, const QString& name) {
     for (int i = 0; i < table.columns.size(); ++i)

@@ -6,6 +6,7 @@
 #include "engine/bind/emitter.h"
 #include "engine/functions/sqlite_arguments.h"
 #include "engine/run/sqlite_functions.h"
+#include "engine/values/decimal_key.h"
 #include "engine/values/like.h"
 #include "engine/values/sqlite_value.h"
 
@@ -34,6 +35,14 @@ struct NumberBound {
     long double value = 0;  // holds every integer and double exactly, as SQLite compares them
 };
 
+// The same for a Decimal column and a constant Decimal, which SQLite compares as the bytes of
+// their keys.
+struct KeyBound {
+    int column = 0;
+    unsigned char op = 0;
+    std::string key;
+};
+
 // A Like of a text column with a constant pattern, applied by the table as the bounds are.
 struct TextPattern {
     int column = 0;
@@ -47,6 +56,7 @@ struct Cursor {
     sqlite3_vtab_cursor base{};
     std::unique_ptr<RowCursor> rows;
     std::vector<NumberBound> bounds;
+    std::vector<KeyBound> keyBounds;
     std::vector<TextPattern> patterns;
     std::u32string characters;  // of the value last matched
     bool eof = true;
@@ -59,6 +69,22 @@ constexpr int kRowsBetweenCancelChecks = 4096;
 bool isComparison(unsigned char op) {
     return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_LE ||
            op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_GE;
+}
+
+// Columns the table compares with a constant number: SQLite holds their values as integers or
+// doubles (a Large Number as itself, a Date/Time Extended as its ticks).
+bool comparedAsNumber(mdb::TypeCode type) {
+    return isNumeric(type) || type == mdb::dbBigInt || type == mdb::dbDateTimeExtended;
+}
+
+std::string_view blobOf(sqlite3_value* v) {
+    const int n = sqlite3_value_bytes(v);
+    return n > 0 ? std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size_t(n)) : std::string_view();
+}
+
+// A constant Decimal as SQLite holds it: a key.
+bool isDecimalKey(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_BLOB && decimalFromKey(blobOf(v)).has_value();
 }
 
 // A number as SQLite holds it, or nothing for anything else (Null, text, a NaN).
@@ -93,17 +119,30 @@ std::optional<long double> numberOf(const mdb::Value& value) {
         value);
 }
 
+template <class T>
+bool holds(unsigned char op, const T& value, const T& bound) {
+    switch (op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ: return value == bound;
+    case SQLITE_INDEX_CONSTRAINT_GT: return value > bound;
+    case SQLITE_INDEX_CONSTRAINT_LE: return value <= bound;
+    case SQLITE_INDEX_CONSTRAINT_LT: return value < bound;
+    default: return value >= bound;
+    }
+}
+
 bool meets(const mdb::Value& value, const NumberBound& bound) {
     // Null, and a NaN, which SQLite holds as Null, meet no comparison.
     const std::optional<long double> number = numberOf(value);
+    return number && holds(bound.op, *number, bound.value);
+}
+
+// Compared as SQLite compares the blobs setResult gives it.
+bool meets(const mdb::Value& value, const KeyBound& bound) {
+    const auto* number = std::get_if<Decimal>(&value);
     if (!number) return false;
-    switch (bound.op) {
-    case SQLITE_INDEX_CONSTRAINT_EQ: return *number == bound.value;
-    case SQLITE_INDEX_CONSTRAINT_GT: return *number > bound.value;
-    case SQLITE_INDEX_CONSTRAINT_LE: return *number <= bound.value;
-    case SQLITE_INDEX_CONSTRAINT_LT: return *number < bound.value;
-    default: return *number >= bound.value;
-    }
+    unsigned char key[kDecimalKeyMax];
+    const std::string_view keyed(reinterpret_cast<const char*>(key), size_t(writeDecimalKey(key, *number)));
+    return holds(bound.op, keyed, std::string_view(bound.key));
 }
 
 // As jet_like has it: Null matches no pattern.
@@ -162,10 +201,12 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (!constraint.usable || constraint.iColumn < 0 || constraint.iColumn >= def.columns.size()) continue;
         const mdb::TypeCode type = def.columns[constraint.iColumn].type;
         const bool isLike = constraint.op == kLikeConstraint && isText(type);
-        if (!isLike && !(isComparison(constraint.op) && isNumeric(type))) continue;
+        const bool isKeyed = isComparison(constraint.op) && type == mdb::dbDecimal;
+        if (!isLike && !isKeyed && !(isComparison(constraint.op) && comparedAsNumber(type))) continue;
         sqlite3_value* known = nullptr;
         if (sqlite3_vtab_rhs_value(info, i, &known) != SQLITE_OK) continue;
-        if (isLike ? sqlite3_value_type(known) != SQLITE_TEXT : !numberOf(known)) continue;
+        const bool usable = isLike ? sqlite3_value_type(known) == SQLITE_TEXT : isKeyed ? isDecimalKey(known) : numberOf(known).has_value();
+        if (!usable) continue;
         info->aConstraintUsage[i].argvIndex = int(plan.size() / 2) + 1;
         plan.append(char(constraint.iColumn + 1)).append(char(constraint.op));
         if (plan.size() >= 2 * 60) break;
@@ -207,6 +248,8 @@ int advance(Cursor* cursor) {
         const bool meetsAll =
             std::all_of(cursor->bounds.begin(), cursor->bounds.end(),
                         [&](const NumberBound& bound) { return meets(cursor->rows->value(bound.column), bound); }) &&
+            std::all_of(cursor->keyBounds.begin(), cursor->keyBounds.end(),
+                        [&](const KeyBound& bound) { return meets(cursor->rows->value(bound.column), bound); }) &&
             std::all_of(cursor->patterns.begin(), cursor->patterns.end(), [&](const TextPattern& like) {
                 return meets(cursor->rows->value(like.column), like.pattern, cursor->characters);
             });
@@ -225,6 +268,7 @@ int filter(sqlite3_vtab_cursor* c, int, const char* plan, int argc, sqlite3_valu
     cursor->rows = std::move(rows.value());
     cursor->rowid = 0;
     cursor->bounds.clear();
+    cursor->keyBounds.clear();
     cursor->patterns.clear();
     for (int i = 0; plan && i < argc && plan[2 * i]; ++i) {
         const int column = plan[2 * i] - 1;
@@ -233,6 +277,11 @@ int filter(sqlite3_vtab_cursor* c, int, const char* plan, int argc, sqlite3_valu
             // A pattern that is no text after all (a Null) is left to SQLite.
             if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
             cursor->patterns.push_back(TextPattern{column, LikePattern(text(argv[i]), table->set->order)});
+            continue;
+        }
+        if (table->set->tables[table->index].columns[column].type == mdb::dbDecimal) {
+            // A constant that is no key after all (a Null) is left to SQLite.
+            if (isDecimalKey(argv[i])) cursor->keyBounds.push_back(KeyBound{column, op, std::string(blobOf(argv[i]))});
             continue;
         }
         // A constant that is no number after all (a Null) is left to SQLite.

@@ -611,10 +611,9 @@ private:
         }
         case Token::Date: {
             next();
-            const auto days = parseDateLiteral(t.text);
-            if (!days)
-                throw Failure{badDateLiteral(text_.mid(t.begin, t.end - t.begin))};
-            return literal(t, mdb::DateTime{*days});
+            if (const auto days = parseDateLiteral(t.text)) return literal(t, mdb::DateTime{*days});
+            if (const auto moment = parseMomentLiteral(t.text)) return literal(t, *moment);
+            throw Failure{badDateLiteral(text_.mid(t.begin, t.end - t.begin))};
         }
         case Token::Symbol:
             if (t.text == u"(") {

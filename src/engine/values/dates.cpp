@@ -3,6 +3,7 @@
 #include "dates.h"
 
 #include "common/day_count.h"
+#include "common/extended_date_time.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -138,6 +139,18 @@ QTime timeOf(double days) {
 }
 
 std::optional<double> parseDateLiteral(const QString& text) { return parse(text, false); }
+
+std::optional<ExtendedDateTime> parseMomentLiteral(const QString& text) {
+    static const QRegularExpression fraction(QStringLiteral(R"(^(.*\d:\d\d:\d\d)\.(\d{1,7})(\s*[AaPp][Mm])?\s*$)"));
+    const QRegularExpressionMatch m = fraction.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const auto days = parseDateLiteral(m.captured(1) + m.captured(3));
+    if (!days) return std::nullopt;
+    const auto moment = extendedFromDayCount(*days);
+    if (!moment) return std::nullopt;
+    const int64_t ticks = m.captured(2).leftJustified(7, u'0').toLongLong();
+    return ExtendedDateTime{moment->ticks + ticks};
+}
 
 std::optional<double> parseDateText(const QString& text) { return parse(text, true); }
 

@@ -2,6 +2,8 @@
 
 // Dates as the engine keeps them: day counts from 1899-12-30, to and from calendar dates.
 
+#include "common/extended_date_time.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -30,6 +32,9 @@ bool isDateInRange(double days);
 // The text inside #...#: y/m/d, m/d/y (a month above 12 swaps day and month), y-m-d, d-Mon-y,
 // Mon d, y, each with an optional time (h:mm[:ss] [AM|PM]), or a time alone.
 std::optional<double> parseDateLiteral(const QString& text);
+// The same with 1 to 7 decimals after the seconds (2021/06/14 22:45:12.3456789): a Date/Time
+// Extended, as its text shows it.
+std::optional<ExtendedDateTime> parseMomentLiteral(const QString& text);
 
 // A date typed as text in a function argument or compared with a date: the literal forms plus
 // the Japanese ones (2024年3月5日).

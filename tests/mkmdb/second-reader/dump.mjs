@@ -5,7 +5,8 @@ import { readFileSync } from "fs";
 
 const reader = new MDBReader(readFileSync(process.argv[2]));
 const value = (v) => Buffer.isBuffer(v) ? { hex: v.toString("hex") }
-    : v instanceof Date ? { date: v.toISOString() } : v;
+    : v instanceof Date ? { date: v.toISOString() }
+    : typeof v === "bigint" ? { bigint: v.toString() } : v;
 const tables = reader.getTableNames().map((name) => {
     const table = reader.getTable(name);
     return {

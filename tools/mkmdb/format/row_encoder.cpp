@@ -4,6 +4,7 @@
 
 #include "format/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +63,48 @@ tolvik::Result<void> encodeInteger(const ColumnLayout& col, const Value& value, 
     return {};
 }
 
+// A Decimal is a sign byte (0x80 for a negative number) and the number times 10^scale as a
+// 128-bit magnitude in four little-endian 32-bit words, the most significant first.
+tolvik::Result<void> encodeDecimal(const ColumnLayout& col, const Value& value, uint8_t* out)
+{
+    std::string digits;
+    if (const auto i = integerOf(value))
+        digits = std::to_string(*i);
+    else if (const auto* text = std::get_if<std::string>(&value.variant()))
+        digits = *text;
+    else
+        return kindError(col, value);
+    const std::string numeral = digits;
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative || (!digits.empty() && digits[0] == '+'))
+        digits.erase(0, 1);
+    const size_t point = digits.find('.');
+    std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
+    std::string whole = digits.substr(0, point);
+    while (!fraction.empty() && fraction.back() == '0' && int(fraction.size()) > col.scale)
+        fraction.pop_back();
+    const auto isDigits = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() && fraction.empty())
+        return fieldError(col, "\"" + numeral + "\" is not a decimal number");
+    if (!isDigits(whole) || !isDigits(fraction))
+        return fieldError(col, "\"" + numeral + "\" is not a decimal number");
+    if (int(fraction.size()) > col.scale)
+        return fieldError(col, numeral + " has more decimals than the field's scale " + std::to_string(col.scale));
+    const std::string scaled = whole + fraction + std::string(size_t(col.scale) - fraction.size(), '0');
+    const size_t first = std::min(scaled.find_first_not_of('0'), scaled.size());
+    if (int(scaled.size() - first) > col.precision)
+        return fieldError(col, numeral + " has more digits than the field's precision " + std::to_string(col.precision));
+    unsigned __int128 magnitude = 0;
+    for (char c : scaled)
+        magnitude = magnitude * 10 + unsigned(c - '0');
+    out[0] = negative && magnitude != 0 ? 0x80 : 0x00;
+    for (int word = 0; word < 4; ++word)
+        put32(out + 1 + 4 * word, uint32_t(magnitude >> (32 * (3 - word))));
+    return {};
+}
+
 tolvik::Result<void> encodeFixed(const ColumnLayout& col, const Value& value, uint8_t* out)
 {
     switch (col.type) {
@@ -71,6 +114,10 @@ tolvik::Result<void> encodeFixed(const ColumnLayout& col, const Value& value, ui
         return encodeInteger(col, value, INT16_MIN, INT16_MAX, out);
     case dbLong:
         return encodeInteger(col, value, INT32_MIN, INT32_MAX, out);
+    case dbBigInt:
+        return encodeInteger(col, value, INT64_MIN, INT64_MAX, out);
+    case dbDecimal:
+        return encodeDecimal(col, value, out);
     case dbCurrency: {
         int64_t scaled = 0;
         if (const auto* c = std::get_if<Currency>(&value.variant())) {

@@ -40,12 +40,17 @@ ByteBuffer buildDefinition(const TableLayout& layout, const TableDefPointers& po
 
     for (const ColumnLayout& col : layout.columns) {
         std::array<uint8_t, kColumnEntrySize> e{};
-        e[0] = uint8_t(col.type);
+        e[0] = fileTypeCode(col.type);
         put32(&e[1], kTableMagic);
         put16(&e[5], col.number);
         put16(&e[7], col.fixed ? col.varColumnsBefore : col.varIndex);
         put16(&e[9], layout.system ? 0 : uint16_t(col.number + 1));
-        put16(&e[11], layout.sortOrder);
+        if (col.type == dbDecimal) {
+            e[11] = col.precision;
+            e[12] = col.scale;
+        } else {
+            put16(&e[11], layout.sortOrder);
+        }
         e[15] = uint8_t((col.fixed ? kColumnFixed : 0) | kColumnNullable |
                         (layout.system ? kColumnSystem : 0));
         e[16] = col.compressed ? kColumnCompressed : 0;

@@ -20,9 +20,21 @@ uint16_t fixedLength(TypeCode type)
     case dbCurrency:
     case dbDouble:
     case dbDate:
+    case dbBigInt:
         return 8;
+    case dbDecimal:
+        return 17;
     default:
         return 0;
+    }
+}
+
+uint8_t fileTypeCode(TypeCode type)
+{
+    switch (type) {
+    case dbDecimal: return 0x10;
+    case dbBigInt: return 0x13;
+    default: return uint8_t(type);
     }
 }
 
@@ -41,13 +53,15 @@ const char* typeName(TypeCode type)
     case dbText: return "Text";
     case dbLongBinary: return "OLE Object";
     case dbMemo: return "Memo";
+    case dbBigInt: return "Large Number";
+    case dbDecimal: return "Decimal";
     default: return "unknown";
     }
 }
 
 bool isKnownType(TypeCode type)
 {
-    return type >= dbBoolean && type <= dbMemo;
+    return (type >= dbBoolean && type <= dbMemo) || type == dbBigInt || type == dbDecimal;
 }
 
 TableLayout layoutTable(const std::vector<Column>& columns, bool system)
@@ -64,6 +78,10 @@ TableLayout layoutTable(const std::vector<Column>& columns, bool system)
         col.fixed = fixedLength(c.type) > 0;
         col.longValue = c.type == dbMemo || c.type == dbLongBinary;
         col.compressed = !system && c.compressed && (c.type == dbText || c.type == dbMemo);
+        if (c.type == dbDecimal) {
+            col.precision = uint8_t(c.precision);
+            col.scale = uint8_t(c.scale);
+        }
         const int size = c.size > 0 ? c.size : 255;
         if (col.fixed) {
             col.length = fixedLength(c.type);

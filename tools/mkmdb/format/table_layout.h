@@ -21,6 +21,8 @@ struct ColumnLayout {
     uint16_t varColumnsBefore = 0;
     uint16_t length = 0;         // bytes (Text: two per character)
     bool compressed = false;
+    uint8_t precision = 0;       // Decimal only
+    uint8_t scale = 0;
     bool longValue = false;      // Memo and OLE object: stored through a 12-byte reference
     uint16_t longValueIndex = 0; // long value columns: 0, 1, ... in column order
 };
@@ -36,6 +38,8 @@ struct TableLayout {
 
 // Fixed size in bytes of each fixed-length type; 0 for variable-length types.
 uint16_t fixedLength(TypeCode type);
+// The code the file stores for the type, which differs from the engine's for the newer types.
+uint8_t fileTypeCode(TypeCode type);
 const char* typeName(TypeCode type);
 bool isKnownType(TypeCode type);
 
