@@ -7,6 +7,7 @@
 #include "common/password.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,9 @@ struct AppState {
     QString LastSql;
     QString CondComment;
     QString WorkFolder;
+    // Folders the user chose linked tables' back-ends in, kept in the settings file: a back-end
+    // is looked for there after the path its link keeps and the database's own folder.
+    QStringList LinkFolders;
     int16_t Connected = 0;
     // Where the settings were read from, and the condition file a scripted run takes its
     // set-up from (empty in the window): with the open database, the files no output may

@@ -48,6 +48,7 @@ int16_t openWith(AppState& state, const Password& password, Error* failure, cons
     if (!state.Workspace) return fail(objectNotSet(), failure);
     auto database = state.Workspace->openDatabase(state.DbName, password);
     if (!database) return fail(database.error(), failure);
+    for (const QString& folder : state.LinkFolders) (*database)->addLinkFolder(folder);
     state.Database = std::move(*database);
     state.DbPassword = password;
     return 0;

@@ -6,8 +6,6 @@
 #include "common/blanks.h"
 #include "mdb/database.h"
 
-#include <algorithm>
-
 namespace tolvik::app {
 
 namespace {
@@ -15,8 +13,9 @@ namespace {
 // A database with a stored query is accepted whatever its tables are.
 bool hasSomethingToRead(const mdb::Database& database) {
     if (!database.queryNames().isEmpty()) return true;
-    const QStringList& tables = database.tableNames();
-    return std::any_of(tables.begin(), tables.end(), [](const QString& name) { return !mdb::isSystemObjectName(name); });
+    for (qsizetype i = 0; i < database.tableNames().size(); ++i)
+        if (!database.isSystemTable(i)) return true;
+    return false;
 }
 
 // The dialog stays, showing `status` and, when a control is named, with the focus on it.

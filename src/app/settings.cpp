@@ -23,6 +23,10 @@ const QString kEnvironmentSection = QStringLiteral("環境設定");
 const QString kConverterSection = QStringLiteral("外部連携");
 const QString kOn = QStringLiteral("ON");
 const QString kOff = QStringLiteral("OFF");
+// The folders chosen for linked tables' back-ends, one a key ("フォルダ1", "フォルダ2", ...):
+// a section of its own, which the keys above never share.
+const QString kLinkSection = QStringLiteral("リンクテーブル");
+const QString kLinkFolderKey = QStringLiteral("フォルダ%1");
 const QString kShiftJis = QStringLiteral("SJIS");
 const QString kUtf8 = QStringLiteral("UTF-8");
 
@@ -160,6 +164,15 @@ bool isSaved(const Setting& setting, const AppState& state, const QString& text,
     return false;
 }
 
+QStringList linkFoldersFrom(const IniFile& file) {
+    QStringList folders;
+    for (int n = 1;; ++n) {
+        const QString folder = file.read(kLinkSection, kLinkFolderKey.arg(n));
+        if (folder == kIniError) return folders;
+        folders << folder;
+    }
+}
+
 }  // namespace
 
 QString programFolder() { return QCoreApplication::applicationDirPath(); }
@@ -175,6 +188,7 @@ QString loadSettings(AppState& state, const QString& programFolder) {
     for (const Setting& setting : kSettings)
         if (QString said = load(state, setting, file.read(setting.section, setting.key), places); !said.isEmpty())
             note = said;
+    state.LinkFolders = linkFoldersFrom(file);
     return note;
 }
 
@@ -193,6 +207,10 @@ Result<void> saveSettings(const AppState& state, const QString& programFolder) {
         const QString text = savedText(state, setting);
         if (!isSaved(setting, state, text, *file)) continue;
         Result<void> written = file->write(setting.section, setting.key, text);
+        if (!written && !refused) refused = written.error();
+    }
+    for (qsizetype i = 0; i < state.LinkFolders.size(); ++i) {
+        Result<void> written = file->write(kLinkSection, kLinkFolderKey.arg(i + 1), state.LinkFolders[i]);
         if (!written && !refused) refused = written.error();
     }
     if (Result<void> saved = file->save(path); !saved) return saved;

@@ -25,7 +25,8 @@ QString settingsFilePath(const QString& programFolder);
 QString loadSettings(AppState& state, const QString& programFolder);
 
 // Writes the settings back: the environment section always, the converter section only when
-// a converter is available (its path itself is never written here). Other contents of the
+// a converter is available (its path itself is never written here), the folders chosen for
+// linked tables' back-ends in a section of their own when there are any. Other contents of the
 // file stay. The file is replaced atomically; a failure comes back as an Error and leaves the
 // old file untouched. The user's own settings file is created, with its folder, by the first save.
 Result<void> saveSettings(const AppState& state, const QString& programFolder);

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Tables, then stored queries marked " *", one a line; the engine's system objects carry a
-// trailing tab and "system" so that scripts can drop them.
+// Tables, then stored queries marked " *", one a line. A tab and a tag follow the name of the
+// engine's system objects ("system") and of linked tables ("linked" to an Access database,
+// "odbc" to a data source), so that scripts can tell them apart.
 int listTables(const QStringList& args) {
     if (args.size() != 1) {
         std::fputs("usage: tolvik-cli tables DB\n", stderr);
@@ -21,11 +22,20 @@ int listTables(const QStringList& args) {
         tolvik::cli::printError(database.error());
         return 1;
     }
-    auto print = [](const QString& line, bool system) {
-        std::printf("%s%s\n", line.toUtf8().constData(), system ? "\tsystem" : "");
+    auto print = [](const QString& line, const char* tag) {
+        std::printf("%s%s%s\n", line.toUtf8().constData(), *tag ? "\t" : "", tag);
     };
-    for (const QString& table : (*database)->tableNames()) print(table, tolvik::mdb::isSystemObjectName(table));
-    for (const QString& query : (*database)->queryNames()) print(query + QStringLiteral(" *"), tolvik::mdb::isSystemObjectName(query));
+    const tolvik::mdb::Database& db = **database;
+    for (qsizetype i = 0; i < db.tableNames().size(); ++i) {
+        const auto& link = db.link(i);
+        const char* tag = db.isSystemTable(i) ? "system"
+                          : !link                 ? ""
+                          : link->kind() == tolvik::mdb::TableLink::Kind::Odbc ? "odbc"
+                                                                               : "linked";
+        print(db.tableNames()[i], tag);
+    }
+    for (const QString& query : db.queryNames())
+        print(query + QStringLiteral(" *"), tolvik::mdb::isSystemObjectName(query) ? "system" : "");
     return 0;
 }
 

@@ -25,6 +25,7 @@ constexpr const char* kPasswordVariable = "TOLVIK_DB_PASSWORD";
 struct PasswordSources {
     QString file;
     std::optional<Password> fromEnvironment;
+    QStringList linkFolders;
 };
 
 PasswordSources& sources() {
@@ -91,8 +92,23 @@ bool takePasswordSources(QStringList& args) {
     return true;
 }
 
+bool takeLinkFolders(QStringList& args) {
+    for (qsizetype at = args.indexOf(QStringLiteral("--link-folder")); at >= 0;
+         at = args.indexOf(QStringLiteral("--link-folder"))) {
+        if (at + 1 >= args.size()) {
+            printError(QStringLiteral("--link-folder にはリンク先のデータベースを探すフォルダを指定してください"));
+            return false;
+        }
+        sources().linkFolders << args[at + 1];
+        args.remove(at, 2);
+    }
+    return true;
+}
+
 Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path) {
     mdb::OpenOptions options;
+    options.linkFolders = sources().linkFolders;
+    options.backEndPassword = databasePassword;
     if (mdb::Database::opensWithPassword(path)) {
         std::optional<Password> password = databasePassword(path);
         if (password) options.password = std::move(*password);

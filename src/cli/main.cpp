@@ -31,6 +31,8 @@ void printUsage(std::FILE* to) {
     std::fputs("  tolvik-cli --help | --version\n"
                "A database protected by a password: --password-file FILE (its first line), or the\n"
                "environment variable TOLVIK_DB_PASSWORD, or typed at the prompt on a terminal.\n"
+               "Linked tables: their back-end is looked for where the link says, beside the database,\n"
+               "then in each --link-folder DIR.\n"
                "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong arguments,\n"
                "9 cancelled (Ctrl+C, SIGTERM, SIGHUP).\n",
                to);
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     if (const std::optional<int> answered = tolvik::cli::answerInformationOption(args))
         return tolvik::cli::standardOutputWritten() ? *answered : 1;
-    if (!tolvik::cli::takePasswordSources(args)) return 2;
+    if (!tolvik::cli::takePasswordSources(args) || !tolvik::cli::takeLinkFolders(args)) return 2;
     if (args.isEmpty()) return tolvik::cli::usage();
     const auto found = tolvik::cli::commands().find(args.takeFirst().toStdString());
     if (found == tolvik::cli::commands().end()) return tolvik::cli::usage();

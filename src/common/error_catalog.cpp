@@ -43,6 +43,10 @@ Error invalidPath(const QString& path) {
     return {kInvalidPath, QStringLiteral("'%1' は有効なパスではありません。").arg(path)};
 }
 
+Error odbcConnectionFailed(const QString& source) {
+    return {kOdbcConnectionFailed, QStringLiteral("ODBC -- '%1' への接続が失敗しました。").arg(source)};
+}
+
 Error cannotOpenFile(const QString& path) {
     return {kCannotOpenFile,
             QStringLiteral("ファイル '%1' を開けません。ほかのユーザーが排他的に開いているか、"

@@ -45,6 +45,7 @@ enum ErrorNumber {
     kSyntaxInOrderBy = 3138,
     kSyntaxInSelect = 3141,
     kCharactersAfterEnd = 3142,
+    kOdbcConnectionFailed = 3151,
     kTooManyFields = 3190,
     kInvalidOperation = 3219,
     kSubqueryFields = 3306,
@@ -66,6 +67,7 @@ Error wrongPassword();
 // A database encrypted by a means a password does not open; `means` says which.
 Error encryptedOtherwise(const QString& means);
 Error invalidPath(const QString& path);
+Error odbcConnectionFailed(const QString& source);
 Error cannotOpenFile(const QString& path);
 Error noSuchObject(const QString& name);
 Error unrecognisedFormat(const QString& path);

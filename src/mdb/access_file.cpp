@@ -3,9 +3,11 @@
 #include "access_file.h"
 
 #include "common/error_catalog.h"
+#include "mdb/database.h"
 #include "mdb/file_text.h"
 #include "mdb/clear_copy.h"
 #include "mdb/jet_password.h"
+#include "mdb/long_value.h"
 #include "mdb/office_encryption.h"
 #include "mdb/table_cursor.h"
 #include "mdb/usage_map.h"
@@ -32,6 +34,13 @@ constexpr int kFileLargeNumber = 0x13;
 
 constexpr uint32_t kCatalogDefinitionPage = 2;
 constexpr unsigned char kTableDefinitionPage = 0x02;
+
+// Kinds of catalog objects (MSysObjects' Type) and the flags that mark the engine's own.
+constexpr int kLocalTable = 1;
+constexpr int kOdbcLink = 4;
+constexpr int kStoredQuery = 5;
+constexpr int kAccessLink = 6;
+constexpr uint32_t kSystemObjectFlags = 0x80000000u | 0x00000002u;
 
 bool iconvKnows(const QByteArray& name) {
     const iconv_t probe = iconv_open("UTF-16LE", name.constData());
@@ -302,6 +311,8 @@ bool AccessFile::readCatalog() {
     const int id = column("Id", MDB_LONGINT), name = column("Name", MDB_TEXT), type = column("Type", MDB_INT),
               flags = column("Flags", MDB_LONGINT);
     if (id < 0 || name < 0 || type < 0 || flags < 0) return false;
+    const int database = column("Database", MDB_MEMO), connect = column("Connect", MDB_MEMO),
+              foreignName = column("ForeignName", MDB_TEXT);
 
     mdb_free_catalog(handle_.get());
     handle_->catalog = g_ptr_array_new();
@@ -318,30 +329,49 @@ bool AccessFile::readCatalog() {
             if (rows.field(at).is_null || rows.field(at).siz != size || !bytes) return std::nullopt;
             return size == 2 ? qFromLittleEndian<int16_t>(bytes) : qFromLittleEndian<int32_t>(bytes);
         };
+        // A text or memo's text; empty for Null, a column the catalog lacks or a damaged memo.
+        const auto text = [&rows, this](int at, bool memo = false) {
+            const unsigned char* bytes = at < 0 ? nullptr : rows.bytes(at);
+            if (!bytes || rows.field(at).is_null) return QString();
+            if (!memo) return decodeText(bytes, rows.field(at).siz);
+            const std::optional<QByteArray> stored = readLongValue(pages_, bytes, rows.field(at).siz);
+            if (!stored) return QString();
+            return decodeText(reinterpret_cast<const unsigned char*>(stored->constData()), static_cast<int>(stored->size()));
+        };
         const std::optional<int32_t> kind = integer(type, 2);
-        if (!kind || ((*kind & 0x7f) != MDB_TABLE && (*kind & 0x7f) != MDB_QUERY)) continue;
-        const unsigned char* nameBytes = rows.bytes(name);
-        const QString objectName =
-            rows.field(name).is_null || !nameBytes ? QString() : decodeText(nameBytes, rows.field(name).siz);
+        const int objectKind = kind ? *kind & 0x7f : 0;
+        if (objectKind != kLocalTable && objectKind != kStoredQuery && objectKind != kAccessLink && objectKind != kOdbcLink)
+            continue;
+        const QString objectName = text(name);
         const QByteArray utf8 = objectName.toUtf8();
         const std::optional<int32_t> page = integer(id, 4);
         if (!usableName(objectName) || utf8.size() > MDB_MAX_OBJ_NAME || !page) {
             ++unreadableEntries_;
             continue;
         }
-        if ((*kind & 0x7f) == MDB_QUERY) {
+        if (objectKind == kStoredQuery) {
             queriesByKey_.insert(nameKey(objectName), queryNames_.size());
             queryNames_.append(objectName);
             continue;
         }
+        CatalogTable table{*page, integer(flags, 4).value_or(0), std::nullopt};
+        tablesById_.insert(*page, tableNames_.size());
+        tablesByKey_.insert(nameKey(objectName), tableNames_.size());
+        tableNames_.append(objectName);
+        if (objectKind != kLocalTable) {
+            table.link.emplace(objectKind == kAccessLink ? TableLink::Kind::Access : TableLink::Kind::Odbc,
+                               text(database, true), text(foreignName), text(connect, true));
+            tables_.push_back(std::move(table));
+            tableEntries_.push_back(0);
+            continue;
+        }
+        tables_.push_back(std::move(table));
         auto* entry = static_cast<MdbCatalogEntry*>(g_malloc0(sizeof(MdbCatalogEntry)));
         entry->mdb = handle_.get();
         std::memcpy(entry->object_name, utf8.constData(), static_cast<size_t>(utf8.size()));
         entry->object_type = MDB_TABLE;
         entry->table_pg = static_cast<uint32_t>(*page) & 0x00ffffff;
-        entry->flags = integer(flags, 4).value_or(0);
-        tablesByKey_.insert(nameKey(objectName), tableNames_.size());
-        tableNames_.append(objectName);
+        entry->flags = tables_.back().flags;
         tableEntries_.push_back(handle_->num_catalog++);
         g_ptr_array_add(handle_->catalog, entry);
     }
@@ -350,6 +380,13 @@ bool AccessFile::readCatalog() {
 qsizetype AccessFile::tableIndex(QStringView name) const { return tablesByKey_.value(nameKey(name), -1); }
 
 qsizetype AccessFile::queryIndex(QStringView name) const { return queriesByKey_.value(nameKey(name), -1); }
+
+qsizetype AccessFile::tableOfId(int32_t id) const { return tablesById_.value(id, -1); }
+
+bool AccessFile::isSystemTable(qsizetype index) const {
+    return (static_cast<uint32_t>(tables_[static_cast<size_t>(index)].flags) & kSystemObjectFlags) != 0 ||
+           isSystemObjectName(tableNames_[index]);
+}
 
 MdbHandlePtr AccessFile::cloneHandle() const {
     MdbHandlePtr clone(mdb_clone_handle(handle_.get()));

@@ -9,6 +9,7 @@
 #include "mdb/libmdb_handles.h"
 #include "mdb/open_options.h"
 #include "mdb/page_file.h"
+#include "mdb/table_link.h"
 
 #include <mdbtools.h>
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tolvik::mdb {
@@ -41,11 +43,18 @@ public:
     int unreadableCatalogEntries() const { return unreadableEntries_; }
     qsizetype tableIndex(QStringView name) const;
     qsizetype queryIndex(QStringView name) const;
+    // The catalog Id of table `index`, and the position of the table whose Id is `id`, or -1.
+    int32_t tableId(qsizetype index) const { return tables_[static_cast<size_t>(index)].id; }
+    qsizetype tableOfId(int32_t id) const;
+    // Whether table `index` is one the engine keeps for itself, by its catalog flags or its name.
+    bool isSystemTable(qsizetype index) const;
+    // Where table `index` lives when it is linked; nothing for a table of this file.
+    const std::optional<TableLink>& link(qsizetype index) const { return tables_[static_cast<size_t>(index)].link; }
 
     // A libmdb handle of its own for one reader: its page buffer is not disturbed by others.
     MdbHandlePtr cloneHandle() const;
-    // The definition and columns of table `index` read through `handle` (the file's own when
-    // null), after the definition's pages have been checked.
+    // The definition and columns of table `index` (one of this file, not linked) read through
+    // `handle` (the file's own when null), after the definition's pages have been checked.
     Result<MdbTableDefPtr> readTable(qsizetype index, MdbHandle* handle = nullptr) const;
     QList<FieldDef> fieldDefs(const MdbTableDef& table) const;
 
@@ -71,7 +80,15 @@ private:
     MdbHandlePtr handle_;
     QStringList tableNames_;
     QStringList queryNames_;
-    std::vector<guint> tableEntries_;  // catalog position of each table
+    // What the catalog says of each table besides its name.
+    struct CatalogTable {
+        int32_t id = 0;
+        int32_t flags = 0;
+        std::optional<TableLink> link;
+    };
+    std::vector<CatalogTable> tables_;
+    std::vector<guint> tableEntries_;  // libmdb's catalog position of each table of this file
+    QHash<int32_t, qsizetype> tablesById_;
     QHash<QString, qsizetype> tablesByKey_;
     QHash<QString, qsizetype> queriesByKey_;
     int unreadableEntries_ = 0;

@@ -5,6 +5,7 @@
 #include "common/result.h"
 #include "mdb/field_def.h"
 #include "mdb/open_options.h"
+#include "mdb/table_link.h"
 #include "mdb/value.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@ namespace tolvik::mdb {
 
 class AccessFile;
 class TableReader;
+struct ShownColumns;
 
 // Whether a table or query name is one of the engine's own (it begins with "MSYS" in any case):
 // the program lists only the others.
@@ -58,14 +60,26 @@ public:
     // Position in tableNames() / queryNames(), or -1.
     qsizetype tableIndex(QStringView name) const;
     qsizetype queryIndex(QStringView name) const;
+    // Whether table `index` is one the engine keeps for itself: flagged so in the catalog, or
+    // named "MSys...".
+    bool isSystemTable(qsizetype index) const;
+    // Where table `index` lives when it is a link to another database; nothing for a table of
+    // this file.
+    const std::optional<TableLink>& link(qsizetype index) const;
 
     // The fields of a table in column order, with the engine's type codes; 3078 when there is
-    // no such table.
+    // no such table. A linked table's are read from its back-end (see openTable()).
     Result<QList<FieldDef>> fields(const QString& table) const;
 
     // A forward-only reader over the rows of a table. Any number may be open at once, also
-    // on the same table; each keeps the file open for as long as it lives.
+    // on the same table; each keeps the file open for as long as it lives. A linked table is
+    // read from its back-end, opened read-only once and kept while this database is open:
+    // 3044 naming the kept path when no place holds it (see findBackEnd()), 3151 naming the
+    // data source for an ODBC link.
     Result<std::unique_ptr<TableReader>> openTable(const QString& table) const;
+
+    // Adds a folder to those back-ends are looked for in, for the links not yet followed.
+    void addLinkFolder(const QString& folder);
 
     // The code page Jet 3 text is read in (the header's, else the fallback); empty for the
     // Unicode formats.
@@ -85,11 +99,20 @@ public:
 private:
     struct Kept;
 
-    explicit Database(std::shared_ptr<AccessFile> file);
+    struct BackEnds;
+
+    Database(std::shared_ptr<AccessFile> file, OpenOptions options);
     void* keptOf(std::type_index type, std::shared_ptr<void> (*make)()) const;
+    // The database a link leads to, opened on first use.
+    Result<std::shared_ptr<Database>> backEnd(const TableLink& link) const;
+    // The fields table `index` of this file shows of its stored `fields`: a multi-valued or
+    // attachment column as Memo text (its texts read when `withTexts`), a version history left
+    // out as Access leaves it out.
+    Result<ShownColumns> shownColumns(qsizetype index, QList<FieldDef> fields, bool withTexts) const;
 
     std::shared_ptr<AccessFile> file_;
     std::unique_ptr<Kept> kept_;
+    std::unique_ptr<BackEnds> backEnds_;
 };
 
 }  // namespace tolvik::mdb

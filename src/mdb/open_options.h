@@ -5,6 +5,11 @@
 #include "common/password.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace tolvik::mdb {
 
@@ -14,6 +19,15 @@ struct OpenOptions {
     QByteArray fallbackCodePage = "CP932";
     // The database password, for a file protected by one; empty for none.
     Password password;
+    // Folders a linked table's back-end is looked for in, after the path its link keeps and the
+    // database's own folder.
+    QStringList linkFolders;
+    // Asked for the password of a back-end (its path) that needs one its link does not keep;
+    // nothing, or no one to ask, leaves the back-end refused (3031).
+    std::function<std::optional<Password>(const QString& path)> backEndPassword;
+    // How many links were followed to reach this database: a back-end whose tables are links
+    // again is followed only so far, so that links in a circle end.
+    int linkDepth = 0;
 };
 
 }  // namespace tolvik::mdb

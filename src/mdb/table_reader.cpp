@@ -40,18 +40,21 @@ std::optional<Decimal> decimalValue(const unsigned char* b, int scale) {
 
 }  // namespace
 
-TableReader::TableReader(std::shared_ptr<AccessFile> file, QString table,
-                         std::unique_ptr<TableCursor> cursor, QList<FieldDef> fields)
+TableReader::TableReader(std::shared_ptr<AccessFile> file, QString table, std::unique_ptr<TableCursor> cursor,
+                         ShownColumns shown)
     : file_(std::move(file)),
       table_(std::move(table)),
       cursor_(std::move(cursor)),
-      fields_(std::move(fields)),
+      fields_(std::move(shown.fields)),
+      stored_(std::move(shown.stored)),
+      texts_(std::move(shown.texts)),
       scales_(static_cast<size_t>(fields_.size())),
       values_(static_cast<size_t>(fields_.size())),
       decoded_(static_cast<size_t>(fields_.size()), false) {
-    for (guint i = 0; i < cursor_->table().num_cols && i < scales_.size(); ++i)
-        // libmdb keeps a Decimal's scale in its precision field and the precision in its scale.
-        scales_[i] = static_cast<MdbColumn*>(g_ptr_array_index(cursor_->table().columns, i))->col_prec;
+    // libmdb keeps a Decimal's scale in its precision field and the precision in its scale.
+    for (size_t i = 0; i < scales_.size(); ++i)
+        if (static_cast<guint>(stored_[i]) < cursor_->table().num_cols)
+            scales_[i] = static_cast<MdbColumn*>(g_ptr_array_index(cursor_->table().columns, stored_[i]))->col_prec;
 }
 
 TableReader::~TableReader() = default;
@@ -79,7 +82,7 @@ Result<bool> TableReader::next() {
 }
 
 bool TableReader::isNull(int column) const {
-    return fields_[column].type != dbBoolean && cursor_->field(column).is_null;
+    return fields_[column].type != dbBoolean && cursor_->field(stored_[static_cast<size_t>(column)]).is_null;
 }
 
 const Value& TableReader::value(int column) {
@@ -92,15 +95,21 @@ const Value& TableReader::value(int column) {
 }
 
 Value TableReader::decode(int column) {
-    const MdbField& field = cursor_->field(column);
+    const int stored = stored_[static_cast<size_t>(column)];
+    const MdbField& field = cursor_->field(stored);
     const TypeCode type = fields_[column].type;
     // A Yes/No value lives in the null mask: a set bit is Yes.
     if (type == dbBoolean) return !field.is_null;
     if (field.is_null) return std::monostate{};
-    const unsigned char* b = cursor_->bytes(column);
+    const unsigned char* b = cursor_->bytes(stored);
     if (!b) return std::monostate{};
     const int size = field.siz;
     auto fits = [size](int needed) { return size >= needed; };
+    // A multi-valued or attachment column keeps a key to its values; none is an empty text.
+    if (const auto& texts = texts_[static_cast<size_t>(column)]) {
+        if (!fits(4)) return std::monostate{};
+        return texts->value(qFromLittleEndian<int32_t>(b));
+    }
 
     // No number of these types is an infinity or NaN, and no date lies far beyond the years
     // 100 to 9999: such bytes, which no export could show, are read as a damaged value is.

@@ -3,6 +3,7 @@
 // Streams the rows of one table as values, decoding only the columns asked for.
 
 #include "common/result.h"
+#include "mdb/complex_columns.h"
 #include "mdb/field_def.h"
 #include "mdb/value.h"
 
@@ -41,8 +42,7 @@ public:
 
 private:
     friend class Database;
-    TableReader(std::shared_ptr<AccessFile> file, QString table, std::unique_ptr<TableCursor> cursor,
-                QList<FieldDef> fields);
+    TableReader(std::shared_ptr<AccessFile> file, QString table, std::unique_ptr<TableCursor> cursor, ShownColumns shown);
 
     Value decode(int column);
 
@@ -50,6 +50,8 @@ private:
     QString table_;
     std::unique_ptr<TableCursor> cursor_;
     QList<FieldDef> fields_;
+    std::vector<int> stored_;
+    std::vector<std::shared_ptr<const ComplexTexts>> texts_;
     std::vector<int> scales_;  // of the Decimal columns
     std::vector<Value> values_;
     std::vector<bool> decoded_;

@@ -10,8 +10,8 @@ namespace tolvik::query {
 
 QStringList tableEntries(const mdb::Database& database) {
     QStringList entries;
-    for (const QString& name : database.tableNames())
-        if (!mdb::isSystemObjectName(name)) entries << name;
+    for (qsizetype i = 0; i < database.tableNames().size(); ++i)
+        if (!database.isSystemTable(i)) entries << database.tableNames()[i];
     for (const QString& name : database.queryNames())
         if (!mdb::isSystemObjectName(name)) entries << tableEntryText({name, true});
     return entries;

@@ -17,7 +17,8 @@
 namespace tolvik::query {
 
 // The entries of the main window's table list: the tables, then the stored queries marked
-// " *", leaving out names that begin with "MSYS" in any case (the engine's own objects).
+// " *", leaving out the engine's own objects (flagged so in the catalog, or named "MSYS..." in
+// any case).
 QStringList tableEntries(const mdb::Database& database);
 
 // What the user is told when the database's catalog had tables or queries that could not be

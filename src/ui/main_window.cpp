@@ -3,6 +3,7 @@
 
 #include "ui/main_window.h"
 
+#include "app/back_end_location.h"
 #include "app/connection.h"
 #include "app/program_places.h"
 #include "app/start_up.h"
@@ -254,7 +255,10 @@ std::optional<QList<query::FieldEntry>> MainWindow::chooseTable() {
     ui_->lstSelected->clear();
     // A query that reads a form's controls, or an entry the engine cannot read (a stored query
     // over a table that is gone): the lists stay empty and the rows keep what they held.
+    // A linked table whose back-end was not found is read again once the user has found it.
     if (!fields) {
+        if (app::offerToLocateBackEnd(context_.state, context_.prompter, context_.fileDialogs, fields.error()))
+            return chooseTable();
         context_.prompter.show(fields.error().message, PromptButtons::Ok, PromptIcon::None);
         return std::nullopt;
     }

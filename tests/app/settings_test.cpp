@@ -294,6 +294,18 @@ TEST_F(Settings, SaveWritesTheCsvCodePageOnlyWhenChosen) {
     EXPECT_TRUE(settingsBytes().endsWith(cp932(QStringLiteral("ＣＳＶ文字コード=SJIS\r\n"))));
 }
 
+TEST_F(Settings, LinkFoldersAreKeptInASectionOfTheirOwnOnlyWhenThereAreAny) {
+    app::AppState s;
+    ASSERT_TRUE(app::saveSettings(s, folder()).ok());
+    EXPECT_FALSE(settingsBytes().contains(cp932(QStringLiteral("[リンクテーブル]"))));
+
+    s.LinkFolders = {QStringLiteral("/srv/共有/販売"), QStringLiteral("/mnt/z")};
+    ASSERT_TRUE(app::saveSettings(s, folder()).ok());
+    EXPECT_TRUE(settingsBytes().endsWith(
+        cp932(QStringLiteral("[リンクテーブル]\r\nフォルダ1=/srv/共有/販売\r\nフォルダ2=/mnt/z\r\n"))));
+    EXPECT_EQ(load().LinkFolders, s.LinkFolders);
+}
+
 TEST_F(Settings, SavedSettingsReadBackUnchanged) {
     placeConverter();
     app::AppState saved = sampleState();

@@ -13,7 +13,7 @@
 namespace tolvik::test {
 
 // A small sales database with stored queries over one another: 売上明細 → 大口 → 大口倍額 →
-// 大口合計, a sub-select as a source (大口件数), a cycle (循環A ⇄ 循環B), queries that read
+// 大口合計, a sub-select as a source (大口件数, and in Access's older form 大口件数旧式), a cycle (循環A ⇄ 循環B), queries that read
 // form controls ("[forms]" and "[Forms]"), declared parameters, a union, a crosstab, a
 // crosstab whose headings read itself (交差循環 ⇄ 交差読み) and an action query.
 inline bool writeQueryFixture(const QString& path) {
@@ -59,6 +59,9 @@ inline bool writeQueryFixture(const QString& path) {
     db.addQuery("大口件数", select({row(attr::kInput, std::nullopt,
                                         "SELECT 番号 FROM 売上明細 WHERE 金額 > 100", "大"),
                                     column("Count(*)", "件数")}));
+    db.addQuery("大口件数旧式", select({row(attr::kInput, std::nullopt, std::nullopt, "大",
+                                            "SELECT 番号 FROM 売上明細 WHERE 金額 > 100"),
+                                        column("Count(*)", "件数")}));
     db.addQuery("循環A", select({input("循環B"), column("循環B.*")}));
     db.addQuery("循環B", select({input("循環A"), column("循環A.*")}));
     db.addQuery("画面小文字", select({input("売上明細"), column("売上明細.番号"),

@@ -308,6 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
              "SELECT Big.ID\n"
              "FROM (SELECT ID, Total FROM Orders) AS Big\n"
              "WHERE Big.Total>[Minimum];\n"},
+        Case{"sub_select_in_the_older_form",
+             {row(1, "", "", "", 1), row(5, "", "Big", "SELECT ID, Total FROM Orders"),
+              row(6, "", "", "Big.ID", 0)},
+             QueryKind::Select,
+             "SELECT Big.ID\n"
+             "FROM [SELECT ID, Total FROM Orders]. AS Big;\n"},
         Case{"inputs_of_other_databases",
              {row(1, "Archive", "C:\\data\\old.mdb", "", 2), row(4, "C:\\data\\in.mdb", "", ""),
               row(5, "Sales", "", ""), row(5, "Prices", "", "C:\\data\\prices.mdb"),

@@ -37,6 +37,9 @@ TEST_F(StoredQueryFixture, RebuildsQueriesOverQueries) {
     EXPECT_EQ(sqlOf("大口件数"),
               "SELECT Count(*) AS 件数\n"
               "FROM (SELECT 番号 FROM 売上明細 WHERE 金額 > 100) AS 大;\n");
+    EXPECT_EQ(sqlOf("大口件数旧式"),
+              "SELECT Count(*) AS 件数\n"
+              "FROM [SELECT 番号 FROM 売上明細 WHERE 金額 > 100]. AS 大;\n");
     EXPECT_EQ(sqlOf("循環A"), "SELECT 循環B.*\nFROM 循環B;\n");
 }
 

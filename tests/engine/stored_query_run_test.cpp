@@ -193,6 +193,7 @@ protected:
 TEST_F(StoredQueryRunFixture, AQueryOverAQueryOverAQueryRuns) {
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT * FROM 大口合計")), std::vector<QStringList>({{"4401"}}));
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT * FROM 大口件数")), std::vector<QStringList>({{"3"}}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT * FROM 大口件数旧式")), std::vector<QStringList>({{"3"}}));
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT 倍額 FROM 大口倍額 WHERE 番号 = 3")),
               std::vector<QStringList>({{"2401"}}));
     const auto fields = storedQueryFields(*database, QStringLiteral("大口倍額"));

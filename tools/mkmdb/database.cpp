@@ -139,6 +139,16 @@ void Database::addQuery(std::string name, std::vector<QueryRow> rows)
     queries_.push_back(Query{std::move(name), std::move(rows)});
 }
 
+void Database::addLink(Link link)
+{
+    links_.push_back(std::move(link));
+}
+
+const std::vector<Database::Link>& Database::links() const
+{
+    return links_;
+}
+
 void Database::setCreated(DateTime created)
 {
     created_ = created;
@@ -189,6 +199,13 @@ tolvik::Result<void> Database::write(const std::string& path) const
         if (auto problem = nameProblem(query.name))
             return failure(where + ": " + *problem);
         if (!names.insert(nameKey(query.name)).second)
+            return failure(where + ": another table or query has the same name");
+    }
+    for (const Link& link : links_) {
+        const std::string where = "link \"" + link.name + "\"";
+        if (auto problem = nameProblem(link.name))
+            return failure(where + ": " + *problem);
+        if (!names.insert(nameKey(link.name)).second)
             return failure(where + ": another table or query has the same name");
     }
     return format::writeDatabase(*this, queries_, created_, path);

@@ -209,6 +209,18 @@ void parseQuery(const json& q, Database& db)
     db.addQuery(name, std::move(rows));
 }
 
+void parseLink(const json& l, Database& db)
+{
+    Database::Link link;
+    link.name = stringMember(l, "name", "a link");
+    const std::string where = "link " + inQuotes(link.name);
+    link.foreignName = stringMember(l, "foreign_name", where);
+    link.database = optionalString(l, "database", where).value_or("");
+    link.connect = optionalString(l, "connect", where).value_or("");
+    link.odbc = l.contains("odbc") && l.at("odbc").is_boolean() && l.at("odbc").get<bool>();
+    db.addLink(std::move(link));
+}
+
 }  // namespace
 
 tolvik::Result<Database> parseDescription(const std::string& text)
@@ -218,7 +230,7 @@ tolvik::Result<Database> parseDescription(const std::string& text)
         return tolvik::Error{0, "the description is not valid JSON"};
     Database db;
     try {
-        for (const char* key : {"tables", "queries"}) {
+        for (const char* key : {"tables", "queries", "links"}) {
             if (root.contains(key) && !root.at(key).is_array())
                 throw Invalid{std::string("\"") + key + "\" must be a list"};
         }
@@ -229,6 +241,10 @@ tolvik::Result<Database> parseDescription(const std::string& text)
         if (root.contains("queries")) {
             for (const json& q : root.at("queries"))
                 parseQuery(q, db);
+        }
+        if (root.contains("links")) {
+            for (const json& l : root.at("links"))
+                parseLink(l, db);
         }
         if (auto password = optionalString(root, "password", "the description"))
             db.setPassword(*password);

@@ -26,10 +26,16 @@ namespace mkmdb {
 //                               ... ] },
 //     { "name": "Q2", "select": { "from": [...], "columns": [...], ... } }
 //   ],
+//   "links": [
+//     { "name": "得意先", "database": "Z:\\data\\be.mdb", "foreign_name": "得意先",
+//       "connect": ";PWD=secret" },
+//     { "name": "在庫", "foreign_name": "dbo.在庫", "connect": "ODBC;DSN=倉庫", "odbc": true }
+//   ],
 //   "password": "secret",
 //   "sortOrder": 1041
 // }
 //
+// "links" (optional) are linked tables: only their catalog rows are written.
 // "password" (optional) protects the database with a database password.
 // "sortOrder" (optional) is the order its text compares in: 1033 General (the default), 1041
 // Japanese.

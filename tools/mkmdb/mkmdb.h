@@ -228,6 +228,17 @@ public:
     void addQuery(std::string name, std::vector<QueryRow> rows);
     void addQuery(std::string name, const SelectQuery& query);
 
+    // A table that lives in another database: only its catalog row is written.
+    struct Link {
+        std::string name;
+        std::string database;     // the back-end's path as the link keeps it (Access links)
+        std::string foreignName;  // the table's name there
+        std::string connect;      // the connect string: ";PWD=..." or "ODBC;DSN=...;PWD=..."
+        bool odbc = false;        // a link to an ODBC data source rather than an Access file
+    };
+    void addLink(Link link);
+    const std::vector<Link>& links() const;
+
     // The creation time written into the file and its catalog (fixed by default, so that the
     // same description always gives the same file).
     void setCreated(DateTime created);
@@ -255,6 +266,7 @@ public:
 private:
     std::vector<std::unique_ptr<Table>> tables_;
     std::vector<Query> queries_;
+    std::vector<Link> links_;
     DateTime created_;
     std::u16string password_;
     uint16_t sortOrder_ = kGeneralSortOrder;

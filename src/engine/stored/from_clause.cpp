@@ -41,8 +41,11 @@ QString inputText(const QueryCatalogRow& row) {
         if (select.endsWith(QLatin1Char(';'))) select.chop(1);
         text = QLatin1Char('(') + select + QLatin1Char(')');
     } else {
+        // The row's expression names the input's database. Access's older form of a sub-select,
+        // [SELECT ...]. AS x, is read by the engine as such a name with no table after it, and
+        // is kept that way: the expression holds the sub-select, the name is empty.
         if (!row.expression.isEmpty()) text = sqlName(row.expression) + QLatin1Char('.');
-        text += sqlName(row.name1);
+        if (!row.name1.isEmpty() || row.expression.isEmpty()) text += sqlName(row.name1);
     }
     if (!row.name2.isEmpty()) text += QLatin1String(" AS ") + sqlName(row.name2);
     return text;

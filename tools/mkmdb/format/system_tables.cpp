@@ -15,7 +15,13 @@ constexpr int32_t kSystemObject = int32_t(0x80000000u);
 constexpr int16_t kTypeTable = 1;
 constexpr int16_t kTypeDatabase = 2;
 constexpr int16_t kTypeContainer = 3;
+constexpr int16_t kTypeOdbcLink = 4;
 constexpr int16_t kTypeQuery = 5;
+constexpr int16_t kTypeAccessLink = 6;
+// Ids of links: numbers of their own, apart from those of queries.
+constexpr uint32_t kFirstLinkId = 0x80004000u;
+constexpr int32_t kAccessLinkFlags = 0x00200000;
+constexpr int32_t kOdbcLinkFlags = 0x00100000;
 
 // The security ids of the engine's built-in accounts, as Access writes them into a new database.
 const Bytes kEngineSid = {0xA7, 0x31};
@@ -123,6 +129,18 @@ std::vector<Row> objectsRows(const CatalogEntries& e)
     for (size_t i = 0; i < e.queries.size(); ++i)
         rows.push_back(objectRow(int32_t(queryObjectId(i)), kTablesContainer, e.queries[i]->name,
                                  kTypeQuery, queryFlags(*e.queries[i]), kUsersSid, e.created));
+    for (size_t i = 0; i < e.links.size(); ++i) {
+        const Database::Link& link = *e.links[i];
+        Row row = objectRow(int32_t(kFirstLinkId + uint32_t(i)), kTablesContainer, link.name,
+                            link.odbc ? kTypeOdbcLink : kTypeAccessLink,
+                            link.odbc ? kOdbcLinkFlags : kAccessLinkFlags, kUsersSid, e.created);
+        if (!link.database.empty())
+            row[8] = link.database;
+        if (!link.connect.empty())
+            row[9] = link.connect;
+        row[10] = link.foreignName;
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 

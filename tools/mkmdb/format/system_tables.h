@@ -27,6 +27,7 @@ struct CatalogEntries {
     std::vector<uint32_t> systemTablePages;  // in kSystemTableNames order
     std::vector<std::pair<std::string, uint32_t>> userTables;
     std::vector<const Database::Query*> queries;
+    std::vector<const Database::Link*> links;
     DateTime created;
 };
 

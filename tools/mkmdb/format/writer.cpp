@@ -172,6 +172,8 @@ tolvik::Result<void> writeDatabase(const Database& db, const std::vector<Databas
         catalog.userTables.emplace_back(jobs[i].name, jobs[i].definitionPages.front());
     for (const auto& query : queries)
         catalog.queries.push_back(&query);
+    for (const auto& link : db.links())
+        catalog.links.push_back(&link);
     jobs[0].systemRows = objectsRows(catalog);
     jobs[1].systemRows = accessControlRows(catalog);
     jobs[2].systemRows = queriesRows(queries);
