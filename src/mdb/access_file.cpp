@@ -338,8 +338,11 @@ bool AccessFile::readCatalog() {
             if (!stored) return QString();
             return decodeText(reinterpret_cast<const unsigned char*>(stored->constData()), static_cast<int>(stored->size()));
         };
+        // The high bits mark the objects of Access itself (forms, reports -32764, ...): only the
+        // tables and queries are taken by the low bits, links by their whole type.
         const std::optional<int32_t> kind = integer(type, 2);
-        const int objectKind = kind ? *kind & 0x7f : 0;
+        const int low = kind ? *kind & 0x7f : 0;
+        const int objectKind = low == kLocalTable || low == kStoredQuery ? low : kind ? *kind : 0;
         if (objectKind != kLocalTable && objectKind != kStoredQuery && objectKind != kAccessLink && objectKind != kOdbcLink)
             continue;
         const QString objectName = text(name);

@@ -86,7 +86,7 @@ TEST_F(ComplexColumns, AreTextFieldsAndTheVersionHistoryIsHidden) {
     const CliRun all = runCli({QStringLiteral("sql"), realFile("complexDataTestV2010.accdb"),
                                QStringLiteral("SELECT * FROM Table1 WHERE [multi-value-data] Like '*value4'")});
     ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
-    const QStringList lines = all.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("id,memo-data,append-memo-data,multi-value-data,attach-data"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"row2\""))) << lines[1].toStdString();

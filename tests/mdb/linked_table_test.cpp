@@ -181,11 +181,34 @@ TEST_F(LinkedTables, TheCommandLineTagsLinksAndSearchesTheFoldersGiven) {
 
     const CliRun found = runCli({QStringLiteral("sql"), QStringLiteral("--link-folder"), elsewhere.path(), frontEnd, statement});
     ASSERT_EQ(found.exitCode, 0) << found.err.toStdString();
-    EXPECT_EQ(found.out, QStringLiteral("名前\r\n\"乙\"\r\n"));
+    EXPECT_EQ(found.out, QStringLiteral("名前\n\"乙\"\n"));
 
     const CliRun odbc = runCli({QStringLiteral("sql"), frontEnd, QStringLiteral("SELECT * FROM 在庫")});
     EXPECT_TRUE(odbc.err.startsWith(QStringLiteral("3151: "))) << odbc.err.toStdString();
     EXPECT_FALSE((odbc.out + odbc.err + tables.out + tables.err).contains(kOdbcPassword));
+}
+
+TEST(TableLinkSource, NamesTheDataSourceWithoutThePassword) {
+    struct Case {
+        const char* connect;
+        const char* source;
+        const char* password;
+    } cases[] = {
+        {"ODBC;DSN=倉庫;UID=u;PWD=hunter2", "倉庫", "hunter2"},
+        {"ODBC;DRIVER={SQL Server};SERVER=db1;pwd=hunter2;DATABASE=在庫", "ODBC;DRIVER={SQL Server};SERVER=db1;DATABASE=在庫",
+         "hunter2"},
+        {"ODBC; Pwd = x ;DSN=", "ODBC;DSN=", " x "},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connect);
+        const TableLink link(TableLink::Kind::Odbc, {}, QStringLiteral("t"), QString::fromUtf8(c.connect));
+        EXPECT_EQ(link.source(), QString::fromUtf8(c.source));
+        EXPECT_EQ(link.password().text(), QString::fromUtf8(c.password));
+    }
+    const TableLink access(TableLink::Kind::Access, kStoredBackEnd, QStringLiteral("t"), QStringLiteral(";PWD=secret"));
+    EXPECT_EQ(access.source(), kStoredBackEnd);
+    EXPECT_EQ(access.password().text(), QStringLiteral("secret"));
 }
 
 // The real files: a front-end made by Access 2007 whose Table2 links to Table1 of
