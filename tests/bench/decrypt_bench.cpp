@@ -94,7 +94,9 @@ void measure(const char* name, double seconds) {
 
     const long long copiesBefore = clearCopiesKb();
     timer.restart();
-    const auto opened = Database::open(path, OpenOptions{.password = password});
+    OpenOptions options;
+    options.password = password;
+    const auto opened = Database::open(path, options);
     const double openMs = timer.nsecsElapsed() / 1e6;
     const long long copy = clearCopiesKb() - copiesBefore;
 
