@@ -3,7 +3,6 @@
 #include "access_file.h"
 
 #include "common/error_catalog.h"
-#include "mdb/database.h"
 #include "mdb/file_text.h"
 #include "mdb/clear_copy.h"
 #include "mdb/jet_password.h"
@@ -386,9 +385,8 @@ qsizetype AccessFile::queryIndex(QStringView name) const { return queriesByKey_.
 
 qsizetype AccessFile::tableOfId(int32_t id) const { return tablesById_.value(id, -1); }
 
-bool AccessFile::isSystemTable(qsizetype index) const {
-    return (static_cast<uint32_t>(tables_[static_cast<size_t>(index)].flags) & kSystemObjectFlags) != 0 ||
-           isSystemObjectName(tableNames_[index]);
+bool AccessFile::flaggedSystem(qsizetype index) const {
+    return (static_cast<uint32_t>(tables_[static_cast<size_t>(index)].flags) & kSystemObjectFlags) != 0;
 }
 
 MdbHandlePtr AccessFile::cloneHandle() const {

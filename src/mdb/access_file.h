@@ -46,8 +46,8 @@ public:
     // The catalog Id of table `index`, and the position of the table whose Id is `id`, or -1.
     int32_t tableId(qsizetype index) const { return tables_[static_cast<size_t>(index)].id; }
     qsizetype tableOfId(int32_t id) const;
-    // Whether table `index` is one the engine keeps for itself, by its catalog flags or its name.
-    bool isSystemTable(qsizetype index) const;
+    // Whether the catalog flags table `index` as one the engine keeps for itself.
+    bool flaggedSystem(qsizetype index) const;
     // Where table `index` lives when it is linked; nothing for a table of this file.
     const std::optional<TableLink>& link(qsizetype index) const { return tables_[static_cast<size_t>(index)].link; }
 

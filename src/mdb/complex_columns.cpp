@@ -3,9 +3,6 @@
 #include "complex_columns.h"
 
 #include "common/error_catalog.h"
-#include "mdb/access_file.h"
-#include "mdb/database.h"
-#include "mdb/table_reader.h"
 
 #include <QStringList>
 
@@ -13,7 +10,6 @@ namespace tolvik::mdb {
 
 namespace {
 
-const QString kComplexColumnsTable = QStringLiteral("MSysComplexColumns");
 const QString kAttachmentType = QStringLiteral("MSysComplexType_Attachment");
 const QString kVersionHistoryTypePrefix = QStringLiteral("MSysComplexTypeVH_");
 const QString kAttachmentFileName = QStringLiteral("FileName");
@@ -46,41 +42,37 @@ QString textOf(const Value& value) {
 
 }  // namespace
 
-Result<ComplexCatalog> ComplexCatalog::read(const Database& database, const AccessFile& file) {
+Result<ComplexCatalog> ComplexCatalog::read(TableReader& rows, const TableNamer& tableName,
+                                            const FirstColumn& firstColumn) {
     ComplexCatalog catalog;
-    if (database.tableIndex(kComplexColumnsTable) < 0) return catalog;
-    auto reader = database.openTable(kComplexColumnsTable);
-    if (!reader) return reader.error();
-    const QList<FieldDef>& fields = (*reader)->fields();
+    const QList<FieldDef>& fields = rows.fields();
     const int name = columnNamed(fields, u"ColumnName"), type = columnNamed(fields, u"ComplexTypeObjectID"),
               flat = columnNamed(fields, u"FlatTableID"), table = columnNamed(fields, u"ConceptualTableID");
-    if (name < 0 || type < 0 || flat < 0 || table < 0) return unreadableCatalog(kComplexColumnsTable);
-    const auto tableNamed = [&](int column) -> QString {
-        const std::optional<int32_t> id = integerOf((*reader)->value(column));
-        const qsizetype index = id ? file.tableOfId(*id) : -1;
-        return index < 0 ? QString() : file.tableNames()[index];
+    if (name < 0 || type < 0 || flat < 0 || table < 0) return unreadableCatalog(rows.tableName());
+    const auto tableNamed = [&](int column) {
+        const std::optional<int32_t> id = integerOf(rows.value(column));
+        return id ? tableName(*id) : QString();
     };
     for (;;) {
-        auto more = (*reader)->next();
+        auto more = rows.next();
         if (!more) return more.error();
         if (!*more) return catalog;
-        const auto* columnName = std::get_if<QString>(&(*reader)->value(name));
-        const std::optional<int32_t> tableId = integerOf((*reader)->value(table));
+        const auto* columnName = std::get_if<QString>(&rows.value(name));
+        const std::optional<int32_t> tableId = integerOf(rows.value(table));
         const QString typeTable = tableNamed(type);
         ComplexColumn column;
         column.flatTable = tableNamed(flat);
         if (!columnName || !tableId || typeTable.isEmpty() || column.flatTable.isEmpty())
-            return unreadableCatalog(kComplexColumnsTable);
+            return unreadableCatalog(rows.tableName());
         if (typeTable.compare(kAttachmentType, Qt::CaseInsensitive) == 0) {
             column.kind = ComplexColumn::Kind::Attachment;
             column.valueColumn = kAttachmentFileName;
         } else if (typeTable.startsWith(kVersionHistoryTypePrefix, Qt::CaseInsensitive)) {
             column.kind = ComplexColumn::Kind::VersionHistory;
         } else {
-            auto typeFields = database.fields(typeTable);
-            if (!typeFields) return typeFields.error();
-            if (typeFields->isEmpty()) return unreadableCatalog(typeTable);
-            column.valueColumn = typeFields->front().name;
+            auto value = firstColumn(typeTable);
+            if (!value) return value.error();
+            column.valueColumn = *value;
         }
         catalog.columns_.insert({*tableId, columnName->toCaseFolded()}, column);
     }
@@ -94,22 +86,20 @@ std::optional<ComplexColumn> ComplexCatalog::column(int32_t tableId, const QStri
 
 // The flat table keys its rows to the column's by a column Access names "_" and the column's
 // first name; its own key is named after the table and the column.
-Result<std::shared_ptr<const ComplexTexts>> readComplexTexts(const Database& database, const ComplexColumn& column) {
-    auto reader = database.openTable(column.flatTable);
-    if (!reader) return reader.error();
-    const QList<FieldDef>& fields = (*reader)->fields();
+Result<std::shared_ptr<const ComplexTexts>> readComplexTexts(TableReader& flat, const ComplexColumn& column) {
+    const QList<FieldDef>& fields = flat.fields();
     const int value = columnNamed(fields, column.valueColumn);
     int key = -1;
     for (qsizetype i = 0; i < fields.size() && key < 0; ++i)
         if (fields[i].name.startsWith(QLatin1Char('_')) && fields[i].type == dbLong) key = static_cast<int>(i);
-    if (value < 0 || key < 0) return unreadableCatalog(column.flatTable);
+    if (value < 0 || key < 0) return unreadableCatalog(flat.tableName());
     QHash<int32_t, QStringList> values;
     for (;;) {
-        auto more = (*reader)->next();
+        auto more = flat.next();
         if (!more) return more.error();
         if (!*more) break;
-        const std::optional<int32_t> owner = integerOf((*reader)->value(key));
-        if (owner) values[*owner] << textOf((*reader)->value(value));
+        const std::optional<int32_t> owner = integerOf(flat.value(key));
+        if (owner) values[*owner] << textOf(flat.value(value));
     }
     auto texts = std::make_shared<ComplexTexts>();
     for (auto it = values.cbegin(); it != values.cend(); ++it) texts->insert(it.key(), it.value().join(QLatin1String(", ")));

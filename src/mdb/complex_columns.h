@@ -3,22 +3,18 @@
 // Multi-valued, attachment and version-history columns: where their values are kept.
 
 #include "common/result.h"
-#include "mdb/field_def.h"
+#include "mdb/table_reader.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace tolvik::mdb {
-
-class AccessFile;
-class Database;
 
 // A complex column (type 0x12) holds in each row only a key; its values are rows of a hidden
 // flat table of the engine's, found through MSysComplexColumns.
@@ -33,7 +29,13 @@ struct ComplexColumn {
 // (an older file without it has none).
 class ComplexCatalog {
 public:
-    static Result<ComplexCatalog> read(const Database& database, const AccessFile& file);
+    // The name of the table of a catalog Id ("" for none), and the first column of a table.
+    using TableNamer = std::function<QString(int32_t id)>;
+    using FirstColumn = std::function<Result<QString>(const QString& table)>;
+
+    // Reads the rows of MSysComplexColumns from `rows`; a multi-valued column's values are in
+    // the column of its flat table named as the first column of its type table.
+    static Result<ComplexCatalog> read(TableReader& rows, const TableNamer& tableName, const FirstColumn& firstColumn);
 
     // The column `name` of the table whose catalog Id is `tableId`; nothing when it is none.
     std::optional<ComplexColumn> column(int32_t tableId, const QString& name) const;
@@ -42,18 +44,8 @@ private:
     QHash<QPair<int32_t, QString>, ComplexColumn> columns_;
 };
 
-// The text of each key of a complex column: its values, or its attachments' file names, in the
-// order they are stored, joined by ", ".
-using ComplexTexts = QHash<int32_t, QString>;
-Result<std::shared_ptr<const ComplexTexts>> readComplexTexts(const Database& database, const ComplexColumn& column);
-
-// How a table's stored columns are shown: field i is stored column stored[i]; a complex
-// column's key reads as its text in texts[i] (null for the other columns).
-struct ShownColumns {
-    QList<FieldDef> fields;
-    std::vector<int> stored;
-    std::vector<std::shared_ptr<const ComplexTexts>> texts;
-};
+// The texts of a complex column from the rows of its flat table.
+Result<std::shared_ptr<const ComplexTexts>> readComplexTexts(TableReader& flat, const ComplexColumn& column);
 
 // What a database keeps of its complex columns once read, guarded by its own lock.
 struct ComplexColumnsKept {

@@ -22,6 +22,25 @@ constexpr int kMostLinksFollowed = 4;
 // The type code of a complex column (multi-valued, attachment, version history) in the file.
 constexpr TypeCode kComplexType = 0x12;
 
+// What MSysComplexColumns says of the complex columns; none in a file without it.
+Result<ComplexCatalog> readComplexCatalog(const Database& database, const AccessFile& file) {
+    const QString table = QStringLiteral("MSysComplexColumns");
+    if (database.tableIndex(table) < 0) return ComplexCatalog();
+    auto rows = database.openTable(table);
+    if (!rows) return rows.error();
+    const auto tableName = [&file](int32_t id) {
+        const qsizetype index = file.tableOfId(id);
+        return index < 0 ? QString() : file.tableNames()[index];
+    };
+    const auto firstColumn = [&database](const QString& typeTable) -> Result<QString> {
+        auto typeFields = database.fields(typeTable);
+        if (!typeFields) return typeFields.error();
+        if (typeFields->isEmpty()) return unreadableCatalog(typeTable);
+        return typeFields->front().name;
+    };
+    return ComplexCatalog::read(**rows, tableName, firstColumn);
+}
+
 }  // namespace
 
 struct Database::Kept {
@@ -66,7 +85,9 @@ qsizetype Database::tableIndex(QStringView name) const { return file_->tableInde
 
 qsizetype Database::queryIndex(QStringView name) const { return file_->queryIndex(name); }
 
-bool Database::isSystemTable(qsizetype index) const { return file_->isSystemTable(index); }
+bool Database::isSystemTable(qsizetype index) const {
+    return file_->flaggedSystem(index) || isSystemObjectName(file_->tableNames()[index]);
+}
 
 const std::optional<TableLink>& Database::link(qsizetype index) const { return file_->link(index); }
 
@@ -113,7 +134,7 @@ Result<ShownColumns> Database::shownColumns(qsizetype index, QList<FieldDef> fie
             if (!complex) complex = &kept<ComplexColumnsKept>();
             const std::lock_guard lock(complex->mutex);
             if (!complex->catalog) {
-                auto read = ComplexCatalog::read(*this, *file_);
+                auto read = readComplexCatalog(*this, *file_);
                 if (!read) return read.error();
                 complex->catalog = std::move(*read);
             }
@@ -125,7 +146,9 @@ Result<ShownColumns> Database::shownColumns(qsizetype index, QList<FieldDef> fie
                 if (withTexts) {
                     std::shared_ptr<const ComplexTexts>& known = complex->texts[column->flatTable];
                     if (!known) {
-                        auto read = readComplexTexts(*this, *column);
+                        auto flat = openTable(column->flatTable);
+                        if (!flat) return flat.error();
+                        auto read = readComplexTexts(**flat, *column);
                         if (!read) return read.error();
                         known = std::move(*read);
                     }

@@ -3,10 +3,10 @@
 // Streams the rows of one table as values, decoding only the columns asked for.
 
 #include "common/result.h"
-#include "mdb/complex_columns.h"
 #include "mdb/field_def.h"
 #include "mdb/value.h"
 
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -16,6 +16,18 @@ namespace tolvik::mdb {
 
 class AccessFile;
 class TableCursor;
+
+// The text of each key of a multi-valued or attachment column: its values, or its attachments'
+// file names, in the order they are stored, joined by ", ".
+using ComplexTexts = QHash<int32_t, QString>;
+
+// How a table's stored columns are shown: field i is stored column stored[i]; a complex
+// column's key reads as its text in texts[i] (null for the other columns).
+struct ShownColumns {
+    QList<FieldDef> fields;
+    std::vector<int> stored;
+    std::vector<std::shared_ptr<const ComplexTexts>> texts;
+};
 
 // Streams the rows of one table, one at a time, in the order they are stored. Nothing is read
 // ahead beyond the current page, and a value is only decoded when it is asked for, so a
