@@ -80,6 +80,21 @@ TEST(TextPatterns, TheTableSkipsOnlyRowsThatCannotMatch) {
     expectRowsAlsoInsideIIf(cases);
 }
 
+// A condition that fails on a row (text read as a number, a division by zero) fails the
+// statement as SQLite's own check has it, also where a later condition is one the table checks
+// itself and would pass the row over; one the table checks first still spares the rows it fails.
+TEST(TableConditions, AFailingConditionIsNotHiddenByOneTheTableChecks) {
+    const BoundCase cases[] = {
+        {"受注", "得意先 + 0 > 1 And 数量 > 100", "error 13"},
+        {"受注", "得意先 + 0 > 1 And 得意先 Like 'q*'", "error 13"},
+        {"受注", "100 / (数量 - 10) > 1 And 番号 > 99", "error 11"},
+        {"受注", "数量 > 100 And 得意先 + 0 > 1", ""},
+        {"受注", "得意先 Like 'q*' And 得意先 + 0 > 1", ""},
+        {"受注 INNER JOIN [Order Lines] ON 受注.番号 = [Order Lines].受注番号", "品名 + 0 > 1 And 単価 > 1000", "error 13"},
+    };
+    expectRowsAlsoInsideIIf(cases);
+}
+
 // Conditions on every text and number column of every table of the shared databases: the rows,
 // whole, as SQLite's own check gives them inside IIf, where the table applies none.
 TEST(TableConditions, EveryColumnOfTheSharedDatabasesFiltersAsSqliteDoes) {

@@ -78,6 +78,7 @@ public:
         out.columns = part.columns;
         out.tables = tables_;
         out.grouping = part.grouping;
+        out.conditionsMayFail = conditionsMayFail_;
         if (out.grouping && !ctes_.isEmpty())
             out.grouping->rowsSql = QStringLiteral("WITH %1 %2").arg(ctes_.join(QStringLiteral(", ")), out.grouping->rowsSql);
         return out;
@@ -228,6 +229,7 @@ private:
         std::optional<Typed> where;
         if (s.where) {
             where = bindExpr(*s.where, scope, plain, QStringLiteral("WHERE"));
+            conditionsMayFail_ = conditionsMayFail_ || mayFail(truthOf(*where));
         }
         std::vector<Typed> groups;
         for (const ExprPtr& g : s.groupBy) groups.push_back(bindExpr(*g, scope, Context{false, false}, QStringLiteral("GROUP BY")));
@@ -398,6 +400,7 @@ private:
             const QString left = bindFrom(*f.left, scope, false);
             const QString right = bindFrom(*f.right, scope, false);
             const Typed on = bindExpr(*f.on, scope, Context{false, false}, QStringLiteral("ON"));
+            conditionsMayFail_ = conditionsMayFail_ || mayFail(truthOf(on));
             const char* type = f.joinType == FromItem::Inner ? "INNER" : f.joinType == FromItem::Left ? "LEFT" : "RIGHT";
             return QStringLiteral("(%1 %2 JOIN %3 ON %4)").arg(left, QLatin1String(type), right, truthOf(on));
         }
@@ -610,6 +613,7 @@ private:
     QStringList parameters_;
     QStringList queryStack_;
     int nextSource_ = 0;
+    bool conditionsMayFail_ = false;
 };
 
 }  // namespace

@@ -49,6 +49,10 @@ struct BoundStatement {
     QList<ColumnDef> columns;
     QList<TableDef> tables;
     std::optional<HashGrouping> grouping;  // the same statement, for the engine to group itself
+    // A WHERE or ON condition calls a function that can fail on a row's value. SQLite then
+    // checks every row itself: a table that passed over a row failing one of the conditions
+    // would hide the error an earlier condition raises on it.
+    bool conditionsMayFail = false;
 };
 
 struct BindOptions {

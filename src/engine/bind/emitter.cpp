@@ -178,6 +178,44 @@ QString comparedForm(const Typed& e, Comparison comparison) {
     return carriedInOwnForm(e.type) ? numberOf(e) : valueOf(e);
 }
 
+bool mayFail(QStringView sql) {
+    // Words of SQL's own that an opening parenthesis may follow.
+    static constexpr const char* kKeywords[] = {"AND",  "OR",   "NOT",  "IN",     "EXISTS", "CAST", "AS",
+                                                "IS",   "BETWEEN", "CASE", "WHEN", "THEN", "ELSE", "SELECT",
+                                                "FROM", "WHERE", "JOIN", "ON",   "UNION", "ALL", "DISTINCT", "WITH"};
+    const auto isWordStart = [](QChar c) { return c.isLetter() || c == u'_'; };
+    const auto isWordPart = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // A literal or a quoted name, its quote doubled inside.
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != c) continue;
+                if (i + 1 < sql.size() && sql[i + 1] == c) ++i;
+                else break;
+            }
+            ++i;
+            continue;
+        }
+        if (!isWordStart(c) || (i > 0 && isWordPart(sql[i - 1]))) {
+            ++i;
+            continue;
+        }
+        const qsizetype begin = i;
+        while (i < sql.size() && isWordPart(sql[i])) ++i;
+        const QStringView word = sql.sliced(begin, i - begin);
+        qsizetype next = i;
+        while (next < sql.size() && sql[next].isSpace()) ++next;
+        if (next == sql.size() || sql[next] != u'(') continue;
+        if (word.compare(QLatin1StringView("jet_like"), Qt::CaseInsensitive) == 0) continue;
+        if (std::none_of(std::begin(kKeywords), std::end(kKeywords), [&](const char* keyword) {
+                return word.compare(QLatin1StringView(keyword), Qt::CaseInsensitive) == 0;
+            }))
+            return true;
+    }
+    return false;
+}
+
 QString withCollation(QStringView sql) {
     return QStringLiteral("%1 COLLATE %2").arg(sql, QLatin1StringView(kCollation));
 }

@@ -55,6 +55,10 @@ struct Typed {
     std::optional<Decimal> exactDecimal;
 };
 
+// Whether SQL the emitter wrote can fail while it runs: it calls a function, and every one of
+// the engine's but Like can fail on some value. SQLite's own operators never fail.
+bool mayFail(QStringView sql);
+
 // A value of a known type with nothing more to it: a column, a parameter.
 Typed plain(QString sql, mdb::TypeCode type);
 

@@ -112,7 +112,7 @@ Result<std::optional<std::unique_ptr<GroupedRows>>> GroupedRows::group(Catalog& 
                                                                         const BoundStatement& bound,
                                                                         const CancelFlag* cancel) {
     const HashGrouping& plan = *bound.grouping;
-    auto opened = Connection::open(catalog, bound.tables, plan.rowsSql, cancel);
+    auto opened = Connection::open(catalog, bound, plan.rowsSql, cancel);
     if (!opened.ok()) return opened.error();
     Connection& rows = **opened;
     std::unique_ptr<GroupedRows> out(new GroupedRows(plan, catalog.textOrder()));

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <cstring>
 
 #include <unistd.h>
@@ -59,6 +60,21 @@ void serialize(QByteArray& out, const mdb::Value& value) {
         value);
 }
 
+// Written through the descriptor, so that a failure is named in the system's words ("File too
+// large" under a file size limit): a write the system cut short has no reason in QFile's.
+Result<void> writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return spoolNotWritten(QString::fromLocal8Bit(std::strerror(errno)));
+        data += written;
+        left -= written;
+    }
+    return {};
+}
+
 }  // namespace
 
 RowSpool::RowSpool() = default;
@@ -83,8 +99,7 @@ Result<void> RowSpool::flush() {
         file_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolvik-snapshot-XXXXXX"));
         if (!file_->open()) return spoolNotCreated(file_->errorString());
     }
-    if (file_->write(pending_) != pending_.size())
-        return spoolNotWritten(file_->errorString());
+    if (const Result<void> written = writeAll(file_->handle(), pending_); !written) return written;
     pending_.clear();
     return {};
 }
@@ -93,7 +108,6 @@ Result<void> RowSpool::rewind() {
     if (!reading_ && file_) {
         auto flushed = flush();
         if (!flushed.ok()) return flushed;
-        file_->flush();
     }
     reading_ = true;
     at_ = 0;

@@ -30,13 +30,14 @@ int cancelRequested(void* flag) { return *static_cast<const CancelFlag*>(flag) =
 
 }  // namespace
 
-Result<std::unique_ptr<Connection>> Connection::open(Catalog& catalog, const QList<TableDef>& tables,
+Result<std::unique_ptr<Connection>> Connection::open(Catalog& catalog, const BoundStatement& bound,
                                                      const QString& statement, const CancelFlag* cancel) {
     std::unique_ptr<Connection> c(new Connection);
     c->tables_.catalog = &catalog;
-    c->tables_.tables = tables;
+    c->tables_.tables = bound.tables;
     c->tables_.cancel = cancel;
     c->tables_.order = catalog.textOrder();
+    c->tables_.passesOverRows = !bound.conditionsMayFail;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     if (sqlite3_open_v2(":memory:", &c->db_, flags, nullptr) != SQLITE_OK)
         return engineNotStarted();

@@ -3,6 +3,7 @@
 // A private in-memory SQLite database holding the virtual tables one statement reads.
 
 #include "common/cancel_flag.h"
+#include "engine/bind/binder.h"
 #include "engine/run/result_rows.h"
 #include "engine/run/virtual_table.h"
 
@@ -18,9 +19,10 @@ namespace tolvik::engine {
 // tables only, and nothing can be written to it.
 class Connection : public ResultRows {
 public:
-    // `sql` is SQLite's text as the binder writes it; table i of `tables` is "t<i>" there.
-    // Once `cancel` (when given) holds 1, step() fails with 3059.
-    static Result<std::unique_ptr<Connection>> open(Catalog& catalog, const QList<TableDef>& tables,
+    // `sql` is SQLite's text as the binder writes it for `bound` (its statement, or the rows it
+    // groups); table i of its tables is "t<i>" there. Once `cancel` (when given) holds 1, step()
+    // fails with 3059.
+    static Result<std::unique_ptr<Connection>> open(Catalog& catalog, const BoundStatement& bound,
                                                     const QString& sql, const CancelFlag* cancel = nullptr);
     ~Connection() override;
     Connection(const Connection&) = delete;

@@ -14,7 +14,7 @@ Result<std::unique_ptr<ResultRows>> run(Catalog& catalog, const BoundStatement& 
         if (!grouped.ok()) return grouped.error();
         if (grouped->has_value()) return std::unique_ptr<ResultRows>(std::move(grouped->value()));
     }
-    auto connection = Connection::open(catalog, bound.tables, bound.sql, cancel);
+    auto connection = Connection::open(catalog, bound, bound.sql, cancel);
     if (!connection.ok()) return connection.error();
     return std::unique_ptr<ResultRows>(std::move(*connection));
 }

@@ -63,6 +63,30 @@ struct Cursor {
     sqlite3_int64 rowid = 0;
 };
 
+// A constraint the table applies: bestIndex hands them to filter through idxStr as text, a
+// column and an operator in decimal per argument, so that every column of the widest table
+// (255) and every operator fits.
+struct PlannedConstraint {
+    int column = 0;
+    unsigned char op = 0;
+};
+
+QByteArray planText(const std::vector<PlannedConstraint>& plan) {
+    QByteArray text;
+    for (const PlannedConstraint& constraint : plan)
+        text.append(QByteArray::number(constraint.column)).append(' ').append(QByteArray::number(constraint.op)).append(' ');
+    return text;
+}
+
+std::vector<PlannedConstraint> parsePlan(const char* text) {
+    std::vector<PlannedConstraint> plan;
+    if (!text) return plan;
+    const QList<QByteArray> numbers = QByteArray(text).split(' ');
+    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2)
+        plan.push_back({numbers[i].toInt(), static_cast<unsigned char>(numbers[i + 1].toInt())});
+    return plan;
+}
+
 // Rows passed over between looks at the cancel flag: a few milliseconds of reading.
 constexpr int kRowsBetweenCancelChecks = 4096;
 
@@ -194,8 +218,10 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     // Comparisons of a number column with a constant number known now (not one from another
     // table of a join), and Likes of a text column with a constant pattern, are applied by the
     // table; their columns and operators go as idxStr.
-    const TableDef& def = reinterpret_cast<Table*>(vtab)->set->tables[reinterpret_cast<Table*>(vtab)->index];
-    QByteArray plan;
+    const TableSet& set = *reinterpret_cast<Table*>(vtab)->set;
+    if (!set.passesOverRows) return SQLITE_OK;
+    const TableDef& def = set.tables[reinterpret_cast<Table*>(vtab)->index];
+    std::vector<PlannedConstraint> plan;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
         if (!constraint.usable || constraint.iColumn < 0 || constraint.iColumn >= def.columns.size()) continue;
@@ -207,12 +233,11 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (sqlite3_vtab_rhs_value(info, i, &known) != SQLITE_OK) continue;
         const bool usable = isLike ? sqlite3_value_type(known) == SQLITE_TEXT : isKeyed ? isDecimalKey(known) : numberOf(known).has_value();
         if (!usable) continue;
-        info->aConstraintUsage[i].argvIndex = int(plan.size() / 2) + 1;
-        plan.append(char(constraint.iColumn + 1)).append(char(constraint.op));
-        if (plan.size() >= 2 * 60) break;
+        plan.push_back({constraint.iColumn, constraint.op});
+        info->aConstraintUsage[i].argvIndex = int(plan.size());
     }
-    if (plan.isEmpty()) return SQLITE_OK;
-    info->idxStr = sqlite3_mprintf("%s", plan.constData());
+    if (plan.empty()) return SQLITE_OK;
+    info->idxStr = sqlite3_mprintf("%s", planText(plan).constData());
     info->needToFreeIdxStr = 1;
     return SQLITE_OK;
 }
@@ -270,9 +295,9 @@ int filter(sqlite3_vtab_cursor* c, int, const char* plan, int argc, sqlite3_valu
     cursor->bounds.clear();
     cursor->keyBounds.clear();
     cursor->patterns.clear();
-    for (int i = 0; plan && i < argc && plan[2 * i]; ++i) {
-        const int column = plan[2 * i] - 1;
-        const auto op = static_cast<unsigned char>(plan[2 * i + 1]);
+    const std::vector<PlannedConstraint> planned = parsePlan(plan);
+    for (size_t i = 0; i < planned.size() && i < size_t(argc); ++i) {
+        const auto [column, op] = planned[i];
         if (op == kLikeConstraint) {
             // A pattern that is no text after all (a Null) is left to SQLite.
             if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;

@@ -19,6 +19,9 @@ struct TableSet {
     QList<TableDef> tables;
     const CancelFlag* cancel = nullptr;  // polled while rows are passed over unseen by SQLite
     TextOrder order;                     // what text compares under, the table's Like included
+    // Whether a table may pass over rows that fail a condition it can check itself; not where
+    // another condition could fail on such a row (see BoundStatement::conditionsMayFail).
+    bool passesOverRows = true;
 };
 
 // Registers the module and creates t0, t1, ... in the temp schema. The set must outlive db.
