@@ -14,7 +14,6 @@
 
 #include <QDate>
 
-#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -135,11 +134,11 @@ int run(const QStringList& args) {
     const exporting::ExportSeams seams{prompter, checkFailure, preview, progress, quoteQuestion, screenSaver, worker};
 
     const cli::InterruptCatcher interrupts(state.CancelReq);
-    // A file size limit must end the run with the incomplete-file message, not kill it.
-    std::signal(SIGXFSZ, SIG_IGN);
     const exporting::ExportResult result = exporting::ExportCsv(*setup, state.CsvFile, state, *clock, seams);
-    // A termination that came before the run reset its cancel still withdrew the output.
-    return cli::terminationRequested() ? 9 : exitCode(result);
+    // A termination that came before the run reset its cancel still withdrew the output; a file
+    // that replaced the old one was written, whatever signal came after.
+    if (result != exporting::ExportResult::Written && cli::terminationRequested()) return 9;
+    return exitCode(result);
 }
 
 const cli::CommandRegistration reg({"run", kUsage, run});

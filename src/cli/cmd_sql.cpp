@@ -108,6 +108,12 @@ int runSql(const QStringList& rawArgs) {
         tolvik::cli::printError(database.error());
         return 1;
     }
+    if (!outPath.isEmpty()) {
+        if (const auto folder = tolvik::exporting::checkOutputFolder(outPath); !folder) {
+            tolvik::cli::printError(folder.error());
+            return 1;
+        }
+    }
     tolvik::CancelFlag cancel;
     const tolvik::cli::InterruptCatcher interrupts(cancel);
     tolvik::engine::SnapshotOptions options;
@@ -135,7 +141,12 @@ int runSql(const QStringList& rawArgs) {
         csv.appendField(fields[i].name, false);
     }
     csv.endLine();
-    while (!(*rs)->eof() && cancel == 0) {
+    bool stoppedByCancel = false;
+    while (!(*rs)->eof()) {
+        if (cancel == 1) {
+            stoppedByCancel = true;
+            break;
+        }
         for (int i = 0; i < fields.size(); ++i) {
             if (i > 0) csv.separate();
             const tolvik::mdb::Value& v = (*rs)->value(i);
@@ -157,7 +168,9 @@ int runSql(const QStringList& rawArgs) {
             }
             csv.written();
         }
-        if (auto moved = (*rs)->moveNext(); !moved && cancel == 0) {
+        if (auto moved = (*rs)->moveNext(); !moved) {
+            stoppedByCancel = cancel == 1;
+            if (stoppedByCancel) break;
             tolvik::cli::printError(moved.error());
             return 1;
         }
@@ -165,11 +178,17 @@ int runSql(const QStringList& rawArgs) {
     // After Ctrl+C the lines written so far are named at once and reach the disk meanwhile.
     const auto durability = cancel == 1 ? tolvik::exporting::OutputFile::Durability::Later
                                         : tolvik::exporting::OutputFile::Durability::Synced;
-    if (auto written = file.write(csv.bytes()); !written || !(written = file.commit(durability))) {
+    if (const auto written = file.write(csv.bytes()); !written) {
         tolvik::cli::printError(written.error());
         return 1;
     }
-    return cancel == 1 ? kExitCancelled : 0;
+    const auto ending = file.commit(durability);
+    if (!ending) {
+        tolvik::cli::printError(ending.error());
+        return 1;
+    }
+    // Once the file has replaced the old one, a signal that comes later changes nothing.
+    return stoppedByCancel || *ending == tolvik::exporting::OutputFile::Ending::Withdrawn ? kExitCancelled : 0;
 }
 
 tolvik::cli::CommandRegistration reg({"sql", "DB \"STATEMENT\" [--out FILE]", runSql});

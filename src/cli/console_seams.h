@@ -26,7 +26,8 @@ void printNote(const QString& text);
 // was ready arrives now, at the handler.
 void catchInterrupts();
 
-// True once SIGTERM or SIGHUP has come: whatever a run answered, its output was withdrawn.
+// True once SIGTERM or SIGHUP has come: unless the run's file had already replaced the old one,
+// its output was withdrawn.
 bool terminationRequested();
 
 // While it lives, Ctrl+C sets `cancel` to 1, as the progress window's button does, whatever

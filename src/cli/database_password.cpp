@@ -34,12 +34,10 @@ PasswordSources& sources() {
 }
 
 // The first line of the file, without its line end.
-std::optional<Password> firstLineOf(const QString& path) {
+Result<Password> firstLineOf(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printError(QStringLiteral("パスワードファイル '%1' を読めません: %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{0, QStringLiteral("パスワードファイル '%1' を読めません: %2").arg(path, file.errorString())};
     QByteArray line = file.readLine(4096);
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     Password password(QString::fromUtf8(line));
@@ -68,8 +66,14 @@ std::optional<Password> typedAtTerminal(const QString& database) {
     return password;
 }
 
-std::optional<Password> databasePassword(const QString& database) {
-    if (!sources().file.isEmpty()) return firstLineOf(sources().file);
+// Nothing when no source gives one; an error when the file given cannot be read, which is the
+// whole story: no wrong password follows it.
+Result<std::optional<Password>> databasePassword(const QString& database) {
+    if (!sources().file.isEmpty()) {
+        Result<Password> read = firstLineOf(sources().file);
+        if (!read) return read.error();
+        return std::optional<Password>(std::move(*read));
+    }
     if (sources().fromEnvironment) return sources().fromEnvironment;
     return typedAtTerminal(database);
 }
@@ -110,8 +114,9 @@ Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path) {
     options.linkFolders = sources().linkFolders;
     options.backEndPassword = databasePassword;
     if (mdb::Database::opensWithPassword(path)) {
-        std::optional<Password> password = databasePassword(path);
-        if (password) options.password = std::move(*password);
+        Result<std::optional<Password>> password = databasePassword(path);
+        if (!password) return password.error();
+        if (*password) options.password = std::move(**password);
     }
     auto database = mdb::Database::open(path, options);
     if (database)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -73,6 +74,9 @@ CommandRegistration::CommandRegistration(Command command) {
 }  // namespace tolvik::cli
 
 int main(int argc, char** argv) {
+    // A file size limit fails the write that meets it, which says so, instead of killing the
+    // program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     tolvik::cli::catchInterrupts();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -303,8 +303,9 @@ Error fileWriteError(int code, const QString& where) {
     switch (code) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return {kDiskFull, QStringLiteral("ディスクの空き容量が不足しています。(%1) %2").arg(reason, where)};
+    case EFBIG:
+        return {kDiskFull, QStringLiteral("ファイルの大きさの上限に達しました。(%1) %2").arg(reason, where)};
     case EACCES:
     case EPERM:
     case EROFS:

@@ -15,7 +15,8 @@ constexpr qsizetype kFlushAt = 256 * 1024;
 Result<void> CsvFile::open(const QString& path, app::CsvEncoding encoding, const QList<InputFile>& inputs) {
     encoding_ = encoding;
     valuesReplaced_ = 0;
-    failed_ = false;
+    failure_.reset();
+    withdrawn_ = false;
     used_ = 0;
     buffer_.resize(kFlushAt + 64 * 1024);
     if (Result<void> opened = file_.open(path, inputs); !opened) return opened;
@@ -24,23 +25,28 @@ Result<void> CsvFile::open(const QString& path, app::CsvEncoding encoding, const
 }
 
 bool CsvFile::endLine(int valuesReplaced) {
-    if (failed_) return false;
+    if (failure_) return false;
     valuesReplaced_ += valuesReplaced;
     extendLine(std::copy_n("\r\n", 2, room(2)));
     return used_ < kFlushAt || flush();
 }
 
 bool CsvFile::flush() {
-    if (failed_) return false;
-    if (!file_.write(QByteArrayView(buffer_.data(), used_)).ok()) failed_ = true;
+    if (failure_) return false;
+    if (const Result<void> written = file_.write(QByteArrayView(buffer_.data(), used_)); !written)
+        failure_ = written.error();
     used_ = 0;
-    return !failed_;
+    return !failure_;
 }
 
 bool CsvFile::close(OutputFile::Durability durability) {
-    if (flush() && !file_.commit(durability).ok()) failed_ = true;
-    if (failed_) file_.discard();
-    return !failed_;
+    if (flush()) {
+        const Result<OutputFile::Ending> ending = file_.commit(durability);
+        if (!ending) failure_ = ending.error();
+        else withdrawn_ = *ending == OutputFile::Ending::Withdrawn;
+    }
+    if (failure_) file_.discard();
+    return !failure_;
 }
 
 void CsvFile::discard() { file_.discard(); }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace tolvik::exporting {
@@ -37,6 +38,12 @@ public:
     // Writes what is buffered and replaces the previous file with this one; false when this or
     // any earlier write failed, and then the previous file is left as it was.
     bool close(OutputFile::Durability durability = OutputFile::Durability::Synced);
+    // The file was closed well but, at the request of a termination signal, did not replace
+    // the previous one (see withdrawOutputs()).
+    bool withdrawn() const { return withdrawn_; }
+    // Why a write or the close failed, in the system's words ("File too large", "No space left
+    // on device"); nothing while none has.
+    const std::optional<Error>& failure() const { return failure_; }
     // Ends the file without replacing the previous one.
     void discard();
 
@@ -54,7 +61,8 @@ private:
     std::vector<char> buffer_;  // its size is the room; used_ bytes of it are the file's
     qsizetype used_ = 0;
     int valuesReplaced_ = 0;
-    bool failed_ = false;
+    std::optional<Error> failure_;  // the first failed write or close
+    bool withdrawn_ = false;
 };
 
 }  // namespace tolvik::exporting

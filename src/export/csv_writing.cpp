@@ -130,15 +130,20 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
 
     CsvFile file;
     if (const Result<void> opened = file.open(inputs.csvPath, inputs.encoding, inputs.inputFiles); !opened)
-        return notWritten({opened.error().number, QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした\n") + opened.error().message});
+        return notWritten(csvNotOpened(opened.error()));
 
     seams.screenSaver.setActive(false);
     LineBuilder builder(file, inputs.quoted, inputs.encoding, seams.quoteQuestion);
     bool written = !inputs.writeHeader || builder.writeHeader(rows);
     int64_t count = 0;
     Result<void> read;
+    bool stoppedByCancel = false;
     while (written) {
-        if (rows.eof() || cancel == 1) break;
+        if (rows.eof()) break;
+        if (cancel == 1) {
+            stoppedByCancel = true;
+            break;
+        }
         const Result<bool> line = builder.writeRecord(rows);
         if (!line) {
             read = line.error();
@@ -148,8 +153,13 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
         ++count;
         seams.progress.setCount(count);
         if (inputs.maxCount != 0 && count == inputs.maxCount) break;
-        // A row that cannot be read ends the run: going on would repeat or skip rows.
-        if (read = rows.moveNext(); !read) break;
+        // A row that cannot be read ends the run: going on would repeat or skip rows. A read
+        // that the cancel stopped ends it as the cancel does, with the lines written so far.
+        if (read = rows.moveNext(); !read) {
+            stoppedByCancel = cancel == 1 && read.error().number == cancelled().number;
+            if (stoppedByCancel) read = {};
+            break;
+        }
     }
 
     // Rows of a damaged table are not worth yesterday's file: it stays, as after a failed write.
@@ -164,16 +174,24 @@ ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFla
     if (!read) seams.prompter.showError(read.error());
     // A full disk, a removed medium or a damaged table must not pass for a finished file.
     if (!written || !read) {
-        tell(seams.prompter, QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n") + whatWasLeft(file.destination()));
+        const QString reason = file.failure() ? QStringLiteral("\n") + file.failure()->message : QString();
+        tell(seams.prompter,
+             QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\n") + whatWasLeft(file.destination()) + reason);
         return ExportResult::NotWritten;
     }
+    // What the rename decided, not the flag: a signal after it finds the file already written.
+    if (file.withdrawn()) return ExportResult::Cancelled;
     if (file.valuesWithReplacedCharacters() > 0) {
         tell(seams.prompter,
              QStringLiteral("ＣＳＶファイルの文字コードで表せない文字を含む値が %1 件ありました。\n"
                             "それらの文字は「?」として出力しました。")
                  .arg(file.valuesWithReplacedCharacters()));
     }
-    return cancel == 1 ? ExportResult::Cancelled : ExportResult::Written;
+    return stoppedByCancel ? ExportResult::Cancelled : ExportResult::Written;
+}
+
+Error csvNotOpened(const Error& reason) {
+    return {reason.number, QStringLiteral("出力（ＣＳＶ）ファイルが開けませんでした\n") + reason.message};
 }
 
 }  // namespace tolvik::exporting

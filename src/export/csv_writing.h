@@ -18,4 +18,7 @@ namespace tolvik::exporting {
 ExportResult writeCsv(ExportRows& rows, const RunInputs& inputs, const CancelFlag& cancel,
                       const ExportSeams& seams);
 
+// What the user is told when the CSV file cannot be opened, `reason` after the run's message.
+Error csvNotOpened(const Error& reason);
+
 }  // namespace tolvik::exporting

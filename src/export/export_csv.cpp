@@ -4,6 +4,7 @@
 
 #include "export/csv_value_text.h"
 #include "export/csv_writing.h"
+#include "export/output_file.h"
 #include "export/snapshot_rows.h"
 
 #include "mdb/database.h"
@@ -70,6 +71,11 @@ ExportResult ExportCsv(const query::QuerySetup& setup, const QString& csvPath, a
 }
 
 ExportResult runExport(const RunInputs& inputs, const CancelFlag& cancel, const ExportSeams& seams) {
+    // A folder that is not there is told at once, not after a long statement has been read.
+    if (const Result<void> folder = checkOutputFolder(inputs.csvPath); !folder) {
+        seams.prompter.showError(csvNotOpened(folder.error()));
+        return ExportResult::NotWritten;
+    }
     seams.progress.openForReading();
     ExportResult result = ExportResult::NotWritten;
     seams.worker.run([&] {

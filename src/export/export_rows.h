@@ -12,8 +12,8 @@
 namespace tolvik::exporting {
 
 // The opened statement as the export reads it: the engine's snapshot in the program, a table
-// of values in tests. A move fails only when the rows cannot be read (a damaged table); an
-// empty result is no error.
+// of values in tests. A move fails only when the rows cannot be read (a damaged table) or the
+// run's cancel stopped the read (3059); an empty result is no error.
 class ExportRows {
 public:
     virtual ~ExportRows() = default;

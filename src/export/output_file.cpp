@@ -25,6 +25,12 @@ namespace {
 std::atomic<bool> outputsWithdrawn{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+void (*commitWatcher)(CommitMoment) = nullptr;
+
+void reachCommitMoment(CommitMoment moment) {
+    if (commitWatcher) commitWatcher(moment);
+}
+
 // How much written data may wait for the disk before its writing is started.
 constexpr off_t kSendToDiskEvery = 8 * 1024 * 1024;
 
@@ -65,6 +71,19 @@ QByteArray hiddenNameBeside(const QByteArray& target) {
 }  // namespace
 
 void withdrawOutputs() { outputsWithdrawn = true; }
+
+void watchCommits(void (*watcher)(CommitMoment)) { commitWatcher = watcher; }
+
+Result<void> checkOutputFolder(const QString& path) {
+    if (path.isEmpty() || path.contains(QChar(0))) return fileWriteError(ENOENT, path);
+    const std::optional<QString> target = followLinks(path);
+    if (!target) return {};
+    struct stat folder {};
+    if (::stat(QFile::encodeName(QFileInfo(*target).absolutePath()).constData(), &folder) != 0)
+        return fileWriteError(errno, path);
+    if (!S_ISDIR(folder.st_mode)) return fileWriteError(ENOTDIR, path);
+    return {};
+}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -191,41 +210,52 @@ void OutputFile::sendToDisk() {
     if (sentBefore > 0) ::sync_file_range(outFd_, 0, sentBefore, SYNC_FILE_RANGE_WAIT_BEFORE);
 }
 
-Result<void> OutputFile::commit(Durability durability) {
+Result<OutputFile::Ending> OutputFile::commit(Durability durability) {
     if (failure_) return *failure_;
-    if (outFd_ < 0) return fail(EBADF);
+    if (outFd_ < 0) return fail(EBADF).error();
     if (target_.isEmpty()) {
         const int closed = ownsOutFd_ ? ::close(outFd_) : 0;
         outFd_ = -1;
-        if (closed != 0) return fail(errno);
-        return {};
+        if (closed != 0) return fail(errno).error();
+        return Ending::Written;
     }
+    // Spares the wait for the disk; the withdrawal that counts is looked at before the rename.
     if (outputsWithdrawn) {
         discard();
-        return {};
+        return Ending::Withdrawn;
     }
-    if (durability == Durability::Later) {
-        if (const Result<void> named = nameTemporary(); !named) return named;
-        if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
-        syncAndCloseInBackground(outFd_);
-        outFd_ = -1;
-    } else {
-        // Written through to the disk before the rename, so that a crash leaves the old file or
-        // the whole new one, never an empty file where the old one was.
-        if (::fsync(outFd_) != 0) return fail(errno);
-        if (const Result<void> named = nameTemporary(); !named) return named;
+    // Written through to the disk before the rename, so that a crash leaves the old file or the
+    // whole new one, never an empty file where the old one was.
+    if (durability == Durability::Synced && ::fsync(outFd_) != 0) return fail(errno).error();
+    if (const Result<void> named = nameTemporary(); !named) return named.error();
+    if (durability == Durability::Synced) {
         const int closed = ::close(outFd_);
         outFd_ = -1;
-        if (closed != 0) return fail(errno);
-        if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno);
+        if (closed != 0) return fail(errno).error();
     }
+    return replaceTarget();
+}
+
+// The rename that ends the run, with the last look at a withdrawal right before it: from the
+// rename on, the new file is the target, whatever signal comes after.
+Result<OutputFile::Ending> OutputFile::replaceTarget() {
+    reachCommitMoment(CommitMoment::BeforeReplacing);
+    if (outputsWithdrawn) {
+        discard();
+        return Ending::Withdrawn;
+    }
+    if (::rename(temporary_.constData(), target_.constData()) != 0) return fail(errno).error();
+    reachCommitMoment(CommitMoment::Replaced);
     temporary_.clear();
+    // A file the user stopped the run for reaches the disk on another thread, after the run.
+    if (outFd_ >= 0) syncAndCloseInBackground(outFd_);
+    outFd_ = -1;
     // The replaced file, whose descriptor held the lock, has no name now: its space is freed
     // as the descriptor closes, which another thread waits for.
     if (targetFd_ >= 0) closeInBackground(targetFd_);
     targetFd_ = -1;
     closeAll();
-    return {};
+    return Ending::Written;
 }
 
 // Gives the unnamed file a hidden name beside the target, for the rename: only for the moment

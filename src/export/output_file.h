@@ -22,10 +22,22 @@ struct InputFile {
 };
 
 // Asks every OutputFile of the process to leave its target as it was: from then on commit()
-// discards what was written instead and succeeds. Safe in a signal handler: a termination
+// discards what was written instead and says so. Safe in a signal handler: a termination
 // signal (SIGTERM, SIGHUP) ends a run as cancelled with the old file intact, where the user's
-// own cancel keeps the lines written so far.
+// own cancel keeps the lines written so far. It is looked at last just before the rename: a
+// withdrawal that comes after it changes nothing, the run has written its file.
 void withdrawOutputs();
+
+// The two moments of commit() a withdrawal falls between: while it still keeps the target as it
+// was, and once the new file has replaced it. Tests make a signal arrive at each; nothing else
+// watches them.
+enum class CommitMoment { BeforeReplacing, Replaced };
+void watchCommits(void (*watcher)(CommitMoment));
+
+// Whether the folder a file would be written in is there, asked before a long statement runs
+// so that a mistyped folder is told at once; the file itself is not looked at. The errors are
+// those of OutputFile::open().
+Result<void> checkOutputFolder(const QString& path);
 
 // Bytes go to a temporary file in the target's folder, which replaces the target by rename
 // on commit(): until then, and for good when a write fails, the previous file stays as it was.
@@ -71,11 +83,12 @@ public:
                  // thread, for a run the user stopped and waits on
     };
 
-    // Ends the file: the written bytes reach the disk and replace the target (unless
-    // withdrawOutputs() was called). On failure the target keeps its previous content. The
-    // bytes have been sent to the disk all along, so little is left to wait for here, but on a
-    // slow disk that can be a few hundred ms.
-    Result<void> commit(Durability durability = Durability::Synced);
+    // Ends the file: the written bytes reach the disk and replace the target, or, when
+    // withdrawOutputs() was called before the rename, are discarded. On failure the target keeps
+    // its previous content. The bytes have been sent to the disk all along, so little is left
+    // to wait for here, but on a slow disk that can be a few hundred ms.
+    enum class Ending { Written, Withdrawn };
+    Result<Ending> commit(Durability durability = Durability::Synced);
 
     // Removes the temporary file; the target keeps its previous content.
     void discard();
@@ -84,6 +97,7 @@ private:
     Result<void> openTarget(const QByteArray& target);
     Result<void> openTemporary(const struct stat* replaced);
     Result<void> nameTemporary();
+    Result<Ending> replaceTarget();
     Result<void> openStream(const QByteArray& path);
     Result<void> fail(int error);
     Result<void> fail(Error error);

@@ -5,7 +5,6 @@
 #include "common/error_catalog.h"
 #include "engine/results/recordset.h"
 
-
 namespace tolvik::exporting {
 
 namespace {
@@ -25,13 +24,7 @@ public:
     int64_t recordCount() const override { return recordset_->recordCount(); }
     Result<void> moveFirst() override { return recordset_->moveFirst(); }
     bool eof() const override { return recordset_->eof(); }
-    Result<void> moveNext() override {
-        Result<void> moved = recordset_->moveNext();
-        // A cancel that the read sees first ends the rows like the end of the table: the run
-        // sees the same cancel and keeps the lines written so far.
-        if (!moved && moved.error().number == cancelled().number) return {};
-        return moved;
-    }
+    Result<void> moveNext() override { return recordset_->moveNext(); }
     int fieldCount() const override { return static_cast<int>(recordset_->fields().size()); }
     QString fieldName(int position) const override { return recordset_->fields()[position].name; }
     const mdb::Value& value(int position) override { return recordset_->value(position); }

@@ -238,14 +238,16 @@ Scheme agile(const QByteArray& info) {
             if (!passwordKey) return unknownScheme(QStringLiteral("AES-CBC と SHA 以外の組み合わせ"));
             Agile found;
             found.passwordKey = *passwordKey;
-            found.spinCount = attributes.value(QLatin1String("spinCount")).toInt();
+            bool counted = false;
+            found.spinCount = attributes.value(QLatin1String("spinCount")).toInt(&counted);
             found.encryptedVerifierHashInput =
                 QByteArray::fromBase64(attributes.value(QLatin1String("encryptedVerifierHashInput")).toLatin1());
             found.encryptedVerifierHashValue =
                 QByteArray::fromBase64(attributes.value(QLatin1String("encryptedVerifierHashValue")).toLatin1());
             found.encryptedKeyValue = QByteArray::fromBase64(attributes.value(QLatin1String("encryptedKeyValue")).toLatin1());
             // The engine's own limit; a larger count would only make the open hang.
-            if (found.spinCount < 0 || found.spinCount > 10'000'000) return unknownScheme(QStringLiteral("壊れた説明"));
+            if (!counted || found.spinCount < 0 || found.spinCount > 10'000'000)
+                return unknownScheme(QStringLiteral("壊れた説明"));
             scheme = found;
         }
     }

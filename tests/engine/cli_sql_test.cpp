@@ -14,7 +14,9 @@ namespace {
 
 using Ran = tolvik::test::CliRun;
 
-Ran cli(const QStringList& args) { return tolvik::test::runCli(QStringList{QStringLiteral("sql")} + args); }
+Ran cli(const QStringList& args, const QString& program = tolvik::test::kBuiltCli) {
+    return tolvik::test::runCli(QStringList{QStringLiteral("sql")} + args, {}, program);
+}
 
 TEST(CliSql, WritesUtf8CsvWithAHeader) {
     const QString db = EngineFixture::instance().path();
@@ -51,20 +53,20 @@ TEST(CliSql, RefusesAnOutputThatIsAnInput) {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("受注.mdb"));
     ASSERT_TRUE(QFile::copy(EngineFixture::instance().path(), db));
-    const tolvik::test::SettingsBesideCli settings;
+    const tolvik::test::CliInOwnFolder own;
     std::vector<std::pair<tolvik::test::NamedPath, const char*>> cases;
     for (const auto& path : tolvik::test::pathsToSameFile(db, dir.path())) cases.push_back({path, "データベース"});
-    cases.push_back({{"the settings file", settings.path}, "設定ファイル"});
+    cases.push_back({{"the settings file", own.settings}, "設定ファイル"});
     const QByteArray database = contentOf(db);
-    const QByteArray ini = contentOf(settings.path);
+    const QByteArray ini = contentOf(own.settings);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const auto& [output, saying] : cases) {
         SCOPED_TRACE(output.what);
-        const Ran ran = cli({db, QStringLiteral("SELECT 番号 FROM 受注"), QStringLiteral("--out"), output.path});
+        const Ran ran = cli({db, QStringLiteral("SELECT 番号 FROM 受注"), QStringLiteral("--out"), output.path}, own.program);
         EXPECT_EQ(ran.exitCode, 1);
         EXPECT_TRUE(ran.err.contains(QString::fromUtf8(saying))) << ran.err.toStdString();
         EXPECT_EQ(contentOf(db), database);
-        EXPECT_EQ(contentOf(settings.path), ini);
+        EXPECT_EQ(contentOf(own.settings), ini);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 }

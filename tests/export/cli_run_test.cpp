@@ -16,10 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace tolvik {
 namespace {
@@ -42,14 +48,15 @@ QByteArray readAll(const QString& path) {
 // The file as text; the byte-level code page is checked where it matters.
 QString readText(const QString& path) { return CodePage::cp932().decode(readAll(path)); }
 
-CliRun runCli(const QStringList& arguments, const QString& shellPrefix = {}) {
+// `program` is the built tolvik-cli unless a test runs a copy of its own.
+CliRun runCli(const QStringList& arguments, const QString& shellPrefix = {}, const QString& program = kCli) {
     QProcess process;
     if (shellPrefix.isEmpty()) {
-        process.start(kCli, QStringList{QStringLiteral("run")} + arguments);
+        process.start(program, QStringList{QStringLiteral("run")} + arguments);
     } else {
         // A limit set in a shell that then becomes the program; the arguments stay arguments.
         process.start(QStringLiteral("/bin/sh"),
-                      QStringList{QStringLiteral("-c"), shellPrefix + QStringLiteral("; exec \"$0\" run \"$@\""), kCli} + arguments);
+                      QStringList{QStringLiteral("-c"), shellPrefix + QStringLiteral("; exec \"$0\" run \"$@\""), program} + arguments);
     }
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -202,31 +209,49 @@ TEST_F(CliRunTest, ExplainsEveryRunThatWritesNothing) {
 TEST_F(CliRunTest, RefusesAnOutputThatIsAnInput) {
     const QString db = makeDatabase(orderDatabase(10));
     const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号")});
-    const test::SettingsBesideCli settings;
+    const test::CliInOwnFolder own;
     std::vector<std::pair<test::NamedPath, const char*>> cases;
     for (const test::NamedPath& path : test::pathsToSameFile(db, dir.path())) cases.push_back({path, "データベース"});
     cases.push_back({{"the condition file", conditions}, "条件ファイル"});
-    cases.push_back({{"the settings file", settings.path}, "設定ファイル"});
+    cases.push_back({{"the settings file", own.settings}, "設定ファイル"});
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QByteArray inputs[] = {readAll(db), readAll(conditions), readAll(settings.path)};
+    const QByteArray inputs[] = {readAll(db), readAll(conditions), readAll(own.settings)};
     for (const auto& [output, saying] : cases) {
         SCOPED_TRACE(output.what);
-        const CliRun run = runCli({conditions, QStringLiteral("--csv"), output.path});
+        const CliRun run = runCli({conditions, QStringLiteral("--csv"), output.path}, {}, own.program);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(saying))) << run.standardError.toStdString();
         EXPECT_EQ(readAll(db), inputs[0]);
         EXPECT_EQ(readAll(conditions), inputs[1]);
-        EXPECT_EQ(readAll(settings.path), inputs[2]);
+        EXPECT_EQ(readAll(own.settings), inputs[2]);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 }
 
-TEST_F(CliRunTest, AFileSizeLimitGivesTheFailedWriteMessage) {
-    const QString db = makeDatabase(orderDatabase(5000));
-    const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
-    const CliRun run = runCli({conditions}, QStringLiteral("ulimit -f 16"));
-    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
-    EXPECT_TRUE(run.standardError.contains(QStringLiteral("書き込みに失敗しました"))) << run.standardError.toStdString();
+// A file size limit fails the write that meets it, and the message names the limit in the
+// system's words: the CSV file's write, or before it the rows kept for the snapshot (a
+// condition keeps them; past a megabyte they go to a temporary file).
+TEST_F(CliRunTest, AFileSizeLimitIsNamedInTheMessage) {
+    const QString db = makeDatabase(orderDatabase(60000));
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const struct {
+        const char* what;
+        QList<app::SearchInfo> searches;
+        const char* saying;
+    } cases[] = {
+        {"the CSV file", {}, "書き込みに失敗しました"},
+        {"the snapshot's rows", {{QStringLiteral("番号"), 3, QStringLiteral("0"), {}, 0}}, "一時ファイルに書き込めませんでした"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString conditions =
+            writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")}, c.searches);
+        const CliRun run = runCli({conditions}, QStringLiteral("ulimit -f 16"));
+        EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains(QString::fromUtf8(c.saying))) << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains(tooLarge)) << run.standardError.toStdString();
+        EXPECT_FALSE(run.standardError.contains(QStringLiteral("Unknown error"))) << run.standardError.toStdString();
+    }
 }
 
 TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
@@ -309,8 +334,8 @@ bool hasEnded(qint64 pid) {
 }
 
 // A termination signal at any moment of a run, from the program's first instruction on, ends it
-// as cancelled (9): never killed by the signal, never ignored, never a file left beside the CSV,
-// the old file kept unless the new one took its place whole (a signal as it lands). The program
+// as cancelled (9) with the old file kept, or, once the new file has taken its place whole,
+// finds the run done (0): never killed by the signal, never a file left beside the CSV. The program
 // starts with the signal blocked, as it inherits it from a starter that holds it back, so that
 // "0 ms" is before main: the program must unblock it once it catches it.
 TEST_F(CliRunTest, ATerminationSignalAtAnyMomentEndsTheRunCleanly) {
@@ -346,13 +371,79 @@ TEST_F(CliRunTest, ATerminationSignalAtAnyMomentEndsTheRunCleanly) {
         if (endedBeforeTheSignal) {
             EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
             EXPECT_EQ(content, complete);
+        } else if (process.exitCode() == 9) {
+            EXPECT_EQ(content, "old\r\n") << "cancelled, yet the old file was replaced";
         } else {
-            EXPECT_EQ(process.exitCode(), 9) << process.readAllStandardError().toStdString();
-            EXPECT_TRUE(content == "old\r\n" || content == complete) << content.left(40).toStdString();
+            // The signal came once the new file had taken the old one's place: the run is done.
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            EXPECT_EQ(content, complete);
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
     EXPECT_TRUE(endedBeforeTheSignal) << "the run did not end within the delays tried";
+}
+
+// Waits, for at most `limit` ms, until a file whose name starts with "." appears in the folder
+// `watch` was made for: the finished file, named only for the moment before its rename.
+bool hiddenFileAppears(int watch, int limit) {
+    pollfd wait{watch, POLLIN, 0};
+    QElapsedTimer waited;
+    waited.start();
+    while (!waited.hasExpired(limit)) {
+        if (::poll(&wait, 1, int(limit - waited.elapsed())) <= 0) return false;
+        alignas(inotify_event) char events[4096];
+        const ssize_t read = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < read;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && event->name[0] == '.') return true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return false;
+}
+
+// A termination signal at the very end of a run: before the new file replaces the old one the
+// run is cancelled (9) and the old file stays; from the rename on the run has written its file
+// (0), whatever comes after. Never both, never neither, and nothing left beside the file. The
+// signal goes as the finished file gets the name it is renamed from, or a moment after, in
+// many runs.
+TEST_F(CliRunTest, ASignalAtTheEndOfARunNeverBreaksItsPromise) {
+    const QString db = makeDatabase(orderDatabase(300));
+    const QString conditions = writeConditions(db, QStringLiteral("受注"), {QStringLiteral("番号"), QStringLiteral("得意先")});
+    ASSERT_EQ(runCli({conditions}).exitCode, 0);
+    const QByteArray written = readAll(csv);
+    ASSERT_FALSE(written.isEmpty());
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        const int signal = attempt % 2 ? SIGHUP : SIGTERM;
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        QFile old(csv);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old\r\n");
+        old.close();
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE), 0);
+        QProcess process;
+        process.start(kCli, {QStringLiteral("run"), conditions});
+        ASSERT_TRUE(process.waitForStarted());
+        const bool seen = hiddenFileAppears(watch, 60000);
+        ::close(watch);
+        ASSERT_TRUE(seen) << "the run never named its finished file";
+        // A few runs a moment after the name appeared, when the rename may be done.
+        if (attempt % 3 == 2) std::this_thread::sleep_for(std::chrono::microseconds(50 * attempt));
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        const QByteArray content = readAll(csv);
+        if (process.exitCode() == 9) {
+            EXPECT_EQ(content, QByteArray("old\r\n")) << "cancelled, yet the old file was replaced";
+        } else {
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            EXPECT_EQ(content, written) << "written, yet the file is not the new one";
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
 }
 
 TEST_F(CliRunTest, RefusesWrongArgumentsAndAMissingFile) {

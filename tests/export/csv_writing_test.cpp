@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace tolvik::exporting {
@@ -181,8 +183,11 @@ TEST_F(WriteCsvTest, AFullDiskIsReportedAndNoFileIsMade) {
     const test::FileSizeLimit limit(64 * 1024);
     EXPECT_EQ(run(rows, {false}), ExportResult::NotWritten);
     ASSERT_EQ(prompter.shown.size(), 1);
+    // The reason follows in the system's words: here the limit, not a full disk.
     EXPECT_EQ(prompter.shown[0].text,
-              QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルは作成していません。"));
+              QStringLiteral("出力（ＣＳＶ）ファイルへの書き込みに失敗しました。\nファイルは作成していません。\n"
+                             "ファイルの大きさの上限に達しました。(%1) %2")
+                  .arg(QString::fromLocal8Bit(std::strerror(EFBIG)), path));
     EXPECT_LT(progress.count, 200000) << "writing goes on after the first failure";
     EXPECT_EQ(screenSaver.switches, (QList<bool>{false, true}));
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -202,6 +203,59 @@ TEST(OutputSafety, TheOldFileIsReplacedOnlyByAFinishedRun) {
         EXPECT_TRUE(r.rows.closed);
         EXPECT_TRUE(tolvik::test::letsGoOfEveryFileIn(r.dir.path())) << "the replaced file's space is given back";
         c.check(r);
+    }
+}
+
+// A signal made to arrive at one moment of the commit, with the handlers' own doing: a
+// termination signal withdraws the output and cancels, Ctrl+C only cancels.
+CancelFlag* signalledCancel = nullptr;
+CommitMoment signalledAt = CommitMoment::BeforeReplacing;
+int signalSent = SIGTERM;
+
+extern "C" void onSignal(int number) {
+    if (number == SIGTERM) withdrawOutputs();
+    *signalledCancel = 1;
+}
+
+void sendSignalAt(CommitMoment moment) {
+    if (moment == signalledAt) ::raise(signalSent);
+}
+
+// The rename decides: a termination signal before it keeps the old file and ends the run as
+// cancelled; any signal after it, or Ctrl+C once every line is written, finds the run done.
+// Each run is a child process of its own, since a withdrawal holds for the whole process.
+TEST(OutputSafety, TheRenameDecidesBetweenCancelledAndWritten) {
+    const QByteArray allRows = "n\r\n1\r\n2\r\n3\r\n";
+    const struct {
+        const char* what;
+        int signal;
+        CommitMoment at;
+        ExportResult result;
+        QByteArray content;
+    } cases[] = {
+        {"SIGTERM just before the rename", SIGTERM, CommitMoment::BeforeReplacing, ExportResult::Cancelled, kOld},
+        {"SIGTERM just after the rename", SIGTERM, CommitMoment::Replaced, ExportResult::Written, allRows},
+        {"Ctrl+C after the last line", SIGINT, CommitMoment::BeforeReplacing, ExportResult::Written, allRows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunInFolder r;
+        const QStringList before = r.entries();
+        EXPECT_EXIT(
+            {
+                signalledCancel = &r.state.CancelReq;
+                signalledAt = c.at;
+                signalSent = c.signal;
+                struct sigaction action {};
+                action.sa_handler = onSignal;
+                sigemptyset(&action.sa_mask);
+                ::sigaction(c.signal, &action, nullptr);
+                watchCommits(sendSignalAt);
+                std::_Exit(static_cast<int>(r.go(r)));
+            },
+            ::testing::ExitedWithCode(static_cast<int>(c.result)), "");
+        EXPECT_EQ(readAll(r.csv), c.content);
+        EXPECT_EQ(r.entries(), before) << "no temporary file is left";
     }
 }
 

@@ -2,6 +2,7 @@
 // from an argument, and never with a wrong one.
 #include "mkmdb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -85,9 +86,21 @@ TEST_F(PasswordCli, NoPasswordOrAWrongOneIsRefusedWithoutShowingIt) {
         EXPECT_FALSE(run.err.contains(QStringLiteral("開けゴマ")));
         EXPECT_TRUE(run.out.isEmpty());
     }
-    const Listing missingFile = tables({QStringLiteral("--password-file"), dir.filePath(QStringLiteral("none.txt"))});
-    EXPECT_EQ(missingFile.exitCode, 1);
-    EXPECT_TRUE(missingFile.err.contains(QStringLiteral("none.txt")));
+}
+
+// A password file that cannot be read is the whole story: no wrong password follows it.
+TEST_F(PasswordCli, APasswordFileThatCannotBeReadIsTheOnlyError) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
+    for (const char* name : {"none.txt", "folder.txt"}) {
+        SCOPED_TRACE(name);
+        const Listing run = tables({QStringLiteral("--password-file"), dir.filePath(QString::fromUtf8(name))});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("パスワードファイル '"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(name)));
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("3031"))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
 }
 
 TEST_F(PasswordCli, APasswordIsNeverTakenAsAnArgument) {

@@ -127,6 +127,21 @@ TEST(PasswordProtectedDatabase, OtherEncryptionsAreRefusedSayingWhich) {
         "cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" saltValue=\"DAyc3C2Oxxe+SnWgRTYBQQ==\"/>"
         "<keyEncryptors><keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/certificate\">"
         "</keyEncryptor></keyEncryptors></encryption>";
+    // A password encryptor whose count of hashings is no number the engine takes: a damaged
+    // description, not a password to ask for.
+    const auto spinCount = [](const char* count) {
+        return QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8) +
+               "<?xml version=\"1.0\"?><encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" "
+               "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
+               "<keyData saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" "
+               "cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" saltValue=\"DAyc3C2Oxxe+SnWgRTYBQQ==\"/>"
+               "<keyEncryptors><keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
+               "<p:encryptedKey spinCount=\"" + QByteArray(count) + "\" saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" "
+               "hashSize=\"64\" cipherAlgorithm=\"AES\" cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" "
+               "saltValue=\"DAyc3C2Oxxe+SnWgRTYBQQ==\" encryptedVerifierHashInput=\"AAAAAAAAAAAAAAAAAAAAAA==\" "
+               "encryptedVerifierHashValue=\"AAAAAAAAAAAAAAAAAAAAAA==\" encryptedKeyValue=\"AAAAAAAAAAAAAAAAAAAAAA==\"/>"
+               "</keyEncryptor></keyEncryptors></encryption>";
+    };
     struct Case {
         const char* what;
         int version;                // 1 Jet 4, 3 ACE
@@ -137,6 +152,10 @@ TEST(PasswordProtectedDatabase, OtherEncryptionsAreRefusedSayingWhich) {
         {"certificate", 3, QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8) + certificateOnly,
          QStringLiteral("証明書")},
         {"extensible", 3, QByteArray("\x04\x00\x03\x00\x00\x00\x00\x00", 8), QStringLiteral("拡張可能")},
+        {"a spin count that is no number", 3, spinCount("many"), QStringLiteral("壊れた説明")},
+        {"a spin count beyond an int", 3, spinCount("4294967296"), QStringLiteral("壊れた説明")},
+        {"a spin count beyond the engine's limit", 3, spinCount("10000001"), QStringLiteral("壊れた説明")},
+        {"a negative spin count", 3, spinCount("-1"), QStringLiteral("壊れた説明")},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {

@@ -1,10 +1,11 @@
-// Paths that name one file in different ways, and the settings file beside tolvik-cli.
+// Paths that name one file in different ways, and a tolvik-cli with a settings file of its own.
 #pragma once
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,26 +37,24 @@ inline std::vector<NamedPath> pathsToSameFile(const QString& file, const QString
             {"a symbolic link", symbolicLink}};
 }
 
-// tolvik.ini beside the built tolvik-cli for as long as this lives: the one found there, or
-// an empty one made for the test and removed after it.
-class SettingsBesideCli {
-public:
-    SettingsBesideCli() {
-        if (QFile::exists(path)) return;
-        QFile file(path);
-        made_ = file.open(QIODevice::WriteOnly) && file.write("[環境設定]\r\n") > 0;
-        EXPECT_TRUE(made_);
+// A copy of the built tolvik-cli in a folder of its own, with an empty tolvik.ini beside it:
+// the settings file the copy reads is this test's alone, while other tests run the built
+// program at the same time. A hard link where the file system allows it, else a copy.
+struct CliInOwnFolder {
+    CliInOwnFolder() {
+        const QString built = QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik-cli");
+        EXPECT_TRUE(folder.isValid());
+        EXPECT_TRUE(::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) == 0 ||
+                    QFile::copy(built, program));
+        QFile file(settings);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[環境設定]\r\n") > 0);
     }
-    ~SettingsBesideCli() {
-        if (made_) QFile::remove(path);
-    }
-    SettingsBesideCli(const SettingsBesideCli&) = delete;
-    SettingsBesideCli& operator=(const SettingsBesideCli&) = delete;
+    CliInOwnFolder(const CliInOwnFolder&) = delete;
+    CliInOwnFolder& operator=(const CliInOwnFolder&) = delete;
 
-    const QString path = QStringLiteral(TOLVIK_BINARY_DIR "/src/cli/tolvik.ini");
-
-private:
-    bool made_ = false;
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("tolvik-cli"));
+    const QString settings = folder.filePath(QStringLiteral("tolvik.ini"));
 };
 
 }  // namespace tolvik::test
