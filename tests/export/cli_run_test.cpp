@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -275,14 +276,21 @@ TEST_F(CliRunTest, CtrlCCancelsAndKeepsTheLinesWritten) {
     EXPECT_LT(lines, rows + 1);
 }
 
-// Whether the process `pid` has a file open in `folder` other than the database: once it
-// has, the run is writing its CSV file (the file it replaces, or its own unnamed one).
+// Whether the process `pid` has a file in `folder` open for writing: once it has, the run is
+// writing its CSV file (the file it replaces, or its own unnamed one). The database and the
+// condition file it reads do not count.
 bool writesIn(qint64 pid, const QString& folder) {
     const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
     const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
-        if (target.startsWith(prefix) && !target.endsWith(QLatin1String(".mdb"))) return true;
+        if (!QFile::symLinkTarget(descriptors.filePath(fd)).startsWith(prefix)) continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            bool octal = false;
+            const int flags = line.startsWith("flags:") ? line.mid(6).trimmed().toInt(&octal, 8) : 0;
+            if (octal && (flags & O_ACCMODE) != O_RDONLY) return true;
+        }
     }
     return false;
 }
