@@ -112,7 +112,11 @@ bool takeLinkFolders(QStringList& args) {
 Result<std::shared_ptr<mdb::Database>> openDatabase(const QString& path) {
     mdb::OpenOptions options;
     options.linkFolders = sources().linkFolders;
-    options.backEndPassword = databasePassword;
+    // A back-end whose password cannot be read is refused as one without it (3031).
+    options.backEndPassword = [](const QString& backEnd) -> std::optional<Password> {
+        Result<std::optional<Password>> password = databasePassword(backEnd);
+        return password ? std::move(*password) : std::nullopt;
+    };
     if (mdb::Database::opensWithPassword(path)) {
         Result<std::optional<Password>> password = databasePassword(path);
         if (!password) return password.error();
