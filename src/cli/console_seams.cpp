@@ -17,12 +17,14 @@ namespace {
 // The flag of the run under way; none before a run starts and after it has ended.
 std::atomic<CancelFlag*> interruptTarget{nullptr};
 volatile sig_atomic_t terminated = 0;
+volatile sig_atomic_t runEnded = 0;
 
 constexpr int kExitCancelled = 9;
 
 static_assert(std::atomic<CancelFlag*>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void onInterrupt(int) {
+    if (runEnded) return;
     CancelFlag* const target = interruptTarget.load();
     if (!target) ::_exit(kExitCancelled);
     *target = 1;
@@ -30,6 +32,7 @@ extern "C" void onInterrupt(int) {
 
 // A request to end, not to keep what is written: the old file stays.
 extern "C" void onTermination(int) {
+    if (runEnded) return;
     terminated = 1;
     CancelFlag* const target = interruptTarget.load();
     if (!target) ::_exit(kExitCancelled);
@@ -75,7 +78,12 @@ bool terminationRequested() { return terminated == 1; }
 
 InterruptCatcher::InterruptCatcher(CancelFlag& cancel) { interruptTarget = &cancel; }
 
-InterruptCatcher::~InterruptCatcher() { interruptTarget = nullptr; }
+// The run has decided its outcome: a signal from now on leaves the program to end with it,
+// instead of ending it as a run that never began (9).
+InterruptCatcher::~InterruptCatcher() {
+    runEnded = 1;
+    interruptTarget = nullptr;
+}
 
 PromptAnswer ConsolePrompter::show(const QString& text, PromptButtons buttons, PromptIcon,
                                    const QString&) {

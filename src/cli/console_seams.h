@@ -33,7 +33,8 @@ bool terminationRequested();
 // While it lives, Ctrl+C sets `cancel` to 1, as the progress window's button does, whatever
 // the run is doing; a second Ctrl+C ends the program at once. SIGTERM and SIGHUP cancel the
 // same way but withdraw the output (withdrawOutputs()): the run ends with the old file as it
-// was and no temporary file left, where Ctrl+C keeps the lines written so far.
+// was and no temporary file left, where Ctrl+C keeps the lines written so far. Once it is gone
+// the run's outcome stands: later signals wait until the program has ended.
 class InterruptCatcher {
 public:
     explicit InterruptCatcher(CancelFlag& cancel);
